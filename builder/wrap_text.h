@@ -1,0 +1,26 @@
+// The last text stage of every build: reflows text into lines for the
+// console's 240-pixel screen, measured with the reader font's widths.
+#pragma once
+
+#include <cstdio>
+
+#include "builder/byte_input.h"
+
+// The screen width every build wraps to.
+inline constexpr int kScreenLineLimit = 240;
+
+// The largest limit the fixed line buffer allows: every byte that enters a
+// line is at least 2 pixels wide, so a line never holds more than limit / 2
+// bytes before it is cut.
+inline constexpr int kMaxLineLimit = 240;
+
+// Reads `input` to its end and writes it to `output` as lines, each ended by
+// one CR; the output always ends with a CR, even for an empty input. A line
+// is cut before its width reaches `limit` pixels at the last space, tab or
+// hyphen, or, without such a break, just after the byte that reached the
+// limit. Input line ends (LF, CR or CR LF) each end a line; NUL bytes are left
+// out, since a NUL ends the text for the reader.
+// Returns 0, or -1 without reading or writing when a stream is missing or
+// `limit` is not within 1..kMaxLineLimit.
+int WrapText(ByteInput& input, std::FILE* output, int limit);
+int WrapText(std::FILE* input, std::FILE* output, int limit);
