@@ -1,0 +1,290 @@
+// Renders the reader font art once from a TrueType font with FreeType, in the
+// 12-row cells and widths of the reader font, and writes it as the text grids
+// that the build reads (glyph_art.inc, palette_art.inc). Run by hand; the
+// build needs neither FreeType nor the font. See README.md beside this file.
+//
+// The edges are rendered for an RGB-striped screen (subpixel coverage per
+// channel) and the shades found are reduced to the 75 free palette entries.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_LCD_FILTER_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "glyph_widths.h"
+
+namespace {
+
+constexpr int kRows = 12;
+constexpr int kBaselineRow = 10;  // first row below the baseline
+constexpr int kCapTopRow = 3;     // capitals occupy rows 3 to 9
+constexpr int kAccentBottomRow = 1;  // accents over capitals: rows 0 and 1
+
+// Channel levels (of 31) the palette may use.
+constexpr std::array<int, 9> kLevels = {0, 9, 14, 17, 19, 23, 24, 27, 31};
+
+// Windows-1252 codes 0x80 to 0x9F as Unicode; 0 marks the five unassigned.
+constexpr std::array<std::uint32_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+struct Rgb {
+  int r = 31, g = 31, b = 31;
+  bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+using Cell = std::vector<std::array<double, 3>>;  // ink coverage per channel, row-major
+
+struct Glyph {
+  int width = 0;
+  Cell ink;  // kRows x width
+};
+
+int NearestLevel(double level) {
+  int best = kLevels[0];
+  for (int l : kLevels) {
+    if (std::abs(l - level) < std::abs(best - level)) best = l;
+  }
+  return best;
+}
+
+std::uint16_t Bgr555(const Rgb& c) { return static_cast<std::uint16_t>(c.r | (c.g << 5) | (c.b << 10)); }
+
+double Distance(const Rgb& a, const Rgb& b) {
+  const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+double Luminance(const Rgb& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+
+struct Renderer {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  double pixelHeight = 9.6;  // em size, chosen for 7-row capitals and 5-row x-height
+  double widthScale = 1.0;   // horizontal size relative to the height
+
+  // Renders `codepoint` into a cell of `width` columns. The ink, filter
+  // fringes included, is centred in the first width - 1 columns (the last
+  // one is the letter spacing) and squeezed horizontally when it does not
+  // fit. Only whole-pixel shifts, so the hinted stems stay on pixel edges.
+  Glyph Render(std::uint32_t codepoint, int width) {
+    constexpr int kMargin = 4;
+    const int canvasWidth = width + 2 * kMargin + 8;
+    double squeeze = 1.0;
+    for (int attempt = 0;; ++attempt, squeeze *= 0.95) {
+      FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(pixelHeight * widthScale * squeeze * 64),
+                       static_cast<FT_F26Dot6>(pixelHeight * 64), 72, 72);
+      if (FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL)) {
+        std::fprintf(stderr, "no glyph for U+%04X\n", codepoint);
+        return {width, Cell(kRows * width)};
+      }
+      FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LCD);
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+      Cell canvas(kRows * canvasWidth);
+      int inkLeft = canvasWidth, inkRight = -1;
+      for (unsigned y = 0; y < bm.rows; ++y) {
+        for (unsigned x = 0; x < bm.width / 3; ++x) {
+          const int row = kBaselineRow - top + static_cast<int>(y);
+          const int column = kMargin + left + static_cast<int>(x);
+          const unsigned char* p = bm.buffer + y * bm.pitch + 3 * x;
+          if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+          if (row < 0 || row >= kRows || column < 0 || column >= canvasWidth) {
+            std::fprintf(stderr, "U+%04X: ink clipped at row %d\n", codepoint, row);
+            continue;
+          }
+          for (int c = 0; c < 3; ++c) canvas[row * canvasWidth + column][c] = p[c] / 255.0;
+          // Faint fringes may spill into the spacing column.
+          if (std::max({p[0], p[1], p[2]}) > 64) {
+            inkLeft = std::min(inkLeft, column);
+            inkRight = std::max(inkRight, column);
+          }
+        }
+      }
+      const int inkWidth = inkRight - inkLeft + 1;
+      const int room = std::max(width - 1, 1);
+      if (inkWidth > room && attempt < 14) continue;
+      const int shift = (room - inkWidth) / 2 - inkLeft;
+      Glyph glyph{width, Cell(kRows * width)};
+      for (int row = 0; row < kRows; ++row) {
+        for (int x = 0; x < canvasWidth; ++x) {
+          const auto& ink = canvas[row * canvasWidth + x];
+          if (ink[0] == 0 && ink[1] == 0 && ink[2] == 0) continue;
+          const int column = x + shift;
+          if (column < 0 || column >= width) {
+            std::fprintf(stderr, "U+%04X: ink clipped at column %d\n", codepoint, column);
+            continue;
+          }
+          glyph.ink[row * width + column] = ink;
+        }
+      }
+      return glyph;
+    }
+  }
+};
+
+bool HasInkAbove(const Glyph& g, int row) {
+  for (int r = 0; r < row; ++r)
+    for (int x = 0; x < g.width; ++x)
+      if (g.ink[r * g.width + x][1] > 0) return true;
+  return false;
+}
+
+// A rectangle outline in full ink: the mark for codes without a character.
+Glyph Box(int width, int left, int right, int top, int bottom) {
+  Glyph g{width, Cell(kRows * width)};
+  for (int r = top; r <= bottom; ++r)
+    for (int x = left; x <= right; ++x)
+      if (r == top || r == bottom || x == left || x == right) g.ink[r * width + x] = {1, 1, 1};
+  return g;
+}
+
+Rgb Shade(const std::array<double, 3>& ink) {
+  return {NearestLevel(31 * (1 - ink[0])), NearestLevel(31 * (1 - ink[1])), NearestLevel(31 * (1 - ink[2]))};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string fontPath =
+      argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  const std::string outDir = argc > 2 ? argv[2] : ".";
+
+  Renderer renderer;
+  if (FT_Init_FreeType(&renderer.library) || FT_New_Face(renderer.library, fontPath.c_str(), 0, &renderer.face)) {
+    std::fprintf(stderr, "cannot open %s\n", fontPath.c_str());
+    return 1;
+  }
+  FT_Library_SetLcdFilter(renderer.library, FT_LCD_FILTER_DEFAULT);
+
+  std::vector<Glyph> glyphs;
+  for (int i = 0; i < kGlyphCount; ++i) {
+    const int code = kFirstGlyphCode + i;
+    const int width = kGlyphWidths[i];
+    const std::uint32_t cp = code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : code;
+    if (code == 0x20 || code == 0xA0) {
+      glyphs.push_back({width, Cell(kRows * width)});
+    } else if (code == 0x7F) {
+      glyphs.push_back(Box(width, 0, width - 2, 5, 9));
+    } else if (cp == 0) {
+      glyphs.push_back(Box(width, 1, width - 2, kCapTopRow, 9));
+    } else {
+      glyphs.push_back(renderer.Render(cp, width));
+    }
+  }
+
+  // Shades found, reduced to the free palette entries by a few rounds of
+  // k-means that keep every centre on the permitted channel levels.
+  const Rgb white{31, 31, 31}, black{0, 0, 0}, grey14{14, 14, 14}, grey9{9, 9, 9};
+  std::map<Rgb, int> counts;
+  for (const Glyph& g : glyphs)
+    for (const auto& ink : g.ink) ++counts[Shade(ink)];
+  std::vector<std::pair<int, Rgb>> byCount;
+  for (const auto& [colour, count] : counts) {
+    if (!(colour == white || colour == black || colour == grey14 || colour == grey9)) byCount.push_back({count, colour});
+  }
+  std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  constexpr int kFree = 75;
+  std::vector<Rgb> centres;
+  for (int i = 0; i < kFree && i < static_cast<int>(byCount.size()); ++i) centres.push_back(byCount[i].second);
+  std::vector<Rgb> fixed = {white, black, grey14, grey9};
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::array<double, 4>> sums(centres.size());
+    for (const auto& [count, colour] : byCount) {
+      std::size_t best = 0;
+      double bestD = 1e18;
+      for (std::size_t k = 0; k < centres.size(); ++k) {
+        if (Distance(colour, centres[k]) < bestD) bestD = Distance(colour, centres[k]), best = k;
+      }
+      bool fixedCloser = false;
+      for (const Rgb& f : fixed) fixedCloser |= Distance(colour, f) < bestD;
+      if (fixedCloser) continue;
+      sums[best][0] += count * colour.r, sums[best][1] += count * colour.g, sums[best][2] += count * colour.b;
+      sums[best][3] += count;
+    }
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+      if (sums[k][3] == 0) continue;
+      centres[k] = {NearestLevel(sums[k][0] / sums[k][3]), NearestLevel(sums[k][1] / sums[k][3]),
+                    NearestLevel(sums[k][2] / sums[k][3])};
+    }
+    std::sort(centres.begin(), centres.end());
+    centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
+    for (const Rgb& f : fixed) centres.erase(std::remove(centres.begin(), centres.end(), f), centres.end());
+  }
+  // Fill up with the most frequent shades not yet taken, then order light to dark.
+  for (const auto& [count, colour] : byCount) {
+    if (static_cast<int>(centres.size()) >= kFree) break;
+    if (std::find(centres.begin(), centres.end(), colour) == centres.end()) centres.push_back(colour);
+  }
+  for (int level : kLevels) {  // still short: pad with unused tints so no entry repeats
+    if (static_cast<int>(centres.size()) >= kFree) break;
+    const Rgb pad{level, 31, 0};
+    if (std::find(centres.begin(), centres.end(), pad) == centres.end()) centres.push_back(pad);
+  }
+  std::sort(centres.begin(), centres.end(), [](const Rgb& a, const Rgb& b) { return Luminance(a) > Luminance(b); });
+
+  std::array<Rgb, 80> palette;
+  palette[0] = white, palette[47] = black, palette[24] = grey14, palette[74] = grey9, palette[79] = black;
+  std::vector<int> freeIndices;
+  for (int i = 1; i < 79; ++i)
+    if (i != 24 && i != 47 && i != 74) freeIndices.push_back(i);
+  for (int k = 0; k < kFree; ++k) palette[freeIndices[k]] = centres[k];
+
+  // Symbols: '.' background, '#' ink, '+' and '%' the greys, '@' the unused
+  // black; the tints get letters and digits from light to dark.
+  const std::string tintSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=-*~:;,!?&$^<>/|";
+  std::array<char, 80> symbols;
+  symbols[0] = '.', symbols[47] = '#', symbols[24] = '+', symbols[74] = '%', symbols[79] = '@';
+  for (int k = 0; k < kFree; ++k) symbols[freeIndices[k]] = tintSymbols[k];
+
+  auto nearestIndex = [&](const Rgb& c) {
+    int best = 0;
+    for (int i = 0; i < 79; ++i)
+      if (Distance(c, palette[i]) < Distance(c, palette[best])) best = i;
+    return best;
+  };
+
+  std::ofstream pal(outDir + "/palette_art.inc");
+  pal << "// Generated by make_font_art (reader/font/generator); may be edited by hand.\n"
+         "// {symbol in glyph_art.inc, BGR555 colour}, // index: red green blue (levels of 31)\n";
+  for (int i = 0; i < 80; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "{'%c', 0x%04X},  // %2d: %2d %2d %2d\n", symbols[i], Bgr555(palette[i]), i,
+                  palette[i].r, palette[i].g, palette[i].b);
+    pal << line;
+  }
+
+  std::ofstream art(outDir + "/glyph_art.inc");
+  art << "// Generated by make_font_art (reader/font/generator) from DejaVu Sans Condensed;\n"
+         "// may be edited by hand. One symbol per pixel, see palette_art.inc. Rows 0 to 11;\n"
+         "// capitals on rows 3 to 9, x-height rows 5 to 9, descenders rows 10 and 11.\n";
+  for (int i = 0; i < kGlyphCount; ++i) {
+    const int code = kFirstGlyphCode + i;
+    char head[64];
+    std::snprintf(head, sizeof head, "// 0x%02X, width %d\n", code, glyphs[i].width);
+    art << head;
+    for (int r = 0; r < kRows; ++r) {
+      art << '"';
+      for (int x = 0; x < glyphs[i].width; ++x) art << symbols[nearestIndex(Shade(glyphs[i].ink[r * glyphs[i].width + x]))];
+      art << "\",\n";
+    }
+  }
+  std::fprintf(stderr, "%zu shades found, %d palette entries\n", counts.size(), kFree);
+  (void)kAccentBottomRow;
+  (void)HasInkAbove;
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "glyph_strip.h"
+
+#include "font_art.h"
+
+namespace {
+
+constexpr std::uint8_t kUnusedIndex = 79;  // black like the ink, never drawn
+
+constexpr int IndexOfSymbol(char symbol) {
+  for (std::size_t i = 0; i < kPaletteArt.size(); ++i) {
+    if (kPaletteArt[i].symbol == symbol) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The art is checked when it is compiled, so a retouched glyph of the wrong
+// width or an unknown symbol stops the build instead of shifting the strip.
+constexpr bool ArtFitsWidths() {
+  for (std::size_t g = 0; g < kGlyphCount; ++g) {
+    for (std::size_t r = 0; r < kGlyphRows; ++r) {
+      const std::string_view row = kGlyphArt[g * kGlyphRows + r];
+      if (row.size() != kGlyphWidths[g]) return false;
+      for (char symbol : row) {
+        const int index = IndexOfSymbol(symbol);
+        if (index < 0 || index == kUnusedIndex) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ArtFitsWidths(), "every glyph row must be as long as its width, in palette symbols 0 to 78");
+
+constexpr bool SymbolsAreDistinct() {
+  for (std::size_t i = 0; i < kPaletteArt.size(); ++i) {
+    if (IndexOfSymbol(kPaletteArt[i].symbol) != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(SymbolsAreDistinct(), "each palette symbol must stand for one index");
+
+static_assert(kPaletteArt[0].colour == 0x7FFF && kPaletteArt[47].colour == 0x0000 &&
+                  kPaletteArt[24].colour == 0x39CE && kPaletteArt[74].colour == 0x2529 &&
+                  kPaletteArt[kUnusedIndex].colour == 0x0000,
+              "the background, ink and grey indices are fixed");
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeGlyphStrip() {
+  std::vector<std::uint8_t> strip(kStripSize, 0);
+  std::size_t column = 0;
+  for (std::size_t g = 0; g < kGlyphCount; ++g) {
+    for (std::size_t x = 0; x < kGlyphWidths[g]; ++x, ++column) {
+      for (std::size_t r = 0; r < kGlyphRows; ++r) {
+        const char symbol = kGlyphArt[g * kGlyphRows + r][x];
+        strip[column * kGlyphRows + r] = static_cast<std::uint8_t>(IndexOfSymbol(symbol));
+      }
+    }
+  }
+  return strip;
+}
+
+std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours() {
+  std::array<std::uint16_t, kPaletteColours> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kPaletteArt[i].colour;
+  return colours;
+}
+
+std::array<std::uint16_t, kGlyphCount> GlyphColumnOffsets() {
+  std::array<std::uint16_t, kGlyphCount> offsets{};
+  std::uint16_t column = 0;
+  for (std::size_t g = 0; g < kGlyphCount; ++g) {
+    offsets[g] = column;
+    column = static_cast<std::uint16_t>(column + kGlyphWidths[g]);
+  }
+  return offsets;
+}
