@@ -1,25 +1,27 @@
 // Byte-at-a-time access to buffered C streams, shared by the text stages.
-//
-// The stages read and write one byte per call, so the per-byte cost of the
-// stream functions is most of their run time: these use the unlocked forms,
-// which is safe because a stream belongs to one stage on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
-inline int ReadByte(std::FILE* file) {
-#if defined(_WIN32)
-  return _fgetc_nolock(file);
-#else
-  return getc_unlocked(file);
-#endif
-}
-
+// The stages write one byte or one line per call, so the per-call cost of the
+// stream functions matters: these use the unlocked forms, which is safe
+// because a stream belongs to one stage on one thread.
 inline void WriteByte(int c, std::FILE* file) {
 #if defined(_WIN32)
   _fputc_nolock(c, file);
 #else
   putc_unlocked(c, file);
+#endif
+}
+
+inline void WriteBytes(const void* bytes, std::size_t count, std::FILE* file) {
+#if defined(_WIN32)
+  _fwrite_nolock(bytes, 1, count, file);
+#elif defined(__GLIBC__)
+  fwrite_unlocked(bytes, 1, count, file);
+#else
+  std::fwrite(bytes, 1, count, file);
 #endif
 }
 
@@ -31,44 +33,55 @@ inline void WriteByte(int c, std::FILE* file) {
 //   2. the byte 0x1A ends the input: neither it nor anything after it is
 //      delivered;
 //   3. every other byte, a lone CR included, is delivered unchanged.
-// Next() gives a byte as 0..255, or -1 at the end of the input (or on a read
-// error, which the owner of the stream tells apart with ferror()).
+//
+// NextBlock() gives the bytes in order, a run at a time, then an empty run
+// at the end of the input or at a read error, which the owner of the stream
+// tells apart with ferror(). The stream is read in fixed blocks, and the
+// text-mode rules are applied to a whole block at once. A stage walks each run
+// with a local pointer, which the compiler keeps in a register: a byte then
+// costs a pointer comparison, not a call into the C library. Nothing is read
+// before the first NextBlock(); once the input has ended, it stays ended.
+struct ByteBlock {
+  const unsigned char* first;
+  const unsigned char* last;  // one past the final byte
+
+  const unsigned char* begin() const { return first; }
+  const unsigned char* end() const { return last; }
+  bool empty() const { return first == last; }
+};
+
 class ByteInput {
  public:
   static ByteInput Binary(std::FILE* file) { return ByteInput(file, false); }
   static ByteInput TextMode(std::FILE* file) { return ByteInput(file, true); }
 
+  ByteInput(const ByteInput&) = delete;
+  ByteInput& operator=(const ByteInput&) = delete;
+
   // The underlying stream; null when it could not be opened.
   std::FILE* file() const { return file_; }
 
-  int Next() {
-    int c;
-    if (lookahead_ != kNone) {
-      c = lookahead_;
-      if (c != EOF) lookahead_ = kNone;  // once ended, the input stays ended
-    } else {
-      c = ReadByte(file_);
-    }
-    if (!textMode_ || c == EOF) return c;
-    if (c == kEndOfFile) {
-      lookahead_ = EOF;
-      return EOF;
-    }
-    if (c == '\r') {
-      int next = ReadByte(file_);
-      if (next == '\n') return '\n';
-      lookahead_ = next;  // a lone CR; the next byte is looked at again
-    }
-    return c;
+  ByteBlock NextBlock() {
+    if (!Refill()) return {block_, block_};
+    return {next_, end_};
   }
 
  private:
-  static constexpr int kNone = -2;
-  static constexpr int kEndOfFile = 0x1A;  // Ctrl-Z, the end of a text file
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
   ByteInput(std::FILE* file, bool textMode) : file_(file), textMode_(textMode) {}
 
+  // Reads the next non-empty block into [next_, end_); false at the end.
+  bool Refill();
+  // Applies the text-mode rules to the block [next_, end_).
+  void ApplyTextMode();
+
   std::FILE* file_;
   bool textMode_;
-  int lookahead_ = kNone;  // a byte read ahead after a CR, or EOF once ended
+  bool ended_ = false;   // nothing more is read from the stream
+  bool heldCr_ = false;  // the last block ended in a CR that an LF may follow
+  unsigned char* next_ = nullptr;
+  unsigned char* end_ = nullptr;
+  // Byte 0 is room for a held-back CR in front of the next block.
+  unsigned char block_[kBlockSize + 1];
 };

@@ -87,6 +87,12 @@ class NameBuffer {
   int index_ = 0;
 };
 
+// TAB, LF, CR and space: the bytes that owe a space in running text.
+bool IsBlank(unsigned char c) { return c == ' ' || ClassOf(c) == WhiteSpace; }
+
+// In running text only '<' and '&' change the state.
+bool StartsMarkup(unsigned char c) { return c == '<' || c == '&'; }
+
 struct Converter {
   explicit Converter(std::FILE* out) : output(out) {}
 
@@ -94,6 +100,29 @@ struct Converter {
   ParseStateStack stack;
   NameBuffer name;
   bool pendingSpace = false;
+
+  // Running text up to the next '<' or '&', all of it in Text, which is
+  // most of a book. By the table, white space owes a space and every other
+  // byte is written after any space owed: so each white-space byte becomes a
+  // space, except that the last one of the run stays owed. This does exactly
+  // that a chunk at a time. Returns where the run ends.
+  const unsigned char* CopyRunningText(const unsigned char* next, const unsigned char* end) {
+    unsigned char chunk[4096];
+    int length = 0;
+    if (pendingSpace) chunk[length++] = ' ';
+    for (; next != end && !StartsMarkup(*next); ++next) {
+      if (length == static_cast<int>(sizeof chunk)) {
+        WriteBytes(chunk, length, output);
+        length = 0;
+      }
+      chunk[length++] = IsBlank(*next) ? ' ' : *next;
+    }
+    // The run holds at least one byte, the last one in the chunk.
+    pendingSpace = IsBlank(next[-1]);
+    if (pendingSpace) --length;
+    WriteBytes(chunk, length, output);
+    return next;
+  }
 
   void Handle(int c, ParseState state) {
     switch (kActions[ClassOf(c)][state]) {
@@ -132,15 +161,22 @@ int HtmlToText(ByteInput& input, std::FILE* output) {
   if (input.file() == nullptr || output == nullptr) return -1;
 
   Converter converter(output);
-  for (int c; (c = input.Next()) != EOF;) {
-    ParseState state = converter.stack.Top();
-    // An owed space goes out before whatever byte comes next in running
-    // text, so it lands in front of a tag or reference that starts here.
-    if (state == Text && converter.pendingSpace) {
-      WriteByte(' ', output);
-      converter.pendingSpace = false;
+  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
+    const unsigned char* next = block.begin();
+    while (next != block.end()) {
+      ParseState state = converter.stack.Top();
+      if (state == Text && !StartsMarkup(*next)) {
+        next = converter.CopyRunningText(next, block.end());
+        continue;
+      }
+      // An owed space goes out before whatever byte comes next in running
+      // text, so it lands in front of a tag or reference that starts here.
+      if (state == Text && converter.pendingSpace) {
+        WriteByte(' ', output);
+        converter.pendingSpace = false;
+      }
+      converter.Handle(*next++, state);
     }
-    converter.Handle(c, state);
   }
   // An unfinished tag or reference, and a space still owed, are dropped.
   return 0;

@@ -1,5 +1,6 @@
 #include "builder/wrap_text.h"
 
+#include <array>
 #include <cstring>
 
 #include "builder/char_width_table.h"
@@ -16,38 +17,29 @@ constexpr bool EveryLineByteIsAtLeastTwoPixelsWide() {
 }
 static_assert(EveryLineByteIsAtLeastTwoPixelsWide());
 
-bool IsBreakCharacter(int c) { return c == ' ' || c == '\t' || c == '-'; }
-
-// One line being built. Bytes stay here until the line is cut or ended.
-struct Line {
-  unsigned char bytes[kMaxLineLimit / 2];
-  int length = 0;
-  int width = 0;
-  // Bytes up to the last break opportunity; 0 when the line has none.
-  int breakLength = 0;
-  int breakWidth = 0;
-
-  void WriteAndEnd(std::FILE* output, int count) {
-    std::fwrite(bytes, 1, count, output);
-    WriteByte('\r', output);
-  }
-
-  void End(std::FILE* output) {
-    WriteAndEnd(output, length);
-    length = width = breakLength = breakWidth = 0;
-  }
-
-  // Writes the line up to its last break and keeps the rest, which starts
-  // the next line and counts as a break opportunity at its own end.
-  void CutAtBreak(std::FILE* output) {
-    WriteAndEnd(output, breakLength);
-    length -= breakLength;
-    std::memmove(bytes, bytes + breakLength, length);
-    width -= breakWidth;
-    breakLength = length;
-    breakWidth = width;
-  }
+// What the main loop must tell apart, looked up once per byte.
+enum ByteKind : unsigned char {
+  Glyph,           // goes into the line
+  BreakCharacter,  // goes into the line and offers a break: space, tab, hyphen
+  LineEnd,         // CR or LF
+  Dropped,         // NUL: it would end the book early on the console
 };
+
+constexpr std::array<ByteKind, 256> MakeByteKinds() {
+  std::array<ByteKind, 256> kinds{};
+  kinds[' '] = kinds['\t'] = kinds['-'] = BreakCharacter;
+  kinds['\r'] = kinds['\n'] = LineEnd;
+  kinds['\0'] = Dropped;
+  return kinds;
+}
+
+constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
+
+// Writes `count` bytes of the line, then the CR that ends it.
+void WriteLine(const unsigned char* bytes, int count, std::FILE* output) {
+  WriteBytes(bytes, count, output);
+  WriteByte('\r', output);
+}
 
 }  // namespace
 
@@ -55,33 +47,53 @@ int WrapText(ByteInput& input, std::FILE* output, int limit) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
 
-  Line line;
-  int previous = EOF;
-  for (int c; (c = input.Next()) != EOF; previous = c) {
-    if (c == '\n') {
-      if (previous != '\r') line.End(output);  // CR LF is one line end
-      continue;
-    }
-    if (c == '\r') {
-      line.End(output);
-      continue;
-    }
-    if (c == '\0') continue;  // it would end the book early on the console
+  // The line being built: its bytes not yet written, their width, and the
+  // bytes up to its last break opportunity (breakLength 0: none). These are
+  // plain locals so that they stay in registers while bytes are stored.
+  unsigned char line[kMaxLineLimit / 2];
+  int length = 0;
+  int width = 0;
+  int breakLength = 0;
+  int breakWidth = 0;
 
-    line.bytes[line.length++] = static_cast<unsigned char>(c);
-    line.width += CharWidthTable[c];
-    if (line.width < limit) {
-      if (IsBreakCharacter(c)) {
-        line.breakLength = line.length;
-        line.breakWidth = line.width;
+  int previous = EOF;  // consulted only to join CR LF into one line end
+  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
+    for (unsigned char c : block) {
+      bool secondHalfOfCrLf = c == '\n' && previous == '\r';
+      previous = c;
+      ByteKind kind = kByteKinds[c];
+      if (kind == Dropped || secondHalfOfCrLf) continue;
+      if (kind == LineEnd) {
+        WriteLine(line, length, output);
+        length = width = breakLength = breakWidth = 0;
+        continue;
       }
-    } else if (line.breakLength != 0) {
-      line.CutAtBreak(output);
-    } else {
-      line.End(output);  // no break on the line: cut behind this byte
+
+      line[length++] = c;
+      width += CharWidthTable[c];
+      if (width < limit) {
+        // Without a branch: spaces come too irregularly to predict.
+        bool isBreak = kind == BreakCharacter;
+        breakLength = isBreak ? length : breakLength;
+        breakWidth = isBreak ? width : breakWidth;
+      } else if (breakLength != 0) {
+        // Cut at the last break. The rest starts the next line, and its end
+        // counts as a break opportunity although it need not be a break
+        // character.
+        WriteLine(line, breakLength, output);
+        length -= breakLength;
+        std::memmove(line, line + breakLength, length);
+        width -= breakWidth;
+        breakLength = length;
+        breakWidth = width;
+      } else {
+        // No break on the line: cut behind the byte that reached the limit.
+        WriteLine(line, length, output);
+        length = width = breakLength = breakWidth = 0;
+      }
     }
   }
-  line.End(output);
+  WriteLine(line, length, output);
   return 0;
 }
 

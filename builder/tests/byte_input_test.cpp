@@ -9,7 +9,9 @@ namespace {
 std::string ReadAll(const std::string& bytes, bool textMode) {
   return RunStage(
       [](ByteInput& in, std::FILE* out) {
-        for (int c; (c = in.Next()) != EOF;) std::fputc(c, out);
+        for (ByteBlock block = in.NextBlock(); !block.empty(); block = in.NextBlock()) {
+          std::fwrite(block.begin(), 1, block.end() - block.begin(), out);
+        }
       },
       bytes, textMode);
 }
@@ -35,24 +37,33 @@ TEST(ByteInputTest, TextModeRules) {
   }
 }
 
+// The stream is read in 64 KiB blocks: a CR LF pair split by a block end is
+// still one LF, and a CR that ends a block and the input stays a CR.
+TEST(ByteInputTest, TextModeAcrossBlockEnds) {
+  const std::string filler(65535, 'a');
+  const TextModeCase cases[] = {
+      {"PairSplit", filler + "\r\nb", filler + "\nb"},
+      {"CrThenCr", filler + "\r\r\nb", filler + "\r\nb"},
+      {"CrEndsInput", filler + "\r", filler + "\r"},
+      {"CtrlZInSecondBlock", filler + "ab\x1a" "cd", filler + "ab"},
+      {"LongInput", std::string(300000, 'x') + "\r\n", std::string(300000, 'x') + "\n"},
+  };
+  for (const TextModeCase& c : cases) {
+    EXPECT_EQ(ReadAll(c.source, true), c.delivered) << c.name;
+  }
+}
+
 TEST(ByteInputTest, BinaryDeliversEveryByte) {
   std::string bytes("a\r\n\x1a\r", 5);
   EXPECT_EQ(ReadAll(bytes, false), bytes);
 }
 
-TEST(ByteInputTest, ByteFFIsNotTheEnd) {
-  std::FILE* file = StreamOf("\xff");
-  ByteInput in = ByteInput::TextMode(file);
-  EXPECT_EQ(in.Next(), 255);
-  EXPECT_EQ(in.Next(), EOF);
-  std::fclose(file);
-}
-
 TEST(ByteInputTest, StaysEndedAfterCtrlZ) {
   std::FILE* file = StreamOf("a\x1a" "bc");
   ByteInput in = ByteInput::TextMode(file);
-  EXPECT_EQ(in.Next(), 'a');
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(in.Next(), EOF);
+  ByteBlock block = in.NextBlock();
+  EXPECT_EQ(std::string(block.begin(), block.end()), "a");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(in.NextBlock().empty());
   std::fclose(file);
 }
 

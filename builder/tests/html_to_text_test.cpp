@@ -88,6 +88,19 @@ TEST(HtmlToTextTest, Latin1EntityNames) {
   for (const auto& [name, value] : names) EXPECT_EQ(DecodeEntity(name), value) << name;
 }
 
+// Running text is copied a run at a time; the owed space at a run's end must
+// survive the next tag, a block end and a 4 KiB chunk end alike.
+TEST(HtmlToTextTest, LongRunningText) {
+  const std::string words = std::string(70000, 'w');
+  ExpectConversions({
+      {words + " \n<b>x", words + "  *x"},
+      {words + "\t", words},
+      {std::string(4095, 'a') + " b", std::string(4095, 'a') + " b"},
+      {std::string(4096, ' ') + "&amp;", std::string(4096, ' ') + "&"},
+      {"\r\n" + std::string(100000, '\n') + "z", std::string(100002, ' ') + "z"},
+  });
+}
+
 TEST(HtmlToTextTest, NothingSurvivesAConversion) {
   EXPECT_EQ(Convert("<a title=\"x>"), ">");
   EXPECT_EQ(Convert("plain text"), "plain text");

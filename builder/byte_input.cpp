@@ -1,0 +1,51 @@
+#include "builder/byte_input.h"
+
+#include <cstring>
+
+namespace {
+constexpr unsigned char kCr = '\r';
+constexpr unsigned char kLf = '\n';
+constexpr unsigned char kCtrlZ = 0x1A;  // ends a text file
+}  // namespace
+
+bool ByteInput::Refill() {
+  while (!ended_ && file_ != nullptr) {
+    next_ = block_ + 1;
+    if (heldCr_) {
+      *--next_ = kCr;
+      heldCr_ = false;
+    }
+    std::size_t count = std::fread(block_ + 1, 1, kBlockSize, file_);
+    // fread comes back short only at the end of the stream or on an error.
+    if (count < kBlockSize) ended_ = true;
+    end_ = block_ + 1 + count;
+    if (textMode_) ApplyTextMode();
+    if (next_ != end_) return true;
+  }
+  return false;
+}
+
+void ByteInput::ApplyTextMode() {
+  if (void* ctrlZ = std::memchr(next_, kCtrlZ, end_ - next_)) {
+    end_ = static_cast<unsigned char*>(ctrlZ);
+    ended_ = true;
+  }
+  // Drop the CR of every CR LF pair, moving the bytes between pairs down.
+  unsigned char* out = next_;
+  unsigned char* in = next_;
+  while (unsigned char* cr = static_cast<unsigned char*>(std::memchr(in, kCr, end_ - in))) {
+    bool pair = cr + 1 < end_ && cr[1] == kLf;
+    unsigned char* keepEnd = pair ? cr : cr + 1;
+    std::memmove(out, in, keepEnd - in);
+    out += keepEnd - in;
+    in = cr + 1;
+  }
+  std::memmove(out, in, end_ - in);
+  end_ = out + (end_ - in);
+  // A CR at the end of the block may be the first half of a CR LF pair that
+  // the next block completes.
+  if (!ended_ && end_ != next_ && end_[-1] == kCr) {
+    heldCr_ = true;
+    --end_;
+  }
+}

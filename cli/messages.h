@@ -1,0 +1,16 @@
+// How the command reports problems: one line on standard error, prefixed
+// with the program name.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kProgramName = "quillark";
+
+// Exit status for a command line that cannot be understood.
+inline constexpr int kUsageError = 2;
+
+void PrintError(const std::string& message);
+void PrintWarning(const std::string& message);
+
+// The system's text for an errno value.
+std::string SystemErrorText(int error);
