@@ -1,0 +1,190 @@
+#include "gui/dialogs/main_dialog.h"
+
+#include <commdlg.h>
+
+#include "gui/dialogs/about_dialog.h"
+#include "gui/dialogs/private_build.h"
+#include "gui/ops/frontend_ops.h"
+#include "gui/resources/resource.h"
+
+namespace {
+
+// Pairs of label and pattern, each ended by a NUL; the literal's own NUL
+// ends the list.
+const char kTextFilter[] =
+    "All Files (*.txt; *.htm; *.html)\0*.txt;*.htm;*.html\0"
+    "Text Files (*.txt)\0*.txt\0"
+    "HTML Files (*.htm; *.html)\0*.htm;*.html\0"
+    "All Files (*.*)\0*.*\0";
+const char kRomFilter[] =
+    "GBA ROMs (*.gba; *.agb)\0*.gba;*.agb\0"
+    "All Files (*.*)\0*.*\0";
+
+// The path buffer of both file dialogs, and of the reads of the two boxes:
+// 255 characters and a NUL.
+constexpr int kPathBufferSize = 256;
+
+// The parameters both file dialogs share. The record has the old fixed
+// size (76 bytes in 32-bit Windows), without the newer fields.
+OPENFILENAMEA FileDialogParameters(HWND owner, const char* filter, char* fileName,
+                                   const char* title, DWORD flags)
+{
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = fileName;
+    ofn.nMaxFile = kPathBufferSize;
+    ofn.lpstrTitle = title;
+    ofn.Flags = flags;
+    return ofn;
+}
+
+}  // namespace
+
+MainDialog::MainDialog(CWnd* pParent) : CDialog(IDD_MAIN_DIALOG, pParent)
+{
+    m_hIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
+                          MAKEINTRESOURCEA(IDR_MAINFRAME));
+}
+
+const AFX_MSGMAP* MainDialog::GetMessageMap() const
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {
+        AfxMapSysCommand<&MainDialog::OnSysCommand>(),
+        AfxMapPaint<&MainDialog::OnPaint>(),
+        AfxMapQueryDragIcon<&MainDialog::OnQueryDragIcon>(),
+        AfxMapClicked<&MainDialog::OnBrowseText>(IDC_BROWSE_TEXT),
+        AfxMapClicked<&MainDialog::OnBrowseRom>(IDC_BROWSE_ROM),
+        AfxMapMessage<&MainDialog::OnPathDropped>(WM_PATH_DROPPED),
+        AfxMapEnd(),
+    };
+    static const AFX_MSGMAP map = {&CDialog::GetThisMessageMap, entries};
+    return &map;
+}
+
+void MainDialog::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_UNWRAP_CHECK, m_UnwrapCheck);
+    DDX_Control(pDX, IDC_HTML_CHECK, m_HtmlCheck);
+    DDX_Control(pDX, IDC_ROM_EDIT, m_RomEdit);
+    DDX_Control(pDX, IDC_TEXT_EDIT, m_TextEdit);
+}
+
+BOOL MainDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        CString strAboutMenu;
+        strAboutMenu.LoadStringA(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenuA(MF_SEPARATOR);
+            pSysMenu->AppendMenuA(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    return TRUE;
+}
+
+void MainDialog::OnOK()
+{
+    char sourcePath[kPathBufferSize];
+    char romPath[kPathBufferSize];
+    m_TextEdit.GetWindowTextA(sourcePath, kPathBufferSize);
+    m_RomEdit.GetWindowTextA(romPath, kPathBufferSize);
+    UpdateData(TRUE);
+    int flags = MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0);
+
+    int result = BuildRomInPrivateFolder(sourcePath, romPath, flags);
+
+    BuildMessage message = MessageForBuildResult(result);
+    MessageBoxA(message.text, message.caption, MB_OK);
+    // CDialog::OnOK is not called: the dialog stays open for the next book.
+}
+
+void MainDialog::OnSysCommand(UINT nID, LPARAM)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        AboutDialog dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        Default();
+    }
+}
+
+void MainDialog::OnPaint()
+{
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessageA(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    int cxIcon = ::GetSystemMetrics(SM_CXICON);
+    int cyIcon = ::GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(&rect);
+    int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR MainDialog::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void MainDialog::OnBrowseText()
+{
+    char fileName[kPathBufferSize] = {};
+    OPENFILENAMEA ofn =
+        FileDialogParameters(m_hWnd, kTextFilter, fileName, "Select text file to create GBA e-Book",
+                             OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
+    if (::GetOpenFileNameA(&ofn))
+        UseSourcePath(fileName);
+    else
+        ReportFileDialogFailure();
+}
+
+void MainDialog::OnBrowseRom()
+{
+    // The dialog starts with an empty name, not with the text of box 1003,
+    // and adds no extension to a typed name.
+    char fileName[kPathBufferSize] = {};
+    OPENFILENAMEA ofn = FileDialogParameters(m_hWnd, kRomFilter, fileName, "Save GBA e-Book ROM as?",
+                                             OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+    if (::GetSaveFileNameA(&ofn))
+        m_RomEdit.SetWindowTextA(fileName);
+    else
+        ReportFileDialogFailure();
+}
+
+LRESULT MainDialog::OnPathDropped(WPARAM wParam, LPARAM lParam)
+{
+    // A dropped file counts as one chosen in that box's file dialog.
+    const char* path = reinterpret_cast<const char*>(lParam);
+    if (wParam == IDC_TEXT_EDIT)
+        UseSourcePath(path);
+    else if (wParam == IDC_ROM_EDIT)
+        m_RomEdit.SetWindowTextA(path);
+    return 0;
+}
+
+void MainDialog::UseSourcePath(const char* path)
+{
+    m_TextEdit.SetWindowTextA(path);
+    m_HtmlCheck.SetCheck(IsHtmlPath(path) ? 1 : 0);
+    m_RomEdit.SetWindowTextA(DeriveRomPath(path).c_str());
+}
+
+void MainDialog::ReportFileDialogFailure()
+{
+    DWORD code = ::CommDlgExtendedError();
+    if (code != 0)
+        MessageBoxA(FormatFileDialogError(code).c_str(), "Error!", MB_OK);
+}

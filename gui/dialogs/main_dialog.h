@@ -1,0 +1,42 @@
+// MainDialog: the program's window (template 102). The user names a source
+// file and a ROM file, sets the two options and presses "Go!" to build.
+// No member holds a path or an option: they live in the controls and are
+// read when needed.
+#pragma once
+
+#include "gui/dialogs/path_edit.h"
+#include "gui/framework/afx.h"
+
+class MainDialog : public CDialog {
+public:
+    explicit MainDialog(CWnd* pParent = nullptr);
+    ~MainDialog() override = default;
+
+protected:
+    const AFX_MSGMAP* GetMessageMap() const override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // "Go!": runs one build and stays open.
+    void OnOK() override;
+
+private:
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnBrowseText();
+    void OnBrowseRom();
+    LRESULT OnPathDropped(WPARAM wParam, LPARAM lParam);
+
+    // A source path the user chose or dropped: fills box 1000, guesses the
+    // HTML option and proposes the ROM path.
+    void UseSourcePath(const char* path);
+    // After a file dialog returned zero: says nothing for a cancel, shows
+    // the error code otherwise.
+    void ReportFileDialogFailure();
+
+    CButton m_UnwrapCheck;
+    CButton m_HtmlCheck;
+    PathEdit m_RomEdit;
+    PathEdit m_TextEdit;
+    HICON m_hIcon;  // the shared icon resource; never destroyed
+};

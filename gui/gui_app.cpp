@@ -1,0 +1,19 @@
+#include "gui/gui_app.h"
+
+#include "gui/dialogs/main_dialog.h"
+
+// The one application object, registered with the framework by its
+// constructor during static initialisation.
+GuiApp theApp;
+
+BOOL GuiApp::InitInstance()
+{
+    Enable3dControls();
+
+    MainDialog dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    // The dialog is closed (its window destroyed) and leaves with this scope.
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

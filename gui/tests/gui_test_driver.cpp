@@ -1,0 +1,450 @@
+// Drives the real Quillark GUI as a user would: starts the program, finds its
+// windows, types into its boxes, presses its buttons and reads what it shows.
+// Runs under Wine, started by scripts/wine-gui-test.sh.
+//
+//   gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]
+//       Runs every check; exit status 0 when all pass. WORK_DIR is an empty
+//       writable folder for books; LOCKED_DIR a folder the program cannot
+//       write to, which becomes its working directory.
+//   gui_test_driver pose-main GUI_EXE WORK_DIR
+//   gui_test_driver pose-about
+//   gui_test_driver close
+//       Leave the program in a state for a screenshot, then exit.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Control ids of the main dialog and of the system's file dialogs.
+constexpr int kTextEdit = 1000, kUnwrapCheck = 1001, kBrowseText = 1002, kRomEdit = 1003,
+              kBrowseRom = 1004, kHtmlCheck = 1005;
+constexpr int kFileDialogTypeCombo = 0x470, kFileDialogNameCombo = 0x47C,
+              kFileDialogNameEdit = 0x480;
+constexpr UINT kAboutCommand = 0x0010;
+constexpr DWORD kWaitMs = 15000;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+}
+
+std::string ClassOf(HWND hwnd)
+{
+    char name[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND hwnd)
+{
+    char text[1024] = {};
+    DWORD_PTR ignored;
+    ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                          SMTO_ABORTIFHUNG, 5000, &ignored);
+    return text;
+}
+
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+void SetText(HWND hwnd, const std::string& text)
+{
+    DWORD_PTR ignored;
+    ::SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                          SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+// Presses a button the way a click does. Posted, since the press may open a
+// modal window and not return until it closes.
+void Press(HWND button)
+{
+    ::PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+// The program's visible top-level dialog with this caption, waiting for it
+// to appear; null after the timeout.
+HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs = kWaitMs)
+{
+    struct Search {
+        DWORD processId;
+        const std::string* caption;
+        HWND found;
+    } search = {processId, &caption, nullptr};
+    DWORD start = ::GetTickCount();
+    do {
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM lParam) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lParam);
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(hwnd, &pid);
+                char title[256] = {};
+                ::GetWindowTextA(hwnd, title, sizeof title);
+                if (pid == s->processId && ::IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770" &&
+                    *s->caption == title) {
+                    s->found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr)
+            return search.found;
+        ::Sleep(50);
+    } while (::GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+bool WaitUntilGone(HWND hwnd, DWORD timeoutMs = kWaitMs)
+{
+    DWORD start = ::GetTickCount();
+    while (::IsWindow(hwnd)) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        ::Sleep(50);
+    }
+    return true;
+}
+
+// The texts of a window's static controls, in child order.
+std::vector<std::string> StaticTexts(HWND parent)
+{
+    std::vector<std::string> texts;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Static" && !TextOf(child).empty())
+            texts.push_back(TextOf(child));
+    return texts;
+}
+
+struct Gui {
+    PROCESS_INFORMATION process = {};
+    HWND dialog = nullptr;
+
+    HWND Item(int id) const { return ::GetDlgItem(dialog, id); }
+    std::string Box(int id) const { return TextOf(Item(id)); }
+    bool Checked(int id) const { return Send(Item(id), BM_GETCHECK) == BST_CHECKED; }
+    void SetChecked(int id, bool on) { Send(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
+};
+
+bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + exe + "\"";
+    if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
+                          &gui.process))
+        return false;
+    gui.dialog = WaitForWindow(gui.process.dwProcessId, "Quillark GUI");
+    return gui.dialog != nullptr;
+}
+
+// Presses "Go!" and returns the caption and text of the message box it
+// shows, then closes the box with its OK button.
+void PressGo(Gui& gui, std::string* caption, std::string* text)
+{
+    Press(gui.Item(IDOK));
+    for (const char* candidate : {"Success", "Error!"}) {
+        HWND box = WaitForWindow(gui.process.dwProcessId, candidate, candidate[0] == 'S' ? 3000 : 1);
+        if (box == nullptr)
+            continue;
+        *caption = candidate;
+        std::vector<std::string> texts = StaticTexts(box);
+        *text = texts.empty() ? "" : texts.back();
+        Press(::GetDlgItem(box, IDOK));
+        WaitUntilGone(box);
+        return;
+    }
+    HWND box = WaitForWindow(gui.process.dwProcessId, "Error!");
+    *caption = box ? "Error!" : "(no message box)";
+    *text = box ? StaticTexts(box).back() : "";
+    if (box) {
+        Press(::GetDlgItem(box, IDOK));
+        WaitUntilGone(box);
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool IsBook(const std::string& bytes, const std::string& firstText)
+{
+    return bytes.size() > 8192 + firstText.size() && bytes.compare(8192, firstText.size(), firstText) == 0 &&
+           bytes[bytes.size() - 1] == '\0' && bytes[bytes.size() - 2] == '\r';
+}
+
+// Hands the program a file drop, as the shell does: a DROPFILES block in
+// the receiving process's memory, posted with WM_DROPFILES.
+void DropFile(const Gui& gui, HWND target, const std::string& path)
+{
+    std::vector<char> block(sizeof(DROPFILES) + path.size() + 2, '\0');
+    auto* header = reinterpret_cast<DROPFILES*>(block.data());
+    header->pFiles = sizeof(DROPFILES);
+    std::memcpy(block.data() + sizeof(DROPFILES), path.c_str(), path.size());
+    void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(),
+                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ::WriteProcessMemory(gui.process.hProcess, remote, block.data(), block.size(), nullptr);
+    ::PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+// Opens a file dialog with its Browse button and returns it, or null.
+HWND OpenFileDialog(Gui& gui, int browseButton, const std::string& title)
+{
+    Press(gui.Item(browseButton));
+    return WaitForWindow(gui.process.dwProcessId, title);
+}
+
+std::vector<std::string> ComboItems(HWND combo)
+{
+    std::vector<std::string> items;
+    LRESULT count = Send(combo, CB_GETCOUNT);
+    for (LRESULT i = 0; i < count; ++i) {
+        char item[256] = {};
+        Send(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Types a name into an open file dialog and accepts it.
+void ChooseInFileDialog(HWND fileDialog, const std::string& path)
+{
+    HWND name = ::GetDlgItem(fileDialog, kFileDialogNameCombo);
+    if (name == nullptr)
+        name = ::GetDlgItem(fileDialog, kFileDialogNameEdit);
+    SetText(name, path);
+    Press(::GetDlgItem(fileDialog, IDOK));
+}
+
+// True when no window of the program but the main dialog shows up for a
+// while: nothing was reported.
+bool NoPopupFor(const Gui& gui, DWORD ms)
+{
+    ::Sleep(ms);
+    return ::GetWindow(gui.dialog, GW_ENABLEDPOPUP) == nullptr && ::IsWindowEnabled(gui.dialog);
+}
+
+// Every check of the main dialog, the file dialogs and the About box.
+int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
+             const std::string& cliExe)
+{
+    const std::string book = work + "\\book.txt";
+    const std::string page = work + "\\page.htm";
+    WriteFile(book, "Call me Ishmael.\r\nSome years ago.\r\n");
+    WriteFile(page, "<html><body><p>Hello &amp; welcome</p></body></html>\r\n");
+
+    Gui gui;
+    Check(StartGui(gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
+    if (gui.dialog == nullptr)
+        return 1;
+    Check(gui.Box(kTextEdit).empty() && gui.Box(kRomEdit).empty(), "both path boxes start empty");
+    Check(!gui.Checked(kHtmlCheck) && !gui.Checked(kUnwrapCheck), "both check boxes start unchecked");
+
+    // A build that works, with the options as the user left them.
+    SetText(gui.Item(kTextEdit), book);
+    SetText(gui.Item(kRomEdit), work + "\\book.gba");
+    gui.SetChecked(kUnwrapCheck, true);
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && text == "Successfully created GBA e-Book ROM.",
+          "Go! builds the book and says so; got \"" + caption + "\" / \"" + text + "\"");
+    Check(IsBook(ReadFile(work + "\\book.gba"), "Call me Ishmael."),
+          "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
+    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\book.gba" &&
+              gui.Checked(kUnwrapCheck) && !gui.Checked(kHtmlCheck),
+          "after the build the boxes and check boxes are as they were");
+
+    // The same again: the dialog stayed open and builds again.
+    ::DeleteFileA((work + "\\book.gba").c_str());
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(work + "\\book.gba"), "Call me Ishmael."),
+          "pressing Go! again builds again");
+
+    // A build that fails.
+    SetText(gui.Item(kTextEdit), work + "\\missing.txt");
+    PressGo(gui, &caption, &text);
+    Check(caption == "Error!" && text == "Unable to open files.",
+          "a missing source gives \"Unable to open files.\" / \"Error!\"; got \"" + caption + "\" / \"" +
+              text + "\"");
+    Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
+
+    // A path box holding more than 255 characters reaches the build cut to
+    // 255: here only the cut path names the source.
+    std::string deep = work;
+    while (deep.size() < 255 - 12)
+        deep += "\\" + std::string(std::min<std::size_t>(40, 255 - 12 - deep.size() - 1), 'd');
+    std::string longSource = deep;
+    for (std::size_t pos = work.size(); (pos = longSource.find('\\', pos + 1)) != std::string::npos;)
+        ::CreateDirectoryA(longSource.substr(0, pos).c_str(), nullptr);
+    ::CreateDirectoryA(deep.c_str(), nullptr);
+    longSource = deep + "\\" + std::string(255 - deep.size() - 1, 'b');
+    WriteFile(longSource, "Long way down.\n");
+    SetText(gui.Item(kTextEdit), longSource + "-and-more-than-255");
+    SetText(gui.Item(kRomEdit), work + "\\long.gba");
+    PressGo(gui, &caption, &text);
+    Check(longSource.size() == 255 && caption == "Success" &&
+              IsBook(ReadFile(work + "\\long.gba"), "Long way down."),
+          "a path box is read up to 255 characters");
+
+    // Cancelling the file dialogs changes nothing and shows nothing.
+    SetText(gui.Item(kTextEdit), book);
+    SetText(gui.Item(kRomEdit), work + "\\typed.gba");
+    HWND open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
+    Check(open != nullptr, "Browse... for the text opens \"Select text file to create GBA e-Book\"");
+    if (open != nullptr) {
+        std::vector<std::string> types = ComboItems(::GetDlgItem(open, kFileDialogTypeCombo));
+        Check(types == std::vector<std::string>{"All Files (*.txt; *.htm; *.html)", "Text Files (*.txt)",
+                                                "HTML Files (*.htm; *.html)", "All Files (*.*)"} &&
+                  Send(::GetDlgItem(open, kFileDialogTypeCombo), CB_GETCURSEL) == 0,
+              "the Open dialog offers the text filters, the first one chosen");
+        Press(::GetDlgItem(open, IDCANCEL));
+        Check(WaitUntilGone(open) && NoPopupFor(gui, 500), "cancelling it shows nothing");
+    }
+    HWND save = OpenFileDialog(gui, kBrowseRom, "Save GBA e-Book ROM as?");
+    Check(save != nullptr, "Browse... for the ROM opens \"Save GBA e-Book ROM as?\"");
+    if (save != nullptr) {
+        std::vector<std::string> types = ComboItems(::GetDlgItem(save, kFileDialogTypeCombo));
+        Check(types == std::vector<std::string>{"GBA ROMs (*.gba; *.agb)", "All Files (*.*)"},
+              "the Save dialog offers the ROM filters");
+        Press(::GetDlgItem(save, IDCANCEL));
+        Check(WaitUntilGone(save) && NoPopupFor(gui, 500), "cancelling it shows nothing");
+    }
+    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\typed.gba" &&
+              gui.Checked(kUnwrapCheck) && !gui.Checked(kHtmlCheck),
+          "after cancelling, the boxes and check boxes are as they were");
+
+    // Choosing a source fills the text box, guesses HTML and proposes the
+    // ROM path, replacing what was typed; Unwrap keeps its state.
+    open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
+    if (open != nullptr) {
+        ChooseInFileDialog(open, page);
+        WaitUntilGone(open);
+    }
+    Check(gui.Box(kTextEdit) == page && gui.Checked(kHtmlCheck) &&
+              gui.Box(kRomEdit) == work + "\\page.GBA" && gui.Checked(kUnwrapCheck),
+          "choosing page.htm sets the text box, checks HTML and proposes page.GBA; got \"" +
+              gui.Box(kTextEdit) + "\", \"" + gui.Box(kRomEdit) + "\"");
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(work + "\\page.GBA"), "Hello & welcome"),
+          "the chosen HTML source builds as HTML");
+
+    // A file dialog that fails reports its error code: a chosen path longer
+    // than the 256-character buffer.
+    open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
+    if (open != nullptr) {
+        std::string tooLong = deep + "\\" + std::string(20, 'z') + ".txt";
+        WriteFile(tooLong, "x");
+        ChooseInFileDialog(open, tooLong);
+        HWND error = WaitForWindow(gui.process.dwProcessId, "Error!", 5000);
+        std::vector<std::string> texts = error ? StaticTexts(error) : std::vector<std::string>{};
+        Check(!texts.empty() && texts.back() == "Error, [00003003]",
+              "a path too long for the buffer shows \"Error, [00003003]\"; got \"" +
+                  (texts.empty() ? std::string() : texts.back()) + "\"");
+        if (error != nullptr) {
+            Press(::GetDlgItem(error, IDOK));
+            WaitUntilGone(error);
+        }
+        if (::IsWindow(open)) {
+            Press(::GetDlgItem(open, IDCANCEL));
+            WaitUntilGone(open);
+        }
+        Check(gui.Box(kTextEdit) == page, "the boxes keep their texts");
+    }
+
+    // Dropped files: on the text box as a chosen source, on the ROM box as
+    // a chosen output.
+    gui.SetChecked(kHtmlCheck, true);
+    DropFile(gui, gui.Item(kTextEdit), book);
+    ::Sleep(300);
+    Check(gui.Box(kTextEdit) == book && !gui.Checked(kHtmlCheck) && gui.Box(kRomEdit) == work + "\\book.GBA",
+          "a text file dropped on the text box is taken as the source; got \"" + gui.Box(kTextEdit) + "\"");
+    DropFile(gui, gui.Item(kRomEdit), work + "\\dropped.gba");
+    ::Sleep(300);
+    Check(gui.Box(kRomEdit) == work + "\\dropped.gba" && gui.Box(kTextEdit) == book,
+          "a file dropped on the ROM box becomes the ROM path");
+
+    // The About box: from the system menu's entry, and for any command 16 to 31.
+    HMENU systemMenu = ::GetSystemMenu(gui.dialog, FALSE);
+    int items = systemMenu ? ::GetMenuItemCount(systemMenu) : 0;
+    char entry[64] = {};
+    if (items > 0)
+        ::GetMenuStringA(systemMenu, kAboutCommand, entry, sizeof entry, MF_BYCOMMAND);
+    std::printf("     system menu: %d items, About entry \"%s\"\n", items, entry);
+    struct { UINT command; const char* how; } aboutWays[] = {
+        {kAboutCommand, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
+    for (const auto& way : aboutWays) {
+        ::PostMessageA(gui.dialog, WM_SYSCOMMAND, way.command, 0);
+        HWND about = WaitForWindow(gui.process.dwProcessId, "About Quillark GUI");
+        std::vector<std::string> texts = about ? StaticTexts(about) : std::vector<std::string>{};
+        bool hasIcon = false;
+        for (HWND child = about ? ::GetWindow(about, GW_CHILD) : nullptr; child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            hasIcon = hasIcon || Send(child, STM_GETICON) != 0;
+        char label[96];
+        std::snprintf(label, sizeof label, "system command 0x%02X opens the About box", way.command);
+        Check(about != nullptr && !texts.empty() && texts.front() == "Quillark GUI Version 1.0" && hasIcon &&
+                  ::GetWindow(about, GW_OWNER) == gui.dialog && !::IsWindowEnabled(gui.dialog),
+              label);
+        if (about == nullptr)
+            continue;
+        if (std::strcmp(way.how, "OK") == 0)
+            Press(::GetDlgItem(about, IDOK));
+        else if (std::strcmp(way.how, "Esc") == 0)
+            ::PostMessageA(::GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ::PostMessageA(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+        Check(WaitUntilGone(about) && ::IsWindowEnabled(gui.dialog),
+              std::string("the About box closes by ") + way.how);
+    }
+    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\dropped.gba" &&
+              !gui.Checked(kHtmlCheck) && gui.Checked(kUnwrapCheck),
+          "after the About box the boxes and check boxes are as they were");
+
+    // "Close" ends the program.
+    Press(gui.Item(IDCANCEL));
+    DWORD exitCode = 1;
+    bool ended = ::WaitForSingleObject(gui.process.hProcess, kWaitMs) == WAIT_OBJECT_0;
+    ::GetExitCodeProcess(gui.process.hProcess, &exitCode);
+    Check(ended && exitCode == 0, "Close ends the program");
+    if (!ended)
+        ::TerminateProcess(gui.process.hProcess, 1);
+
+    (void)cliExe;
+    std::printf("%d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "test" && argc >= 5)
+        return RunTests(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
+    std::fprintf(stderr, "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n");
+    return 2;
+}

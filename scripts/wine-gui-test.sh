@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the Windows programs under Wine on a virtual display and drives them
+# with gui_test_driver.exe.
+#
+#   scripts/wine-gui-test.sh WINDOWS_BUILD_DIR
+#       the window tests; exit status 0 when all pass
+#   scripts/wine-gui-test.sh WINDOWS_BUILD_DIR --screenshots OUT_DIR
+#       writes gui-main.png and gui-about.png into OUT_DIR
+#
+# Starts its own Xvfb on a free display and a fresh Wine prefix in a
+# temporary folder, and removes both when it ends, whichever way it ends.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+mode=test
+if [ "${2:-}" = --screenshots ]; then
+  mode=screenshots
+  shot_dir=$(mkdir -p "$3" && cd "$3" && pwd)
+fi
+gui_exe=$build_dir/gui/quillark_gui.exe
+driver_exe=$build_dir/gui/gui_test_driver.exe
+cli_exe=$build_dir/cli/quillark.exe
+for f in "$gui_exe" "$driver_exe"; do
+  [ -f "$f" ] || { echo "missing $f: build the Windows programs first" >&2; exit 1; }
+done
+
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillark-wine.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX=$tmp/prefix wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
+  chmod -R u+w "$tmp" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# A display number that no X server holds.
+display=""
+for n in $(seq 90 190); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+
+export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine" wineboot -i >/dev/null 2>&1
+wineserver -w
+
+# Unix paths as the Windows programs see them, through drive Z:.
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+run_driver() { "$wine" "$driver_exe" "$@" 2>/dev/null; }
+
+if [ "$mode" = screenshots ]; then
+  mkdir -p "$tmp/work"
+  run_driver pose-main "$(winpath "$gui_exe")" "$(winpath "$tmp/work")"
+  import -window root -crop "$(run_driver where "Quillark GUI")" +repage "$shot_dir/gui-main.png"
+  run_driver pose-about
+  import -window root -crop "$(run_driver where "About Quillark GUI")" +repage "$shot_dir/gui-about.png"
+  run_driver close
+  exit 0
+fi
+
+# The working directory the program starts in must not be writable, even
+# when the tests run as root: a read-only bind of an empty folder does that
+# for root too, where the system allows it; otherwise a folder without write
+# permission.
+mkdir -p "$tmp/work" "$tmp/locked"
+chmod a-w "$tmp/locked"
+if touch "$tmp/locked/probe" 2>/dev/null; then
+  rm -f "$tmp/locked/probe"
+  locked=/sys  # root writes anywhere; sysfs takes no new files from anyone
+else
+  locked=$tmp/locked
+fi
+cli_arg=()
+[ -f "$cli_exe" ] && cli_arg=("$(winpath "$cli_exe")")
+run_driver test "$(winpath "$gui_exe")" "$(winpath "$tmp/work")" "$(winpath "$locked")" "${cli_arg[@]}"
