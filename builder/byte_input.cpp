@@ -1,5 +1,6 @@
 #include "builder/byte_input.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,7 +18,10 @@ bool ByteInput::Refill() {
     }
     std::size_t count = std::fread(block_ + 1, 1, kBlockSize, file_);
     // fread comes back short only at the end of the stream or on an error.
-    if (count < kBlockSize) ended_ = true;
+    if (count < kBlockSize) {
+      ended_ = true;
+      if (std::ferror(file_)) readError_ = errno != 0 ? errno : EIO;
+    }
     end_ = block_ + 1 + count;
     if (textMode_) ApplyTextMode();
     if (next_ != end_) return true;

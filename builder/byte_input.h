@@ -16,9 +16,7 @@ inline void WriteByte(int c, std::FILE* file) {
 }
 
 inline void WriteBytes(const void* bytes, std::size_t count, std::FILE* file) {
-#if defined(_WIN32)
-  _fwrite_nolock(bytes, 1, count, file);
-#elif defined(__GLIBC__)
+#if defined(__GLIBC__)
   fwrite_unlocked(bytes, 1, count, file);
 #else
   std::fwrite(bytes, 1, count, file);
@@ -61,6 +59,9 @@ class ByteInput {
   // The underlying stream; null when it could not be opened.
   std::FILE* file() const { return file_; }
 
+  // The errno value of a read error that ended the input, or 0.
+  int readError() const { return readError_; }
+
   ByteBlock NextBlock() {
     if (!Refill()) return {block_, block_};
     return {next_, end_};
@@ -80,6 +81,7 @@ class ByteInput {
   bool textMode_;
   bool ended_ = false;   // nothing more is read from the stream
   bool heldCr_ = false;  // the last block ended in a CR that an LF may follow
+  int readError_ = 0;
   unsigned char* next_ = nullptr;
   unsigned char* end_ = nullptr;
   // Byte 0 is room for a held-back CR in front of the next block.

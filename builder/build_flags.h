@@ -1,0 +1,21 @@
+// What a build is asked to do, and how it ended: the values that pass
+// between a front end and BuildRom.
+#pragma once
+
+// A bit set of build options.
+using BuildFlags = int;
+inline constexpr BuildFlags InputIsHtml = 4;  // convert the source from HTML first
+inline constexpr BuildFlags UnwrapFirst = 2;  // join hard-wrapped lines before wrapping
+
+// The result of a build: 0 for success, otherwise the step that failed.
+using BuildResult = int;
+inline constexpr BuildResult BuildOk = 0;
+inline constexpr BuildResult SourceOpenFailed = 1;   // the source cannot be opened
+inline constexpr BuildResult HtmlStageFailed = 2;    // "tagstrip.tmp" cannot be created
+inline constexpr BuildResult UnwrapStageFailed = 3;  // "unwrap.tmp" cannot be created,
+                                                     // or "tagstrip.tmp" not reopened
+inline constexpr BuildResult OutputOpenFailed = 4;   // the output cannot be created
+inline constexpr BuildResult WrapStageFailed = 5;    // the last temporary file cannot
+                                                     // be reopened
+inline constexpr BuildResult WriteOrReadFailed = 6;  // a read, write, flush or close
+                                                     // failed on any file

@@ -1,0 +1,44 @@
+// A test fixture that runs each test in a fresh empty working directory,
+// since builds write their temporary files into the working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+class ScratchDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quillark-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directory(dir_);
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path previous_;
+};

@@ -1,0 +1,66 @@
+#include "gui/ops/frontend_ops.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsFolderSeparator(char c) {
+#if defined(_WIN32)
+  return c == '\\';
+#else
+  return c == '\\' || c == '/';
+#endif
+}
+
+// Positions as signed numbers, -1 for "not found", so that they compare as
+// the rules need.
+long LastDot(const std::string& path) {
+  std::string::size_type dot = path.rfind('.');
+  return dot == std::string::npos ? -1 : static_cast<long>(dot);
+}
+
+long LastSeparator(const std::string& path) {
+  for (long i = static_cast<long>(path.size()) - 1; i >= 0; --i) {
+    if (IsFolderSeparator(path[i])) return i;
+  }
+  return -1;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+}  // namespace
+
+bool IsHtmlPath(const std::string& path) {
+  long dot = LastDot(path);
+  if (dot < 0) return false;
+  const std::string htm = ".htm";
+  if (path.size() - dot < htm.size()) return false;
+  for (std::string::size_type i = 0; i < htm.size(); ++i) {
+    if (LowerAscii(path[dot + i]) != htm[i]) return false;
+  }
+  return true;
+}
+
+std::string DeriveRomPath(const std::string& path) {
+  long dot = LastDot(path);
+  std::string stem = dot > LastSeparator(path) ? path.substr(0, dot) : path;
+  return stem + ".GBA";
+}
+
+BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst) {
+  BuildFlags flags = 0;
+  if (inputIsHtml) flags = InputIsHtml;
+  if (unwrapFirst) flags |= UnwrapFirst;
+  return flags;
+}
+
+std::string FormatFileDialogError(std::uint32_t code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Error, [%08X]", static_cast<unsigned>(code));
+  return text;
+}
+
+BuildMessage MessageForBuildResult(BuildResult result) {
+  if (result == BuildOk) return {"Successfully created GBA e-Book ROM.", "Success"};
+  return {"Unable to open files.", "Error!"};
+}

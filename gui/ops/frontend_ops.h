@@ -1,0 +1,35 @@
+// The front end's decisions as plain operations on strings and numbers,
+// apart from any window code: the Windows dialog and the command line share
+// them. Paths are 8-bit strings in the system's code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "builder/build_flags.h"
+
+// The HTML guess for a chosen source: true when the last dot of the whole
+// path starts ".htm", ignoring the case of ASCII letters (.htm, .html, .HTM).
+bool IsHtmlPath(const std::string& path);
+
+// The proposed output for a source: the path up to the dot of its file
+// name's extension, then ".GBA"; a path whose file name has no dot keeps all
+// of it. The backslash separates folders, and on systems whose separator is
+// '/', the slash does too.
+std::string DeriveRomPath(const std::string& path);
+
+// The build options from the two check boxes: 4 for HTML, plus 2 for
+// unwrapping.
+BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst);
+
+// The message for a failed file dialog: "Error, [%08X]" with its code.
+std::string FormatFileDialogError(std::uint32_t code);
+
+// The message box that reports a build's result.
+struct BuildMessage {
+  const char* text;
+  const char* caption;
+};
+
+// Success for result 0, one failure message for every other result.
+BuildMessage MessageForBuildResult(BuildResult result);

@@ -1,0 +1,63 @@
+#include "gui/ops/frontend_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(DeriveRomPathTest, Cases) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Books\\alice.txt", "C:\\Books\\alice.GBA"},
+      {"C:\\Books\\alice.tar.htm", "C:\\Books\\alice.tar.GBA"},
+      {"C:\\My.Books\\README", "C:\\My.Books\\README.GBA"},
+      {"alice", "alice.GBA"},
+      {"alice.txt", "alice.GBA"},
+      {"C:\\Books\\alice.GBA", "C:\\Books\\alice.GBA"},
+      {"C:\\Books\\.profile", "C:\\Books\\.GBA"},
+      {"", ".GBA"},
+  };
+  for (const auto& [source, rom] : cases) EXPECT_EQ(DeriveRomPath(source), rom) << source;
+}
+
+#if !defined(_WIN32)
+TEST(DeriveRomPathTest, SlashSeparatesFoldersToo) {
+  EXPECT_EQ(DeriveRomPath("/home/me/books/alice.txt"), "/home/me/books/alice.GBA");
+  EXPECT_EQ(DeriveRomPath("/home/my.books/README"), "/home/my.books/README.GBA");
+  EXPECT_EQ(DeriveRomPath("books.d/alice"), "books.d/alice.GBA");
+}
+#endif
+
+TEST(IsHtmlPathTest, Cases) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a.htm", true},   {"a.html", true},  {"a.HTM", true},     {"a.Htm", true},
+      {"a.htmx", true},  {"a.ht", false},   {"a.txt", false},    {"a.shtml", false},
+      {"alice", false},  {"", false},       {"C:\\site.htm\\readme", true},
+      {"C:\\site.htm\\readme.txt", false},
+  };
+  for (const auto& [path, html] : cases) EXPECT_EQ(IsHtmlPath(path), html) << path;
+}
+
+TEST(MakeBuildFlagsTest, Cases) {
+  EXPECT_EQ(MakeBuildFlags(false, false), 0);
+  EXPECT_EQ(MakeBuildFlags(true, false), 4);
+  EXPECT_EQ(MakeBuildFlags(false, true), 2);
+  EXPECT_EQ(MakeBuildFlags(true, true), 6);
+}
+
+TEST(FormatFileDialogErrorTest, EightUpperCaseHexDigits) {
+  EXPECT_EQ(FormatFileDialogError(0x3003), "Error, [00003003]");
+  EXPECT_EQ(FormatFileDialogError(0xFFFFFFFFu), "Error, [FFFFFFFF]");
+  EXPECT_EQ(FormatFileDialogError(0), "Error, [00000000]");
+}
+
+TEST(MessageForBuildResultTest, OnlySuccessDiffers) {
+  EXPECT_STREQ(MessageForBuildResult(0).text, "Successfully created GBA e-Book ROM.");
+  EXPECT_STREQ(MessageForBuildResult(0).caption, "Success");
+  for (int result : {1, 2, 3, 4, 5, 6, -1}) {
+    EXPECT_STREQ(MessageForBuildResult(result).text, "Unable to open files.");
+    EXPECT_STREQ(MessageForBuildResult(result).caption, "Error!");
+  }
+}
+
+}  // namespace
