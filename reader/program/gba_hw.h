@@ -1,0 +1,120 @@
+/*
+ * The console as the reader uses it: registers, memory areas, BIOS calls,
+ * and the places inside the reader image that its code relies on.
+ *
+ * Plain macros, so that the ARM assembly (through the C preprocessor) and the
+ * host-side tests read the same numbers. The program never names a raw
+ * address; it names these.
+ *
+ * Notes on the hardware:
+ * - VRAM takes 16- and 32-bit writes; an 8-bit write stores its byte into
+ *   both halves of the halfword, so pixels are written a halfword at a time.
+ * - Save memory (SRAM) has an 8-bit bus: read and write it one byte at a time.
+ * - BIOS calls from ARM state carry the call number in bits 16-23 of the swi
+ *   comment (swi 0x050000); "swi 0x05" in ARM state is call 0, a soft reset.
+ * - CpuFastSet takes a word-aligned source and a count that is a multiple of
+ *   eight words.
+ */
+#ifndef READER_PROGRAM_GBA_HW_H
+#define READER_PROGRAM_GBA_HW_H
+
+/* ---- Memory areas ------------------------------------------------------ */
+#define EWRAM_BASE          0x02000000  /* external work RAM, 256 KB; multiboot images land here */
+#define IWRAM_BASE          0x03000000  /* internal work RAM, 32 KB, 32-bit bus, no wait states */
+#define REG_BASE            0x04000000  /* I/O registers */
+#define PALETTE_RAM         0x05000000  /* background palette, BGR555 */
+#define VRAM_BASE           0x06000000
+#define ROM_BASE            0x08000000  /* cartridge ROM, read in place */
+#define SRAM_BASE           0x0E000000  /* cartridge save memory, 8-bit bus */
+
+/* ---- I/O registers, as offsets from REG_BASE (16 bits each) ----------- */
+#define REG_DISPCNT         0x000       /* display control */
+#define REG_DISPSTAT        0x004       /* display status */
+#define REG_KEYINPUT        0x130       /* keys, 0 while held */
+#define REG_IE              0x200       /* interrupt enable; a 32-bit read gives IE low, IF high */
+#define REG_IF              0x202       /* interrupt request; writing 1 acknowledges */
+#define REG_IME             0x208       /* interrupt master enable */
+
+#define DISPCNT_MODE4       0x0004      /* 240 x 160, 8-bit palette indices, two pages */
+#define DISPCNT_PAGE1       0x0010      /* show page 1 (0x0600A000) instead of page 0 */
+#define DISPCNT_BG2         0x0400      /* background 2 on */
+#define DISPSTAT_VBLANK_IRQ 0x0008      /* request an interrupt at each vertical blank */
+#define IRQ_VBLANK          0x0001
+#define CPSR_IRQ_DISABLE    0x80        /* the processor's interrupt-disable bit */
+
+/* KEYINPUT bits */
+#define KEY_A               0x0001
+#define KEY_B               0x0002
+#define KEY_SELECT          0x0004
+#define KEY_START           0x0008
+#define KEY_RIGHT           0x0010
+#define KEY_LEFT            0x0020
+#define KEY_UP              0x0040
+#define KEY_DOWN            0x0080
+#define KEY_R               0x0100
+#define KEY_L               0x0200
+
+/* ---- BIOS ---------------------------------------------------------------- */
+#define BIOS_IRQ_FLAGS      0x03007FF8  /* 16 bits: set by the handler, awaited by VBlankIntrWait */
+#define BIOS_IRQ_VECTOR     0x03007FFC  /* 32 bits: address of the interrupt handler */
+/* Internal work RAM repeats every 32 KB, so the two BIOS words are also
+ * found just below the I/O base; the reader reaches them from REG_BASE. */
+#define BIOS_IRQ_FLAGS_FROM_REG_BASE   (-8)
+#define BIOS_IRQ_VECTOR_FROM_REG_BASE  (-4)
+
+/* swi comments for ARM state */
+#define SWI_CPU_FAST_SET        0x0C0000  /* r0 source, r1 destination, r2 word count (+fill flag) */
+#define SWI_LZ77_UNCOMP_WRAM    0x110000  /* r0 stream with header, r1 destination */
+#define SWI_VBLANK_INTR_WAIT    0x050000  /* halts until the vertical-blank flag is set */
+#define CPU_FAST_SET_FILL       0x01000000 /* repeat the one source word */
+
+/* ---- Screen: mode 4 ------------------------------------------------------ */
+#define SCREEN_WIDTH        240
+#define SCREEN_HEIGHT       160
+#define PAGE_BYTES          (SCREEN_WIDTH * SCREEN_HEIGHT)   /* 38400 */
+#define PAGE_WORDS          (PAGE_BYTES / 4)                 /* 9600 */
+#define PAGE0               VRAM_BASE
+#define PAGE1               (VRAM_BASE + 0xA000)
+#define PAGE_DISTANCE       0xA000      /* page 0 xor this is page 1 */
+
+/* ---- Text layout on screen -------------------------------------------- */
+#define GLYPH_ROWS          12
+#define LINES_PER_PAGE      13
+#define LINE_BYTES          (SCREEN_WIDTH * GLYPH_ROWS)      /* 2880: one text line of a page */
+#define FIRST_GLYPH_CODE    32
+#define CONTROL_CODE_COLUMNS 12         /* codes 1-31 other than CR: blank, as wide as the wrapper counts them */
+#define CHAR_CR             0x0D
+#define CHAR_CHAPTER_MARK   0x7E        /* '~' at the start of a line */
+
+/* ---- Reader memory ----------------------------------------------------- */
+#define GLYPH_STRIP         IWRAM_BASE  /* the decompressed font: 1296 columns of 12 bytes */
+#define GLYPH_STRIP_BYTES   15552
+#define READER_IWRAM_CODE   (GLYPH_STRIP + GLYPH_STRIP_BYTES)  /* the page drawing and key code, copied at start-up */
+#define STACK_TOP           0x03007F00
+#define PALETTE_WORDS       40          /* 80 colours */
+
+/* ---- The reader image --------------------------------------------------- */
+#define IMAGE_BYTES                 0x2000
+#define IMAGE_POINTER_TABLE         0x00C8
+#define IMAGE_CODE                  0x00EC
+#define POINTER_TABLE_ENTRIES       9
+/* Byte offsets of the PointerTable entries. */
+#define PT_PALETTE                  0
+#define PT_FONT                     4
+#define PT_CHAR_WIDTHS              8
+#define PT_GLYPH_COLUMN_OFFSETS     12
+#define PT_SAVE_SIGNATURE           16
+#define PT_FILL_WORD                20
+#define PT_TEXT_START               24
+#define PT_IRQ_HANDLER              28
+#define PT_MAIN_LOOP_SETUP          32
+/* Run from RAM, start-up rewrites the top byte of each entry from the
+ * cartridge's 0x08 to work RAM's 0x02: these are the nine bytes. */
+#define EWRAM_POINTER_TABLE_TOP_BYTE (EWRAM_BASE + IMAGE_POINTER_TABLE + 3)   /* 0x020000CB */
+
+/* ---- SaveBlock ----------------------------------------------------------- */
+#define SAVE_SIGNATURE_BYTES        8
+#define SAVE_POSITION               8   /* 32-bit little-endian offset from TextStart */
+#define SAVE_POSITION_BYTES         4
+
+#endif

@@ -1,0 +1,38 @@
+// Test books and what a reader should see of them: the built reader image
+// with a text behind it, and the expected page drawn on the host from the
+// same glyph strip, pixel by pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The 8192-byte reader image as the build made it.
+const std::vector<std::uint8_t>& ReaderImageBytes();
+
+// The reader image, then `text` (CR-ended lines), then one NUL.
+std::vector<std::uint8_t> MakeBook(const std::string& text);
+
+// Where the reader's linked symbols lie: their cartridge addresses, and
+// the internal work RAM addresses of those in the part that start-up
+// copies there.
+std::uint32_t SymbolAddress(const std::string& name);
+std::uint32_t IwramAddress(const std::string& name);
+
+// The console's view of a page of `text` from byte `offset`: 13 lines of
+// 12 rows, glyph columns edge to edge, CR ending a line, the NUL ending the
+// text, codes below 32 as 12 blank columns, nothing right of x = 239.
+struct ExpectedPage {
+  std::vector<std::uint8_t> pixels;  // 240 x 160 palette indices
+  std::size_t nextPageStart = 0;     // `offset` when the page reaches the end
+};
+ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset);
+
+// The offset of the start of line `line` (0 = the first) of `text`.
+std::size_t LineStart(const std::string& text, int line);
+
+// The save offset that save bytes 8 to 11 hold.
+std::uint32_t SavedOffset(const std::vector<std::uint8_t>& save);
+// Save memory holding the signature and `offset`.
+std::vector<std::uint8_t> SignedSave(std::uint32_t offset, const char* signature = "FolioVwr");

@@ -1,0 +1,141 @@
+#include "console.h"
+
+// clang-format off
+#include <mgba/flags.h>  // first: it fixes the layout of struct mCore
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+#include <mgba/core/timing.h>
+#include <mgba/internal/arm/arm.h>
+#include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/savedata.h>
+#include <mgba-util/vfs.h>
+// clang-format on
+
+#include <cstdarg>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "gba_hw.h"
+
+namespace {
+
+void IgnoreLog(mLogger*, int, mLogLevel, const char*, va_list) {}
+mLogger quiet_logger = {IgnoreLog, nullptr};
+
+std::uint32_t PageAddress(bool page1) { return page1 ? PAGE1 : PAGE0; }
+
+}  // namespace
+
+const char* BootModeName(BootMode mode) {
+  return mode == BootMode::kCartridge ? "Cartridge" : "Multiboot";
+}
+
+Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
+                 const std::vector<std::uint8_t>& save)
+    : mode_(mode), video_(SCREEN_WIDTH * SCREEN_HEIGHT) {
+  mLogSetDefaultLogger(&quiet_logger);
+  core_ = mCoreCreate(mPLATFORM_GBA);
+  if (!core_ || !core_->init(core_)) throw std::runtime_error("cannot start the emulator core");
+  mCoreInitConfig(core_, nullptr);
+  core_->setVideoBuffer(core_, reinterpret_cast<color_t*>(video_.data()), SCREEN_WIDTH);
+  VFile* rom = VFileMemChunk(file.data(), file.size());
+  GBA* gba = static_cast<GBA*>(core_->board);
+  const bool loaded = mode == BootMode::kCartridge ? GBALoadROM(gba, rom) : GBALoadMB(gba, rom);
+  if (!loaded) throw std::runtime_error("the emulator core refused the image");
+  if (!save.empty()) core_->loadSave(core_, VFileMemChunk(save.data(), save.size()));
+  core_->reset(core_);
+  // The core takes game codes beginning with 'F' for its Classic NES
+  // Series list and gives them EEPROM; the reader's cartridge has SRAM.
+  GBASavedataForceType(&gba->memory.savedata, SAVEDATA_SRAM);
+}
+
+Console::~Console() {
+  if (core_) core_->deinit(core_);
+}
+
+void Console::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) core_->runFrame(core_);
+}
+
+bool Console::RunUntil(const std::function<bool()>& done, int frameLimit) {
+  for (int i = 0; i < frameLimit; ++i) {
+    if (done()) return true;
+    core_->runFrame(core_);
+  }
+  return done();
+}
+
+bool Console::WaitForFirstPage(int frameLimit) {
+  // Start-up shows page 1 in mode 4; the first page drawn goes to page 0.
+  const bool shown = RunUntil(
+      [&] { return Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); }, frameLimit);
+  RunFrames(1);  // the clear of the other page and the save
+  return shown;
+}
+
+void Console::Press(std::uint32_t keys) {
+  SetKeys(keys);
+  RunFrames(2);
+  SetKeys(0);
+  RunFrames(2);
+}
+
+void Console::SetKeys(std::uint32_t keys) { core_->setKeys(core_, keys); }
+
+void Console::Step() { core_->step(core_); }
+
+std::uint64_t Console::Cycles() const { return mTimingGlobalTime(core_->timing); }
+
+std::uint32_t Console::Pc() const {
+  // Between instructions the core's PC is one ARM instruction ahead of the
+  // next one to run.
+  return static_cast<ARMCore*>(core_->cpu)->gprs[ARM_PC] - 4;
+}
+
+std::uint32_t Console::Register(int index) const {
+  return static_cast<ARMCore*>(core_->cpu)->gprs[index];
+}
+
+std::uint32_t Console::Read8(std::uint32_t address) const { return core_->busRead8(core_, address); }
+std::uint32_t Console::Read16(std::uint32_t address) const { return core_->busRead16(core_, address); }
+std::uint32_t Console::Read32(std::uint32_t address) const { return core_->busRead32(core_, address); }
+
+std::vector<std::uint8_t> Console::ReadBytes(std::uint32_t address, std::size_t count) const {
+  std::vector<std::uint8_t> bytes(count);
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(Read8(address + i));
+  return bytes;
+}
+
+std::vector<std::uint8_t> Console::ShownPage() const {
+  return ReadBytes(PageAddress(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1), PAGE_BYTES);
+}
+
+std::vector<std::uint8_t> Console::BackPage() const {
+  return ReadBytes(PageAddress(!(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1)), PAGE_BYTES);
+}
+
+std::vector<std::uint8_t> Console::Save() const {
+  void* data = nullptr;
+  const std::size_t size = core_->savedataClone(core_, &data);
+  std::vector<std::uint8_t> save(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+  std::free(data);
+  return save;
+}
+
+std::uint32_t Console::TextStart() const {
+  return (mode_ == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
+}
+
+std::vector<std::uint32_t> Console::Frame() const {
+  std::vector<std::uint32_t> frame(video_);
+  for (auto& pixel : frame) pixel &= 0x00FFFFFF;  // the top byte is not alpha
+  return frame;
+}
+
+bool Console::WriteScreenshot(const std::string& path) const {
+  VFile* file = VFileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (!file) return false;
+  const bool written = mCoreTakeScreenshotVF(core_, file);
+  file->close(file);
+  return written;
+}

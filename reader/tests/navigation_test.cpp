@@ -1,0 +1,95 @@
+// The page renderer and the keys, driven in the emulator core from the
+// cartridge and from work RAM: what the reader sees after each move.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "console.h"
+#include "gba_hw.h"
+
+namespace {
+
+std::string NumberedLines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += "Line " + std::to_string(i) + " of the book.\r";
+  return text;
+}
+
+// The shown page is the one expected at `offset`, the other page is blank,
+// the save holds `offset`, and r5 holds NextPageStart.
+void ExpectPageAt(const Console& console, const std::string& text, std::size_t offset) {
+  const ExpectedPage expected = RenderExpectedPage(text, offset);
+  const std::vector<std::uint8_t> shown = console.ShownPage();
+  std::size_t differing = 0, first = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != expected.pixels[i] && differing++ == 0) first = i;
+  }
+  EXPECT_EQ(differing, 0u) << "pixels differ from the page at offset " << offset << ", first at x "
+                           << first % SCREEN_WIDTH << " y " << first / SCREEN_WIDTH;
+  const std::vector<std::uint8_t> back = console.BackPage();
+  EXPECT_EQ(std::count(back.begin(), back.end(), 0), static_cast<long>(back.size())) << "back page not blank";
+  EXPECT_EQ(SavedOffset(console.Save()), offset);
+  EXPECT_EQ(console.Register(5), console.TextStart() + expected.nextPageStart) << "NextPageStart";
+}
+
+struct Move {
+  const char* name;
+  std::string text;
+  std::vector<std::uint32_t> presses;
+  std::size_t expectedOffset;
+};
+
+const std::string kLines = NumberedLines(1, 40);
+
+std::vector<Move> Moves() {
+  const std::string chapters = "Preface\rtext ~ not a mark\r~One\rone a\rone b\r~Two\rtwo a\r~Three\rend\r";
+  const std::string tilde_first = "~Title\rline\rline\r~Next\rline\r";
+  return {
+      {"FirstPage", kLines, {}, 0},
+      {"DownOneLine", kLines, {KEY_DOWN}, LineStart(kLines, 1)},
+      {"DownThenUpReturns", kLines, {KEY_DOWN, KEY_UP}, 0},
+      {"UpFromSecondLine", kLines, {KEY_DOWN, KEY_UP, KEY_UP}, 0},
+      {"UpAtTextStartStays", kLines, {KEY_UP}, 0},
+      {"APagesForward", kLines, {KEY_A}, LineStart(kLines, 13)},
+      {"RAndLPageForward", kLines, {KEY_R, KEY_L}, LineStart(kLines, 26)},
+      {"BAfterAReturns", kLines, {KEY_A, KEY_A, KEY_B}, LineStart(kLines, 13)},
+      {"BNearStartGoesToStart", kLines, {KEY_DOWN, KEY_DOWN, KEY_B}, 0},
+      {"DownAndATogetherMoveOneLine", kLines, {KEY_DOWN | KEY_A}, LineStart(kLines, 1)},
+      {"RightAndLeftDoNothing", kLines, {KEY_RIGHT, KEY_LEFT}, 0},
+      {"ThirteenEmptyLines", std::string(13, '\r') + kLines, {KEY_A}, 13},
+      {"SelectSkipsMidLineTilde", chapters, {KEY_SELECT}, chapters.find("~One")},
+      {"SelectOnChapterGoesToNext", chapters, {KEY_SELECT, KEY_SELECT}, chapters.find("~Two")},
+      {"StartOnChapterGoesToPrevious", chapters, {KEY_SELECT, KEY_SELECT, KEY_START}, chapters.find("~One")},
+      {"StartInsideChapterGoesToItsStart", chapters, {KEY_SELECT, KEY_DOWN, KEY_START}, chapters.find("~One")},
+      {"StartBeforeFirstChapterGoesToStart", chapters, {KEY_SELECT, KEY_START}, 0},
+      {"SelectNeverTargetsTextStart", tilde_first, {KEY_SELECT}, tilde_first.find("~Next")},
+      {"StartReachesTextStart", tilde_first, {KEY_SELECT, KEY_START}, 0},
+      {"SelectWithoutChapterAheadStays", chapters, {KEY_SELECT, KEY_SELECT, KEY_SELECT, KEY_SELECT},
+       chapters.find("~Three")},
+      {"DownOnLastLineStays", "one\rtwo\r", {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 4},
+      {"AOnPageWithEndStays", kLines, {KEY_A, KEY_A, KEY_A, KEY_A}, LineStart(kLines, 39)},
+      {"AOnLastFullPageStays", NumberedLines(1, 26), {KEY_A, KEY_A}, LineStart(NumberedLines(1, 26), 13)},
+      {"EmptyText", "", {KEY_DOWN, KEY_A, KEY_SELECT, KEY_B}, 0},
+  };
+}
+
+class Navigation : public testing::TestWithParam<std::tuple<BootMode, Move>> {};
+
+TEST_P(Navigation, ShowsThePageOfTheMove) {
+  const auto& [mode, move] = GetParam();
+  Console console(MakeBook(move.text), mode);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  for (std::uint32_t keys : move.presses) console.Press(keys);
+  ExpectPageAt(console, move.text, move.expectedOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothBootModes, Navigation,
+    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot), testing::ValuesIn(Moves())),
+    [](const auto& info) {
+      return std::string(BootModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+}  // namespace
