@@ -29,7 +29,7 @@
 
         .global ReaderStart, InitSaveBlock, MainLoopSetup, IrqHandler
         .global SavePosition, ClearPage, CheckSavedPosition, MainLoop
-        .global DrawPage, DrawLine, WritePair, StepBackLines
+        .global DrawPage, DrawLine, WritePair, StepBackLines, SampleKeys
         .global IwramCodeStart, IwramCodeEnd
 
         @ The table sits just before the code, at a fixed distance.
@@ -240,6 +240,7 @@ MainLoop:
         bl      DrawPage
 .Lwait:
         swi     SWI_VBLANK_INTR_WAIT
+SampleKeys:                                     @ once per frame, after the vertical blank
         add     r0, r9, #REG_KEYINPUT
         ldrh    r0, [r0]
         bic     r1, r6, r0                      @ KeyEdge: held now, released before

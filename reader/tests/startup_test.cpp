@@ -2,6 +2,7 @@
 // rebased pointer table, and the SaveBlock in its states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ std::string NumberedLines(int count) {
 
 const std::string kBook = NumberedLines(40);
 
+void ExpectPageShown(const Console& console, const std::string& text, std::size_t offset) {
+  EXPECT_TRUE(console.ShownPage() == RenderExpectedPage(text, offset).pixels) << "not the page at " << offset;
+}
+
 class Startup : public testing::TestWithParam<BootMode> {};
 
 TEST_P(Startup, SetsUpDisplayPaletteFontAndInterrupts) {
@@ -37,10 +42,126 @@ TEST_P(Startup, SetsUpDisplayPaletteFontAndInterrupts) {
   EXPECT_EQ(console.Read16(REG_BASE + REG_DISPSTAT) & DISPSTAT_VBLANK_IRQ, DISPSTAT_VBLANK_IRQ);
   EXPECT_EQ(console.Read16(REG_BASE + REG_IE), IRQ_VBLANK);
   EXPECT_EQ(console.Read16(REG_BASE + REG_IME), 1u);
+  ExpectPageShown(console, kBook, 0);
+}
+
+TEST_P(Startup, ShowsClearedPageOneUntilTheFirstPage) {
+  Console console(MakeBook(kBook), GetParam());
+  const std::uint32_t draw_page = IwramAddress("DrawPage");
+  for (int i = 0; i < 2000000 && console.Pc() != draw_page; ++i) console.Step();
+  ASSERT_EQ(console.Pc(), draw_page);
+  EXPECT_EQ(console.Read16(REG_BASE + REG_DISPCNT), DISPCNT_MODE4 | DISPCNT_PAGE1 | DISPCNT_BG2);
+  const std::vector<std::uint8_t> page1 = console.ShownPage();
+  EXPECT_TRUE(std::all_of(page1.begin(), page1.end(), [](std::uint8_t p) { return p == 0; }));
+  EXPECT_EQ(console.BackPage(), page1);
+}
+
+// VBlankIntrWait returns once per frame: the loop samples the keys once
+// each frame, woken by the handler.
+TEST_P(Startup, SamplesTheKeysOncePerVerticalBlank) {
+  Console console(MakeBook(kBook), GetParam());
+  ASSERT_TRUE(console.WaitForFirstPage());
+  const std::uint32_t sample = IwramAddress("SampleKeys");
+  const std::uint32_t handler =
+      (GetParam() == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) | (SymbolAddress("IrqHandler") & 0x00FFFFFF);
+  const std::uint64_t end = console.Cycles() + 10 * 280896;
+  int samples = 0, interrupts = 0;
+  while (console.Cycles() < end) {
+    samples += console.Pc() == sample;
+    interrupts += console.Pc() == handler;
+    console.Step();
+  }
+  EXPECT_EQ(samples, 10);
+  EXPECT_EQ(interrupts, 10);
+}
+
+TEST(StartupFromRam, RebasesThePointerTableIntoWorkRam) {
+  Console console(MakeBook(kBook), BootMode::kMultiboot);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  const std::vector<std::uint8_t>& image = ReaderImageBytes();
+  for (int i = 0; i < POINTER_TABLE_ENTRIES; ++i) {
+    const std::size_t at = IMAGE_POINTER_TABLE + 4 * i;
+    const std::uint32_t rom = image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
+    EXPECT_EQ(rom >> 24, ROM_BASE >> 24) << "entry " << i;
+    EXPECT_EQ(console.Read32(EWRAM_BASE + at), EWRAM_BASE | (rom & 0x00FFFFFF)) << "entry " << i;
+  }
+}
+
+// What start-up makes of the save memory it finds.
+struct SaveCase {
+  const char* name;
+  std::vector<std::uint8_t> save;  // empty: blank save memory
+  std::size_t expectedOffset;      // the first page shown, and the offset saved
+};
+
+std::vector<SaveCase> SaveCases() {
+  const std::size_t line13 = LineStart(kBook, 13);
+  return {
+      {"Blank", {}, 0},
+      {"SignedWithOffset", SignedSave(line13), line13},
+      {"SignatureDiffersInLastByte", SignedSave(line13, "FolioVwR"), 0},
+      {"ForeignSaveData", std::vector<std::uint8_t>(0x8000, 0x00), 0},
+      {"OffsetAtTheNul", SignedSave(kBook.size()), 0},
+      {"OffsetBeyondTheText", SignedSave(kBook.size() + 100), 0},
+      {"OffsetThatWrapsRound", SignedSave(0xFFFFFFFF), 0},
+      {"OffsetOnTheLastLine", SignedSave(LineStart(kBook, 39)), LineStart(kBook, 39)},
+      {"OffsetInTheMiddleOfALine", SignedSave(line13 + 7), line13},
+      {"OffsetInTheFirstLine", SignedSave(3), 0},
+      {"OffsetOnTheLastCr", SignedSave(kBook.size() - 1), LineStart(kBook, 39)},
+  };
+}
+
+class SaveBlock : public testing::TestWithParam<std::tuple<BootMode, SaveCase>> {};
+
+TEST_P(SaveBlock, StartsAtTheRightPageAndSignsTheSave) {
+  const auto& [mode, c] = GetParam();
+  Console console(MakeBook(kBook), mode, c.save);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  ExpectPageShown(console, kBook, c.expectedOffset);
+  const std::vector<std::uint8_t> save = console.Save();
+  EXPECT_EQ(std::string(save.begin(), save.begin() + SAVE_SIGNATURE_BYTES), "FolioVwr");
+  EXPECT_EQ(SavedOffset(save), c.expectedOffset);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBootModes, Startup,
                          testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return BootModeName(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(
+    BothBootModes, SaveBlock,
+    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot), testing::ValuesIn(SaveCases())),
+    [](const auto& info) {
+      return std::string(BootModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+// After moving on and switching off, the next start shows the page last drawn.
+TEST(SaveBlockPowerCycle, RestoresTheLastPageDrawn) {
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    std::vector<std::uint8_t> save;
+    {
+      Console console(MakeBook(kBook), mode);
+      ASSERT_TRUE(console.WaitForFirstPage());
+      console.Press(KEY_A);
+      console.Press(KEY_DOWN);
+      save = console.Save();
+    }
+    Console console(MakeBook(kBook), mode, save);
+    ASSERT_TRUE(console.WaitForFirstPage());
+    ExpectPageShown(console, kBook, LineStart(kBook, 14));
+    EXPECT_EQ(SavedOffset(console.Save()), LineStart(kBook, 14)) << BootModeName(mode);
+  }
+}
+
+// A 4 MB book whose saved position lies near its end: the search for the
+// text's end must not keep the first page from the screen for long.
+TEST(SaveBlockBigBook, RestoresAPositionNearTheEndOfAFourMegabyteBook) {
+  std::string text;
+  for (int i = 0; text.size() < 4 * 1024 * 1024 - 100; ++i) text += "A line of the big book, number " + std::to_string(i) + ".\r";
+  const std::size_t near_end = text.rfind('\r', text.size() - 2000) + 1;
+  Console console(MakeBook(text), BootMode::kCartridge, SignedSave(near_end + 5));
+  ASSERT_TRUE(console.WaitForFirstPage(60));  // one second
+  ExpectPageShown(console, text, near_end);
+  EXPECT_EQ(SavedOffset(console.Save()), near_end);
+}
 
 }  // namespace
