@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/binary_stdio.h"
+#include "cli/build_command.h"
 #include "cli/filter_command.h"
 #include "cli/messages.h"
 
@@ -15,12 +16,22 @@ constexpr const char* kUsage =
     "usage: quillark COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
+    "  build SOURCE [-o OUTPUT] [--html | --no-html] [--unwrap]\n"
+    "                     make a GBA cartridge image that reads SOURCE\n"
     "  html2text [FILE]   HTML to plain text (tags removed, references decoded)\n"
     "  unwrap [FILE]      join hard-wrapped lines; a blank line ends a paragraph\n"
     "  wrap [FILE]        wrap lines to the console's 240-pixel screen, CR-ended\n"
     "\n"
     "The filters read FILE, or standard input when FILE is absent or '-', and\n"
     "write standard output. CR LF reads as LF and a Ctrl-Z byte ends the input.\n"
+    "\n"
+    "build writes OUTPUT (default: SOURCE with its extension replaced by .GBA).\n"
+    "--html converts SOURCE from HTML first; without --html or --no-html, a\n"
+    "source whose extension starts with .htm counts as HTML. --unwrap joins\n"
+    "hard-wrapped lines into paragraphs before wrapping. Exit status: 0 on\n"
+    "success, 1 to 6 for the build step that failed (1 source, 2 HTML stage,\n"
+    "3 unwrap stage, 4 output, 5 wrap stage, 6 a read or write error), 64 for\n"
+    "a bad command line, 73 when no private working directory can be made.\n"
     "\n"
     "Options:\n"
     "  --help       show this help\n"
@@ -31,7 +42,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   UseBinaryStdio();
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    PrintError("missing command (try 'quillark --help')");
     return kUsageError;
   }
   const char* verb = argv[1];
@@ -43,6 +54,7 @@ int main(int argc, char** argv) {
     std::printf("quillark %s\n", QUILLARK_VERSION);
     return 0;
   }
+  if (std::strcmp(verb, "build") == 0) return RunBuildCommand(argc - 2, argv + 2);
   if (IsFilterVerb(verb)) return RunFilterCommand(verb, argc - 2, argv + 2);
 
   PrintError(std::string("unknown command '") + verb + "' (try 'quillark --help')");

@@ -6,8 +6,9 @@
 
 inline constexpr const char* kProgramName = "quillark";
 
-// Exit status for a command line that cannot be understood.
-inline constexpr int kUsageError = 2;
+// Exit status for a command line that cannot be understood (sysexits'
+// EX_USAGE), apart from the build results 1..6.
+inline constexpr int kUsageError = 64;
 
 void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);

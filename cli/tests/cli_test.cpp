@@ -1,0 +1,198 @@
+// The quillark command, run as a program in a scratch directory.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "builder/reader_image.h"
+#include "builder/tests/scratch_directory.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kImage(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class QuillarkTest : public ScratchDirectoryTest {
+ protected:
+  // Runs a shell command line in which "quillark" names the program.
+  Result Shell(const std::string& commandLine) {
+    std::string command = commandLine;
+    std::string::size_type at = 0;
+    while ((at = command.find("quillark", at)) != std::string::npos) {
+      command.replace(at, 8, QUILLARK_PROGRAM);
+      at += std::string(QUILLARK_PROGRAM).size();
+    }
+    int raw = std::system(("(" + command + ") >stdout.txt 2>stderr.txt").c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
+  }
+
+  static std::string Sample() { return ReadFile(QUILLARK_SAMPLE); }
+
+  // What follows the reader image in a built file; "no image" when the file
+  // does not start with it.
+  static std::string TextOf(const std::string& rom) {
+    if (rom.compare(0, kImage.size(), kImage) != 0) return "no image";
+    return rom.substr(kImage.size());
+  }
+
+  // Files in the working directory other than the ones Shell writes.
+  static std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      std::string name = entry.path().filename().string();
+      if (name != "stdout.txt" && name != "stderr.txt") names.insert(name);
+    }
+    return names;
+  }
+};
+
+TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
+  Result help = Shell("quillark --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
+  EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0\n");
+  for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
+                          "quillark build", "quillark build a b", "quillark build a -o",
+                          "quillark build a --fast"}) {
+    Result result = Shell(bad);
+    EXPECT_EQ(result.status, 64) << bad;
+    EXPECT_EQ(result.err.rfind("quillark", 0), 0u) << bad;
+  }
+}
+
+// The filters, chained, give exactly the text that a build puts behind the
+// reader image, with the matching options.
+TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
+  WriteFile("book.txt", Sample());
+  WriteFile("book.html",
+            "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
+            "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
+  struct Case {
+    const char* filters;
+    const char* build;
+  };
+  const Case cases[] = {
+      {"quillark wrap book.txt", "quillark build book.txt -o out.gba"},
+      {"quillark unwrap book.txt | quillark wrap", "quillark build book.txt --unwrap -o out.gba"},
+      {"quillark html2text book.html | quillark wrap", "quillark build book.html -o out.gba"},
+      {"quillark html2text book.html | quillark unwrap | quillark wrap",
+       "quillark build book.html --unwrap -o out.gba"},
+  };
+  for (const Case& c : cases) {
+    Result filtered = Shell(c.filters);
+    ASSERT_EQ(filtered.status, 0) << c.filters << filtered.err;
+    ASSERT_EQ(Shell(c.build).status, 0) << c.build;
+    EXPECT_EQ(TextOf(ReadFile("out.gba")), filtered.out + '\0') << c.build;
+  }
+}
+
+TEST_F(QuillarkTest, FiltersReadStandardInputWithTextModeRules) {
+  WriteFile("in.txt", "a\r\nb\x1a" "c");
+  EXPECT_EQ(Shell("quillark wrap in.txt").out, "a\rb\r");
+  EXPECT_EQ(Shell("quillark wrap < in.txt").out, "a\rb\r");
+  EXPECT_EQ(Shell("quillark unwrap - < in.txt").out, "a b");
+  EXPECT_EQ(Shell("printf 'x&lt;y\\r\\n' | quillark html2text").out, "x<y");
+}
+
+TEST_F(QuillarkTest, FilterErrors) {
+  Result missing = Shell("quillark wrap missing.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "quillark: cannot open 'missing.txt': No such file or directory\n");
+  std::filesystem::create_directory("folder");
+  Result folder = Shell("quillark unwrap folder");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "quillark: error reading 'folder': Is a directory\n");
+  Result full = Shell("echo x | quillark wrap > /dev/full");
+  EXPECT_EQ(full.status, 1);
+}
+
+TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
+  WriteFile("book.htm", "<b>x</b><p>~One<br>~Two");
+  Result guessed = Shell("quillark build book.htm");
+  ASSERT_EQ(guessed.status, 0) << guessed.err;
+  EXPECT_EQ(guessed.out, "book.GBA: 8207 bytes, 3 lines, 2 chapters\n");
+  EXPECT_EQ(TextOf(ReadFile("book.GBA")), "*x*\r~One\r~Two\r"s + '\0');
+  EXPECT_EQ(guessed.err, "TAGSTRIP\nWRAP\n");
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.htm", "book.GBA"}));
+
+  ASSERT_EQ(Shell("quillark build book.htm --no-html -o plain.gba").status, 0);
+  EXPECT_EQ(TextOf(ReadFile("plain.gba")), "<b>x</b><p>~One<br>~Two\r"s + '\0');
+}
+
+TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
+  WriteFile("book.txt", "text\n");
+  std::filesystem::create_directory("folder");
+  struct Case {
+    const char* command;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"quillark build missing.txt",
+       1, "build failed while opening the source: cannot open 'missing.txt': No such file or directory"},
+      {"quillark build book.txt -o no/such/book.gba",
+       4, "build failed while creating the output: cannot create 'no/such/book.gba': No such file or directory"},
+      {"quillark build book.txt -o /dev/full",
+       6, "build failed: cannot write '/dev/full': No space left on device"},
+      {"quillark build folder --html",
+       6, "build failed: cannot read 'folder': Is a directory"},
+  };
+  for (const Case& c : cases) {
+    Result result = Shell(c.command);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_NE(result.err.find("quillark: "s + c.message + "\n"), std::string::npos)
+        << c.command << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.command;
+  }
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "folder"}));
+}
+
+TEST_F(QuillarkTest, BuildWarnsAboutSizeButSucceeds) {
+  WriteFile("big.txt", std::string(300 * 1024, 'a'));
+  Result multiboot = Shell("quillark build big.txt");
+  EXPECT_EQ(multiboot.status, 0);
+  EXPECT_NE(multiboot.err.find("quillark: warning: big.GBA is larger than 256 KiB"), std::string::npos);
+
+  WriteFile("huge.txt", std::string(33 * 1024 * 1024, 'a'));
+  Result cartridge = Shell("quillark build huge.txt");
+  EXPECT_EQ(cartridge.status, 0);
+  EXPECT_NE(cartridge.err.find("quillark: warning: huge.GBA is larger than a 32 MiB cartridge"),
+            std::string::npos);
+}
+
+// Builds started together in one folder each work in a private directory,
+// so they never share the fixed temporary file names.
+TEST_F(QuillarkTest, EightBuildsAtOnceInOneFolder) {
+  const std::string sample = Sample();
+  std::string startAll;
+  std::set<std::string> expectedFiles;
+  for (int i = 1; i <= 8; ++i) {
+    std::string book = "book" + std::to_string(i);
+    std::string text;
+    for (int copy = 0; copy < 4; ++copy) text += "<h1>Book " + std::to_string(i) + "</h1>\n" + sample;
+    WriteFile(book + ".html", text);
+    startAll += "quillark build " + book + ".html --unwrap -o " + book + ".gba & ";
+    expectedFiles.insert({book + ".html", book + ".gba"});
+  }
+  Result all = Shell(startAll + "wait");
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(Files(), expectedFiles);
+  for (int i = 1; i <= 8; ++i) {
+    std::string book = "book" + std::to_string(i);
+    Result text = Shell("quillark html2text " + book + ".html | quillark unwrap | quillark wrap");
+    EXPECT_EQ(TextOf(ReadFile(book + ".gba")), text.out + '\0') << book;
+  }
+}
+
+}  // namespace
