@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds quillark and converts the sample book.
+# Installs what the build needs, builds quillark and converts the sample book
+# into a playable cartridge image, out/alice29.gba.
+# QUILLARK_BUILD_DIR names another build directory (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_dir="${QUILLARK_BUILD_DIR:-build}"
 scripts/setup.sh build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUILLARK_TESTS=OFF -DQUILLARK_BENCH=OFF
-cmake --build build -j "$(nproc)" --target quillark
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLARK_TESTS=OFF -DQUILLARK_BENCH=OFF
+cmake --build "$build_dir" -j "$(nproc)" --target quillark
 mkdir -p out
-build/cli/quillark build samples/alice29.txt -o out/alice29.gba
+"$build_dir/cli/quillark" build samples/alice29.txt -o out/alice29.gba
+echo "The book is in $(pwd)/out/alice29.gba: load it into a GBA emulator or flash cartridge."
