@@ -29,7 +29,6 @@ namespace {
 constexpr int kRows = 12;
 constexpr int kBaselineRow = 10;  // first row below the baseline
 constexpr int kCapTopRow = 3;     // capitals occupy rows 3 to 9
-constexpr int kAccentBottomRow = 1;  // accents over capitals: rows 0 and 1
 
 // Channel levels (of 31) the palette may use.
 constexpr std::array<int, 9> kLevels = {0, 9, 14, 17, 19, 23, 24, 27, 31};
@@ -74,7 +73,7 @@ double Luminance(const Rgb& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
 struct Renderer {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  double pixelHeight = 9.6;  // em size, chosen for 7-row capitals and 5-row x-height
+  double pixelHeight = std::getenv("PPEM") ? std::atof(std::getenv("PPEM")) : 9.6; // em size, chosen for 7-row capitals and 5-row x-height
   double widthScale = 1.0;   // horizontal size relative to the height
 
   // Renders `codepoint` into a cell of `width` columns. The ink, filter
@@ -118,7 +117,14 @@ struct Renderer {
       const int inkWidth = inkRight - inkLeft + 1;
       const int room = std::max(width - 1, 1);
       if (inkWidth > room && attempt < 14) continue;
-      const int shift = (room - inkWidth) / 2 - inkLeft;
+      // Split the difference between the font's advance and the cell's width
+      // evenly on both sides, which keeps the font's own side bearings; keep
+      // the ink inside the cell.
+      const int advance = static_cast<int>(face->glyph->advance.x / 64);
+      int shift = static_cast<int>(std::floor((width - advance) / 2.0 + 0.5));
+      if (inkRight + shift > kMargin + room - 1) shift = kMargin + room - 1 - inkRight;
+      if (inkLeft + shift < kMargin) shift = kMargin - inkLeft;
+      shift -= kMargin;
       Glyph glyph{width, Cell(kRows * width)};
       for (int row = 0; row < kRows; ++row) {
         for (int x = 0; x < canvasWidth; ++x) {
@@ -137,12 +143,40 @@ struct Renderer {
   }
 };
 
-bool HasInkAbove(const Glyph& g, int row) {
-  for (int r = 0; r < row; ++r)
-    for (int x = 0; x < g.width; ++x)
-      if (g.ink[r * g.width + x][1] > 0) return true;
+bool RowHasInk(const Glyph& g, int row) {
+  for (int x = 0; x < g.width; ++x)
+    for (double c : g.ink[row * g.width + x])
+      if (c > 0) return true;
   return false;
 }
+
+int TopInkRow(const Glyph& g) {
+  for (int r = 0; r < kRows; ++r)
+    if (RowHasInk(g, r)) return r;
+  return kRows;
+}
+
+// Moves rows 1 to `last` up by one row. Row `last` then stays as it was
+// (so it is doubled: a stem grows) or, with `clear`, becomes blank.
+void LiftRows(Glyph& g, int last, bool clear) {
+  for (int r = 0; r < last; ++r)
+    for (int x = 0; x < g.width; ++x) g.ink[r * g.width + x] = g.ink[(r + 1) * g.width + x];
+  if (clear)
+    for (int x = 0; x < g.width; ++x) g.ink[last * g.width + x] = {};
+}
+
+// Letters whose marks above are lifted clear of the letter: code and the
+// letter beneath the mark.
+const std::map<int, std::uint32_t> kMarkedLetters = {
+    {0x8A, 'S'}, {0x8E, 'Z'}, {0x9A, 's'}, {0x9E, 'z'}, {0x9F, 'Y'},
+    {0xC0, 'A'}, {0xC1, 'A'}, {0xC2, 'A'}, {0xC3, 'A'}, {0xC4, 'A'}, {0xC5, 'A'},
+    {0xC8, 'E'}, {0xC9, 'E'}, {0xCA, 'E'}, {0xCB, 'E'}, {0xCC, 'I'}, {0xCD, 'I'}, {0xCE, 'I'}, {0xCF, 'I'},
+    {0xD1, 'N'}, {0xD2, 'O'}, {0xD3, 'O'}, {0xD4, 'O'}, {0xD5, 'O'}, {0xD6, 'O'},
+    {0xD9, 'U'}, {0xDA, 'U'}, {0xDB, 'U'}, {0xDC, 'U'}, {0xDD, 'Y'},
+    {0xE0, 'a'}, {0xE1, 'a'}, {0xE2, 'a'}, {0xE3, 'a'}, {0xE4, 'a'}, {0xE5, 'a'},
+    {0xE8, 'e'}, {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'}, {0xEC, 0x131}, {0xED, 0x131}, {0xEE, 0x131}, {0xEF, 0x131},
+    {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
+    {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}};
 
 // A rectangle outline in full ink: the mark for codes without a character.
 Glyph Box(int width, int left, int right, int top, int bottom) {
@@ -187,6 +221,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Marks that touch their letter move up a row (capitals: rows 0 and 1,
+  // clear of the letter's top row 3); ascenders grow a row above the capitals.
+  for (const auto& [code, base] : kMarkedLetters) {
+    Glyph& g = glyphs[code - kFirstGlyphCode];
+    const int letterTop = TopInkRow(renderer.Render(base, g.width));
+    if (!RowHasInk(g, letterTop - 1)) continue;
+    if (RowHasInk(g, 0)) {
+      std::fprintf(stderr, "code 0x%02X: mark reaches row 0, left touching its letter\n", code);
+      continue;
+    }
+    LiftRows(g, letterTop - 1, true);
+  }
+  for (unsigned char c : std::string("bdfhkl\xDF\xFE")) {
+    Glyph& g = glyphs[c - kFirstGlyphCode];
+    const int top = TopInkRow(g);
+    if (top == kCapTopRow) LiftRows(g, top + 1, false);
+  }
+
   // Shades found, reduced to the free palette entries by a few rounds of
   // k-means that keep every centre on the permitted channel levels.
   const Rgb white{31, 31, 31}, black{0, 0, 0}, grey14{14, 14, 14}, grey9{9, 9, 9};
@@ -199,8 +251,9 @@ int main(int argc, char** argv) {
   }
   std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first > b.first; });
   constexpr int kFree = 75;
+  const int tints = std::getenv("TINTS") ? std::atoi(std::getenv("TINTS")) : kFree;
   std::vector<Rgb> centres;
-  for (int i = 0; i < kFree && i < static_cast<int>(byCount.size()); ++i) centres.push_back(byCount[i].second);
+  for (int i = 0; i < tints && i < static_cast<int>(byCount.size()); ++i) centres.push_back(byCount[i].second);
   std::vector<Rgb> fixed = {white, black, grey14, grey9};
   for (int round = 0; round < 8; ++round) {
     std::vector<std::array<double, 4>> sums(centres.size());
@@ -227,15 +280,21 @@ int main(int argc, char** argv) {
   }
   // Fill up with the most frequent shades not yet taken, then order light to dark.
   for (const auto& [count, colour] : byCount) {
-    if (static_cast<int>(centres.size()) >= kFree) break;
+    if (static_cast<int>(centres.size()) >= tints) break;
     if (std::find(centres.begin(), centres.end(), colour) == centres.end()) centres.push_back(colour);
   }
-  for (int level : kLevels) {  // still short: pad with unused tints so no entry repeats
-    if (static_cast<int>(centres.size()) >= kFree) break;
-    const Rgb pad{level, 31, 0};
-    if (std::find(centres.begin(), centres.end(), pad) == centres.end()) centres.push_back(pad);
-  }
-  std::sort(centres.begin(), centres.end(), [](const Rgb& a, const Rgb& b) { return Luminance(a) > Luminance(b); });
+  const int used = static_cast<int>(centres.size());
+  // The entries left over get distinct colours that no pixel uses.
+  for (int r : kLevels)
+    for (int g : kLevels)
+      for (int b : kLevels) {
+        const Rgb pad{r, g, b};
+        if (static_cast<int>(centres.size()) < kFree && std::find(centres.begin(), centres.end(), pad) == centres.end() &&
+            std::find(fixed.begin(), fixed.end(), pad) == fixed.end())
+          centres.push_back(pad);
+      }
+  std::sort(centres.begin(), centres.begin() + used,
+            [](const Rgb& a, const Rgb& b) { return Luminance(a) > Luminance(b); });
 
   std::array<Rgb, 80> palette;
   palette[0] = white, palette[47] = black, palette[24] = grey14, palette[74] = grey9, palette[79] = black;
@@ -253,8 +312,11 @@ int main(int argc, char** argv) {
 
   auto nearestIndex = [&](const Rgb& c) {
     int best = 0;
-    for (int i = 0; i < 79; ++i)
-      if (Distance(c, palette[i]) < Distance(c, palette[best])) best = i;
+    for (int i = 0; i < 79; ++i) {
+      const bool inUse = i == 0 || i == 24 || i == 47 || i == 74 ||
+                         std::find(freeIndices.begin(), freeIndices.begin() + used, i) != freeIndices.begin() + used;
+      if (inUse && Distance(c, palette[i]) < Distance(c, palette[best])) best = i;
+    }
     return best;
   };
 
@@ -283,8 +345,6 @@ int main(int argc, char** argv) {
       art << "\",\n";
     }
   }
-  std::fprintf(stderr, "%zu shades found, %d palette entries\n", counts.size(), kFree);
-  (void)kAccentBottomRow;
-  (void)HasInkAbove;
+  std::fprintf(stderr, "%zu shades found, %d of %d palette entries used\n", counts.size(), used, kFree);
   return 0;
 }
