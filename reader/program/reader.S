@@ -195,7 +195,7 @@ ClearPage:
 @ CheckSavedPosition: r4 = TextStart + the saved offset. An offset at or
 @ beyond the text's NUL starts the book at TextStart; one in the middle of a
 @ line starts at that line's start. The text up to r4 is searched for a NUL
-@ eight bytes at a time, so that a big book still starts at once.
+@ sixteen bytes at a time, so that a big book still starts at once.
 @ Also changes r5 and r6.
 CheckSavedPosition:
         cmp     r4, r8
@@ -205,19 +205,21 @@ CheckSavedPosition:
 .Lscan:
         @ A word holds a zero byte exactly when (w - 0x01010101) & ~w
         @ has one of the bits 0x80808080 set.
-        ldmia   r0!, {r1, r2}
+        ldmia   r0!, {r1, r2, r3, r12}
         sub     r5, r1, r6
         bic     r5, r5, r1
-        sub     r1, r2, r6
-        bic     r1, r1, r2
+        .irp    word, r2, r3, r12
+        sub     r1, \word, r6
+        bic     r1, r1, \word
         orr     r5, r5, r1
+        .endr
         tst     r5, r6, lsl #7
         bne     .Lfind_nul
         cmp     r0, r4
         bls     .Lscan
         b       .Lin_text                       @ no NUL up to and at r4
 .Lfind_nul:
-        sub     r0, r0, #8
+        sub     r0, r0, #16
 .Lnul:
         ldrb    r1, [r0], #1
         cmp     r1, #0
@@ -414,11 +416,9 @@ DrawLine:
 WritePair:
         cmp     r1, r2
         bhs     .Lpair_done
-        push    {lr}
-        mov     lr, #(GLYPH_ROWS / 4)
-.Lfour_rows:
-        ldr     r6, [r3], #4                    @ left column, four rows
-        ldr     r7, [r12], #4                   @ right column, four rows
+        .irp    rows, 0, 4, 8
+        ldr     r6, [r3, #\rows]                @ left column, four rows
+        ldr     r7, [r12, #\rows]               @ right column, four rows
         and     r8, r6, r5                      @ left rows 0 and 2 of the four
         and     r9, r7, r5
         orr     r8, r8, r9, lsl #8              @ halfwords of rows 0 and 2
@@ -431,11 +431,8 @@ WritePair:
         lsr     r6, r6, #16
         strh    r8, [r1], #SCREEN_WIDTH
         strh    r6, [r1], #SCREEN_WIDTH
-        subs    lr, lr, #1
-        bne     .Lfour_rows
-        sub     r12, r12, #GLYPH_ROWS
+        .endr
         sub     r1, r1, #LINE_BYTES
-        pop     {lr}
 .Lpair_done:
         add     r1, r1, #2
         mov     r3, #0

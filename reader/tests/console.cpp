@@ -100,6 +100,8 @@ std::uint32_t Console::Read8(std::uint32_t address) const { return core_->busRea
 std::uint32_t Console::Read16(std::uint32_t address) const { return core_->busRead16(core_, address); }
 std::uint32_t Console::Read32(std::uint32_t address) const { return core_->busRead32(core_, address); }
 
+void Console::Write8(std::uint32_t address, std::uint8_t value) { core_->busWrite8(core_, address, value); }
+
 std::vector<std::uint8_t> Console::ReadBytes(std::uint32_t address, std::size_t count) const {
   std::vector<std::uint8_t> bytes(count);
   for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(Read8(address + i));

@@ -44,6 +44,7 @@ class Console {
   std::uint32_t Read8(std::uint32_t address) const;
   std::uint32_t Read16(std::uint32_t address) const;
   std::uint32_t Read32(std::uint32_t address) const;
+  void Write8(std::uint32_t address, std::uint8_t value);
   std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count) const;
 
   // The page that DISPCNT shows, and the other one.

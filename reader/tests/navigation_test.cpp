@@ -34,6 +34,15 @@ void ExpectPageAt(const Console& console, const std::string& text, std::size_t o
   EXPECT_EQ(console.Register(5), console.TextStart() + expected.nextPageStart) << "NextPageStart";
 }
 
+// 13 lines of 240 pixels of the widest glyph (14 pixels) and the
+// narrowest (2): the most columns a page can draw.
+std::string DensestPage() {
+  std::string line = std::string(17, '\x89') + "!";
+  std::string text;
+  for (int i = 0; i < LINES_PER_PAGE; ++i) text += line + "\r";
+  return text + "After the page.\r";
+}
+
 struct Move {
   const char* name;
   std::string text;
@@ -42,6 +51,8 @@ struct Move {
 };
 
 const std::string kLines = NumberedLines(1, 40);
+
+void PrintTo(const Move& c, std::ostream* out) { *out << c.name; }
 
 std::vector<Move> Moves() {
   const std::string chapters = "Preface\rtext ~ not a mark\r~One\rone a\rone b\r~Two\rtwo a\r~Three\rend\r";
@@ -72,6 +83,13 @@ std::vector<Move> Moves() {
       {"AOnPageWithEndStays", kLines, {KEY_A, KEY_A, KEY_A, KEY_A}, LineStart(kLines, 39)},
       {"AOnLastFullPageStays", NumberedLines(1, 26), {KEY_A, KEY_A}, LineStart(NumberedLines(1, 26), 13)},
       {"EmptyText", "", {KEY_DOWN, KEY_A, KEY_SELECT, KEY_B}, 0},
+      // Pages whose pixels matter: the model above draws them independently.
+      {"LineOfExactly240Pixels", std::string(24, 'W') + "\r" + kLines, {}, 0},
+      {"LineOf253PixelsIsClipped", std::string(25, 'W') + ".\r" + kLines, {}, 0},
+      {"ControlCodesAreTwelveBlankColumns", "a\tb\x01" "c\x1F" "d\r" + kLines, {}, 0},
+      {"CodesAbove127", "Caf\xE9 \x80 \x89 \xFF \x81 \x7F\r" + kLines, {}, 0},
+      {"OddAndEvenGlyphWidths", "i.Wm,l!ij\r" + kLines, {}, 0},
+      {"DensestPage", DensestPage(), {}, 0},
   };
 }
 
@@ -91,5 +109,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(BootModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
+
+// A key held while the reader starts counts only once released and
+// pressed again.
+TEST(Keys, HeldAtPowerOnDoesNothingUntilPressedAgain) {
+  Console console(MakeBook(kLines), BootMode::kCartridge);
+  console.SetKeys(KEY_A);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  console.RunFrames(5);
+  EXPECT_EQ(SavedOffset(console.Save()), 0u);
+  console.SetKeys(0);
+  console.RunFrames(2);
+  EXPECT_EQ(SavedOffset(console.Save()), 0u);
+  console.Press(KEY_A);
+  ExpectPageAt(console, kLines, LineStart(kLines, 13));
+}
+
+// Every move draws and saves, even when the position stays; frames without
+// a new key press write nothing.
+TEST(Keys, EveryMoveRedrawsAndSavesAndIdleFramesWriteNothing) {
+  const std::string text = "~Only line\r";
+  Console console(MakeBook(text), BootMode::kCartridge);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  for (std::uint32_t keys : {KEY_UP, KEY_B, KEY_START, KEY_DOWN, KEY_A, KEY_SELECT}) {
+    console.Write8(SRAM_BASE + SAVE_POSITION, 0x5A);  // a mark the next save overwrites
+    const std::uint32_t page = console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
+    console.RunFrames(3);
+    EXPECT_EQ(console.Read8(SRAM_BASE + SAVE_POSITION), 0x5Au) << "saved without a key";
+    console.Press(keys);
+    EXPECT_NE(console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1, page) << "no redraw for keys " << keys;
+    ExpectPageAt(console, text, 0);
+  }
+}
 
 }  // namespace

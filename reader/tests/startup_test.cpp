@@ -94,6 +94,8 @@ struct SaveCase {
   std::size_t expectedOffset;      // the first page shown, and the offset saved
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<SaveCase> SaveCases() {
   const std::size_t line13 = LineStart(kBook, 13);
   return {

@@ -1,0 +1,175 @@
+// The reader's size and speed, counted in the emulator core's cycles (the
+// counts are exact and repeat run after run).
+//
+// Prints: the code's bytes; the compressed font's bytes against the room
+// below 0x2000, read from the image and its PointerTable; the cycles from
+// power-on to the first page for a small book and for a 4 MB book whose
+// saved position lies near its end; and the cycles of a page turn from the
+// key sample to the flip of the display page and to the end of the draw
+// with its clear and save, for typical pages of the sample book and for the
+// densest page, from cartridge ROM and from work RAM, beside the frame.
+//
+// usage: quillark_reader_cycles SAMPLE.txt
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "builder/wrap_text.h"
+#include "console.h"
+#include "gba_hw.h"
+
+namespace {
+
+constexpr std::uint64_t kFrameCycles = 280896;
+constexpr int kStepLimit = 50'000'000;
+
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// Length of the LZ77 stream at `at`: its header gives the decoded size,
+// the groups are walked until that much is decoded.
+std::size_t Lz77StreamLength(const std::vector<std::uint8_t>& image, std::size_t at) {
+  const std::size_t size = Word(image, at) >> 8;
+  std::size_t in = at + 4, out = 0;
+  while (out < size) {
+    const std::uint8_t flags = image.at(in++);
+    for (int bit = 7; bit >= 0 && out < size; --bit) {
+      if (flags >> bit & 1) {
+        out += (image.at(in) >> 4) + 3;
+        in += 2;
+      } else {
+        ++out;
+        ++in;
+      }
+    }
+  }
+  return in - at;
+}
+
+std::string WrappedSample(const char* path) {
+  std::FILE* in = std::fopen(path, "r");
+  std::FILE* out = std::tmpfile();
+  if (!in || !out || WrapText(in, out, kScreenLineLimit) != 0) {
+    std::fprintf(stderr, "cannot wrap %s\n", path);
+    std::exit(1);
+  }
+  std::fclose(in);
+  std::string text;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  return text;
+}
+
+template <typename Done>
+void StepUntil(Console& console, Done done) {
+  for (int i = 0; i < kStepLimit && !done(); ++i) console.Step();
+  if (!done()) {
+    std::fprintf(stderr, "the reader did not get there\n");
+    std::exit(1);
+  }
+}
+
+bool PageShown(const Console& console, std::uint32_t page1) {
+  return (console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1) == page1;
+}
+
+// Power-on to the flip that shows the first page.
+std::uint64_t CyclesToFirstPage(const std::string& text, const std::vector<std::uint8_t>& save) {
+  Console console(MakeBook(text), BootMode::kCartridge, save);
+  StepUntil(console, [&] { return console.Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); });
+  return console.Cycles();
+}
+
+struct Turn {
+  std::uint64_t toFlip = 0;
+  std::uint64_t toEnd = 0;
+};
+
+// Presses `keys` and counts from the key sample that sees them to the flip
+// and to the wait for the next frame.
+Turn MeasureTurn(Console& console, std::uint32_t keys) {
+  const std::uint32_t sample = IwramAddress("SampleKeys");
+  const std::uint32_t wait = sample - 4;  // the VBlankIntrWait before it
+  const std::uint32_t page = console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
+  console.SetKeys(keys);
+  StepUntil(console, [&] { return console.Pc() == sample; });
+  const std::uint64_t start = console.Cycles();
+  StepUntil(console, [&] { return !PageShown(console, page); });
+  Turn turn;
+  turn.toFlip = console.Cycles() - start;
+  StepUntil(console, [&] { return console.Pc() == wait; });
+  turn.toEnd = console.Cycles() - start;
+  console.SetKeys(0);
+  console.RunFrames(2);
+  return turn;
+}
+
+// The slowest and the mean of `count` page turns with A from the start.
+void PrintTurns(const char* what, const std::string& text, BootMode mode, int count) {
+  Console console(MakeBook(text), mode);
+  if (!console.WaitForFirstPage()) std::exit(1);
+  Turn slowest, sum;
+  for (int i = 0; i < count; ++i) {
+    const Turn turn = MeasureTurn(console, KEY_A);
+    slowest.toFlip = std::max(slowest.toFlip, turn.toFlip);
+    slowest.toEnd = std::max(slowest.toEnd, turn.toEnd);
+    sum.toFlip += turn.toFlip;
+    sum.toEnd += turn.toEnd;
+  }
+  std::printf("  %-28s %-9s  to flip %7llu mean %7llu max   to end %7llu mean %7llu max  (%.0f%% of a frame)\n",
+              what, BootModeName(mode), static_cast<unsigned long long>(sum.toFlip / count),
+              static_cast<unsigned long long>(slowest.toFlip), static_cast<unsigned long long>(sum.toEnd / count),
+              static_cast<unsigned long long>(slowest.toEnd), 100.0 * slowest.toEnd / kFrameCycles);
+}
+
+std::string DensestText() {
+  const std::string line = std::string(17, '\x89') + "!\r";  // 17 x 14 + 2 = 240 pixels
+  std::string text;
+  for (int i = 0; i < 4 * LINES_PER_PAGE; ++i) text += line;
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SAMPLE.txt\n", argv[0]);
+    return 2;
+  }
+  const std::vector<std::uint8_t>& image = ReaderImageBytes();
+  const std::uint32_t code_start = ROM_BASE + IMAGE_CODE;
+  const std::uint32_t iwram_start = SymbolAddress("IwramCodeStart");
+  const std::uint32_t code_end = SymbolAddress("IwramCodeEnd");
+  const std::size_t font = Word(image, IMAGE_POINTER_TABLE + PT_FONT) & 0x00FFFFFF;
+  const std::size_t font_bytes = Lz77StreamLength(image, font);
+  std::printf("Reader image\n");
+  std::printf("  code                %5u bytes (%u run in place, %u copied to internal work RAM)\n",
+              code_end - code_start, iwram_start - code_start, code_end - iwram_start);
+  std::printf("  compressed font     %5zu bytes at 0x%04zX; room below 0x2000: %zu bytes, %zu left\n",
+              font_bytes, font, IMAGE_BYTES - font, IMAGE_BYTES - font - font_bytes);
+
+  const std::string sample = WrappedSample(argv[1]);
+  std::string big;
+  for (int i = 0; big.size() < 4 * 1024 * 1024 - 100; ++i) big += "A line of the big book, number " + std::to_string(i) + ".\r";
+  const std::size_t near_end = big.rfind('\r', big.size() - 2000) + 1;
+
+  std::printf("Power-on to the first page (cartridge; one second is 16,777,216 cycles)\n");
+  std::printf("  sample book, %6zu bytes, blank save      %9llu cycles\n", sample.size(),
+              static_cast<unsigned long long>(CyclesToFirstPage(sample, {})));
+  std::printf("  4 MB book, saved position near its end   %9llu cycles\n",
+              static_cast<unsigned long long>(CyclesToFirstPage(big, SignedSave(near_end))));
+
+  std::printf("Page turn with A, cycles from the key sample (one frame is %llu cycles)\n",
+              static_cast<unsigned long long>(kFrameCycles));
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    PrintTurns("sample book, first 30 pages", sample, mode, 30);
+    PrintTurns("densest page", DensestText(), mode, 3);
+  }
+  return 0;
+}
