@@ -1,0 +1,49 @@
+// End to end: the sample book, built by the quillark command, boots in the
+// emulator core from the cartridge and from work RAM and shows its first
+// line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "console.h"
+#include "gba_hw.h"
+
+namespace {
+
+std::vector<std::uint8_t> BuildSampleBook() {
+  const auto out = std::filesystem::temp_directory_path() / ("reader-built-book-" + std::to_string(::getpid()) + ".gba");
+  const std::string command =
+      std::string("\"") + QUILLARK_COMMAND + "\" build \"" + SAMPLE_BOOK + "\" -o \"" + out.string() + "\" > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::uint8_t> book{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(out);
+  return book;
+}
+
+// The sample opens with empty lines: its first line of text is the title.
+TEST(BuiltBook, SampleBootsAndShowsItsFirstLine) {
+  const std::vector<std::uint8_t> book = BuildSampleBook();
+  ASSERT_GT(book.size(), std::size_t{IMAGE_BYTES});
+  const std::string text(book.begin() + IMAGE_BYTES, book.end() - 1);  // up to the NUL
+  const std::size_t title = text.find_first_not_of('\r');
+  ASSERT_NE(title, std::string::npos);
+  const int line = static_cast<int>(title);  // one CR per empty line before it
+  ASSERT_LT(line, LINES_PER_PAGE);
+  const std::vector<std::uint8_t> page = RenderExpectedPage(text, 0).pixels;
+  const auto title_begin = page.begin() + line * LINE_BYTES, title_end = title_begin + LINE_BYTES;
+  ASSERT_NE(std::count(title_begin, title_end, 0), static_cast<long>(LINE_BYTES)) << "the title draws nothing";
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    Console console(book, mode);
+    ASSERT_TRUE(console.WaitForFirstPage()) << BootModeName(mode);
+    EXPECT_TRUE(console.ShownPage() == page) << BootModeName(mode);
+  }
+}
+
+}  // namespace
