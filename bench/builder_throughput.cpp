@@ -77,6 +77,20 @@ void RunStage(Stage stage, const std::string& from, bool source, const std::stri
   std::fclose(out);
 }
 
+// The shortest of three runs: the figure least disturbed by other work on
+// the machine.
+template <typename Work>
+double BestOf(Work work) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    double seconds = Seconds(start);
+    if (run == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
 void Report(const char* what, long long bytes, double seconds) {
   std::printf("  %-34s %8.1f MB/s  (%.2f s)\n", what, bytes / kMegabyte / seconds, seconds);
 }
@@ -105,30 +119,20 @@ int main(int argc, char** argv) {
     long long bytes = MakeBook(sample, book, megabytes * static_cast<long long>(kMegabyte));
     std::printf("book of %.1f MB:\n", bytes / kMegabyte);
 
-    auto start = std::chrono::steady_clock::now();
     std::string fold = "fold -s -w 60 < '" + book + "' > /dev/null";
-    if (std::system(fold.c_str()) != 0) std::fprintf(stderr, "fold failed\n");
-    double foldSeconds = Seconds(start);
+    double foldSeconds = BestOf([&] {
+      if (std::system(fold.c_str()) != 0) std::fprintf(stderr, "fold failed\n");
+    });
     Report("fold -s -w 60", bytes, foldSeconds);
-
-    start = std::chrono::steady_clock::now();
-    RunStage(Stage::Html, book, true, null);
-    Report("HtmlToText", bytes, Seconds(start));
-
-    start = std::chrono::steady_clock::now();
-    RunStage(Stage::Unwrap, book, true, null);
-    Report("UnwrapText", bytes, Seconds(start));
-
-    start = std::chrono::steady_clock::now();
-    RunStage(Stage::Wrap, book, true, null);
-    double wrapSeconds = Seconds(start);
+    Report("HtmlToText", bytes, BestOf([&] { RunStage(Stage::Html, book, true, null); }));
+    Report("UnwrapText", bytes, BestOf([&] { RunStage(Stage::Unwrap, book, true, null); }));
+    double wrapSeconds = BestOf([&] { RunStage(Stage::Wrap, book, true, null); });
     Report("WrapText", bytes, wrapSeconds);
-
-    start = std::chrono::steady_clock::now();
-    RunStage(Stage::Html, book, true, tagstrip);
-    RunStage(Stage::Unwrap, tagstrip, false, unwrap);
-    RunStage(Stage::Wrap, unwrap, false, null);
-    double chainSeconds = Seconds(start);
+    double chainSeconds = BestOf([&] {
+      RunStage(Stage::Html, book, true, tagstrip);
+      RunStage(Stage::Unwrap, tagstrip, false, unwrap);
+      RunStage(Stage::Wrap, unwrap, false, null);
+    });
     Report("all three, chained through files", bytes, chainSeconds);
 
     long peak = PeakResidentKiB();

@@ -39,12 +39,14 @@ inline void WriteBytes(const void* bytes, std::size_t count, std::FILE* file) {
 // with a local pointer, which the compiler keeps in a register: a byte then
 // costs a pointer comparison, not a call into the C library. Nothing is read
 // before the first NextBlock(); once the input has ended, it stays ended.
+// A run of input bytes. They belong to the stage until its next
+// NextBlock() call, and it may change them in place.
 struct ByteBlock {
-  const unsigned char* first;
-  const unsigned char* last;  // one past the final byte
+  unsigned char* first;
+  unsigned char* last;  // one past the final byte
 
-  const unsigned char* begin() const { return first; }
-  const unsigned char* end() const { return last; }
+  unsigned char* begin() const { return first; }
+  unsigned char* end() const { return last; }
   bool empty() const { return first == last; }
 };
 

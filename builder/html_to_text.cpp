@@ -1,5 +1,7 @@
 #include "builder/html_to_text.h"
 
+#include <array>
+
 #include "builder/html_names.h"
 #include "builder/html_parse_state.h"
 
@@ -87,8 +89,15 @@ class NameBuffer {
   int index_ = 0;
 };
 
-// TAB, LF, CR and space: the bytes that owe a space in running text.
-bool IsBlank(unsigned char c) { return c == ' ' || ClassOf(c) == WhiteSpace; }
+// What a byte of running text comes out as: TAB, LF and CR as spaces.
+constexpr std::array<unsigned char, 256> MakeRunningText() {
+  std::array<unsigned char, 256> bytes{};
+  for (int c = 0; c < 256; ++c) bytes[c] = static_cast<unsigned char>(c);
+  bytes['\t'] = bytes['\n'] = bytes['\r'] = ' ';
+  return bytes;
+}
+
+constexpr std::array<unsigned char, 256> kRunningText = MakeRunningText();
 
 // In running text only '<' and '&' change the state.
 bool StartsMarkup(unsigned char c) { return c == '<' || c == '&'; }
@@ -105,22 +114,14 @@ struct Converter {
   // most of a book. By the table, white space owes a space and every other
   // byte is written after any space owed: so each white-space byte becomes a
   // space, except that the last one of the run stays owed. This does exactly
-  // that a chunk at a time. Returns where the run ends.
-  const unsigned char* CopyRunningText(const unsigned char* next, const unsigned char* end) {
-    unsigned char chunk[4096];
-    int length = 0;
-    if (pendingSpace) chunk[length++] = ' ';
-    for (; next != end && !StartsMarkup(*next); ++next) {
-      if (length == static_cast<int>(sizeof chunk)) {
-        WriteBytes(chunk, length, output);
-        length = 0;
-      }
-      chunk[length++] = IsBlank(*next) ? ' ' : *next;
-    }
-    // The run holds at least one byte, the last one in the chunk.
-    pendingSpace = IsBlank(next[-1]);
-    if (pendingSpace) --length;
-    WriteBytes(chunk, length, output);
+  // that to the run in place and writes it at once. Returns where it ends.
+  unsigned char* CopyRunningText(unsigned char* next, unsigned char* end) {
+    if (pendingSpace) WriteByte(' ', output);
+    unsigned char* run = next;
+    for (; next != end && !StartsMarkup(*next); ++next) *next = kRunningText[*next];
+    // The run holds at least one byte.
+    pendingSpace = next[-1] == ' ';
+    WriteBytes(run, next - run - (pendingSpace ? 1 : 0), output);
     return next;
   }
 
@@ -162,7 +163,7 @@ int HtmlToText(ByteInput& input, std::FILE* output) {
 
   Converter converter(output);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
-    const unsigned char* next = block.begin();
+    unsigned char* next = block.begin();
     while (next != block.end()) {
       ParseState state = converter.stack.Top();
       if (state == Text && !StartsMarkup(*next)) {

@@ -56,14 +56,26 @@ int WrapText(ByteInput& input, std::FILE* output, int limit) {
   int breakLength = 0;
   int breakWidth = 0;
 
-  int previous = EOF;  // consulted only to join CR LF into one line end
+  // A CR LF pair is one line end: after a CR, an LF that follows directly
+  // is skipped. `crEndedBlock` carries a CR at a block's end to the next.
+  bool crEndedBlock = false;
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
-    for (unsigned char c : block) {
-      bool secondHalfOfCrLf = c == '\n' && previous == '\r';
-      previous = c;
+    const unsigned char* next = block.begin();
+    const unsigned char* end = block.end();
+    if (crEndedBlock && *next == '\n') ++next;
+    crEndedBlock = false;
+    while (next != end) {
+      unsigned char c = *next++;
       ByteKind kind = kByteKinds[c];
-      if (kind == Dropped || secondHalfOfCrLf) continue;
-      if (kind == LineEnd) {
+      if (kind >= LineEnd) {
+        if (kind == Dropped) continue;
+        if (c == '\r') {
+          if (next == end) {
+            crEndedBlock = true;
+          } else if (*next == '\n') {
+            ++next;
+          }
+        }
         WriteLine(line, length, output);
         length = width = breakLength = breakWidth = 0;
         continue;
@@ -72,10 +84,12 @@ int WrapText(ByteInput& input, std::FILE* output, int limit) {
       line[length++] = c;
       width += CharWidthTable[c];
       if (width < limit) {
-        // Without a branch: spaces come too irregularly to predict.
-        bool isBreak = kind == BreakCharacter;
-        breakLength = isBreak ? length : breakLength;
-        breakWidth = isBreak ? width : breakWidth;
+        // At a break character, the break moves here. Spaces come too
+        // irregularly for a branch to predict, so this selects with a mask
+        // (all ones at a break character, else zero) instead of branching.
+        int atBreak = -static_cast<int>(kind == BreakCharacter);
+        breakLength ^= (breakLength ^ length) & atBreak;
+        breakWidth ^= (breakWidth ^ width) & atBreak;
       } else if (breakLength != 0) {
         // Cut at the last break. The rest starts the next line, and its end
         // counts as a break opportunity although it need not be a break
