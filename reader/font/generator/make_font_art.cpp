@@ -70,16 +70,24 @@ double Distance(const Rgb& a, const Rgb& b) {
 
 double Luminance(const Rgb& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
 
+// Closing punctuation sits against the letter before it.
+bool HugsLeft(std::uint32_t codepoint) {
+  return std::u32string(U".,:;!?)]}'\"\u2019\u201D\u00BB\u203A\u2026").find(static_cast<char32_t>(codepoint)) !=
+         std::u32string::npos;
+}
+
 struct Renderer {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  double pixelHeight = std::getenv("PPEM") ? std::atof(std::getenv("PPEM")) : 9.6; // em size, chosen for 7-row capitals and 5-row x-height
+  // Em size in pixels: the hinter then gives 7-row capitals and digits and a
+  // 5-row x-height.
+  double pixelHeight = 9.5;
   double widthScale = 1.0;   // horizontal size relative to the height
 
   // Renders `codepoint` into a cell of `width` columns. The ink, filter
-  // fringes included, is centred in the first width - 1 columns (the last
-  // one is the letter spacing) and squeezed horizontally when it does not
-  // fit. Only whole-pixel shifts, so the hinted stems stay on pixel edges.
+  // fringes included, goes in the first width - 1 columns (the last one is
+  // the letter spacing) and is squeezed horizontally when it does not fit.
+  // Only whole-pixel shifts, so the hinted stems stay on pixel edges.
   Glyph Render(std::uint32_t codepoint, int width) {
     constexpr int kMargin = 4;
     const int canvasWidth = width + 2 * kMargin + 8;
@@ -115,7 +123,10 @@ struct Renderer {
         }
       }
       const int inkWidth = inkRight - inkLeft + 1;
-      const int room = std::max(width - 1, 1);
+      // The narrowest glyphs (f, t, j) may use the spacing column rather
+      // than be squeezed thin, as long as they fit at their own size.
+      const bool narrow = width <= 3 && attempt == 0 && inkWidth == width;
+      const int room = narrow ? width : std::max(width - 1, 1);
       if (inkWidth > room && attempt < 14) continue;
       // Split the difference between the font's advance and the cell's width
       // evenly on both sides, which keeps the font's own side bearings; keep
@@ -123,7 +134,7 @@ struct Renderer {
       const int advance = static_cast<int>(face->glyph->advance.x / 64);
       int shift = static_cast<int>(std::floor((width - advance) / 2.0 + 0.5));
       if (inkRight + shift > kMargin + room - 1) shift = kMargin + room - 1 - inkRight;
-      if (inkLeft + shift < kMargin) shift = kMargin - inkLeft;
+      if (inkLeft + shift < kMargin || HugsLeft(codepoint)) shift = kMargin - inkLeft;
       shift -= kMargin;
       Glyph glyph{width, Cell(kRows * width)};
       for (int row = 0; row < kRows; ++row) {
@@ -132,7 +143,8 @@ struct Renderer {
           if (ink[0] == 0 && ink[1] == 0 && ink[2] == 0) continue;
           const int column = x + shift;
           if (column < 0 || column >= width) {
-            std::fprintf(stderr, "U+%04X: ink clipped at column %d\n", codepoint, column);
+            if (std::max({ink[0], ink[1], ink[2]}) > 0.25)
+              std::fprintf(stderr, "U+%04X: ink clipped at column %d\n", codepoint, column);
             continue;
           }
           glyph.ink[row * width + column] = ink;
@@ -233,6 +245,19 @@ int main(int argc, char** argv) {
     }
     LiftRows(g, letterTop - 1, true);
   }
+  // At two pixels wide, ì í î ï have no room for a rendered mark: a
+  // dotless stem with the mark drawn by hand across both columns.
+  const std::map<int, std::vector<std::string>> narrowMarks = {
+      {0xEC, {"#.", ".#"}}, {0xED, {".#", "#."}}, {0xEE, {"##", ".."}}, {0xEF, {"..", "%%"}}};
+  for (const auto& [code, rows] : narrowMarks) {
+    Glyph& g = glyphs[code - kFirstGlyphCode];
+    g = renderer.Render(0x131, g.width);
+    for (int r = 0; r < 2; ++r)
+      for (int x = 0; x < g.width; ++x) {
+        const double ink = rows[r][x] == '#' ? 1.0 : rows[r][x] == '%' ? 1 - 9 / 31.0 : 0.0;
+        g.ink[(2 + r) * g.width + x] = {ink, ink, ink};
+      }
+  }
   for (unsigned char c : std::string("bdfhkl\xDF\xFE")) {
     Glyph& g = glyphs[c - kFirstGlyphCode];
     const int top = TopInkRow(g);
@@ -250,8 +275,10 @@ int main(int argc, char** argv) {
     if (!(colour == white || colour == black || colour == grey14 || colour == grey9)) byCount.push_back({count, colour});
   }
   std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  // Of the 75 free entries, 24 carry the edges: more tints look no
+  // different at this size and cost some 900 bytes of compressed font.
   constexpr int kFree = 75;
-  const int tints = std::getenv("TINTS") ? std::atoi(std::getenv("TINTS")) : kFree;
+  constexpr int tints = 24;
   std::vector<Rgb> centres;
   for (int i = 0; i < tints && i < static_cast<int>(byCount.size()); ++i) centres.push_back(byCount[i].second);
   std::vector<Rgb> fixed = {white, black, grey14, grey9};
