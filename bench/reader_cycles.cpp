@@ -27,14 +27,10 @@ namespace {
 constexpr std::uint64_t kFrameCycles = 280896;
 constexpr int kStepLimit = 50'000'000;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
-}
-
 // Length of the LZ77 stream at `at`: its header gives the decoded size,
 // the groups are walked until that much is decoded.
 std::size_t Lz77StreamLength(const std::vector<std::uint8_t>& image, std::size_t at) {
-  const std::size_t size = Word(image, at) >> 8;
+  const std::size_t size = ImageWord(at) >> 8;
   std::size_t in = at + 4, out = 0;
   while (out < size) {
     const std::uint8_t flags = image.at(in++);
@@ -80,8 +76,8 @@ bool PageShown(const Console& console, std::uint32_t page1) {
 }
 
 // Power-on to the flip that shows the first page.
-std::uint64_t CyclesToFirstPage(const std::string& text, const std::vector<std::uint8_t>& save) {
-  Console console(MakeBook(text), BootMode::kCartridge, save);
+std::uint64_t CyclesToFirstPage(const std::string& text, BootMode mode, const std::vector<std::uint8_t>& save) {
+  Console console(MakeBook(text), mode, save);
   StepUntil(console, [&] { return console.Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); });
   return console.Cycles();
 }
@@ -146,7 +142,7 @@ int main(int argc, char** argv) {
   const std::uint32_t code_start = ROM_BASE + IMAGE_CODE;
   const std::uint32_t iwram_start = SymbolAddress("IwramCodeStart");
   const std::uint32_t code_end = SymbolAddress("IwramCodeEnd");
-  const std::size_t font = Word(image, IMAGE_POINTER_TABLE + PT_FONT) & 0x00FFFFFF;
+  const std::size_t font = ImageWord(IMAGE_POINTER_TABLE + PT_FONT) & 0x00FFFFFF;
   const std::size_t font_bytes = Lz77StreamLength(image, font);
   std::printf("Reader image\n");
   std::printf("  code                %5u bytes (%u run in place, %u copied to internal work RAM)\n",
@@ -159,11 +155,13 @@ int main(int argc, char** argv) {
   for (int i = 0; big.size() < 4 * 1024 * 1024 - 100; ++i) big += "A line of the big book, number " + std::to_string(i) + ".\r";
   const std::size_t near_end = big.rfind('\r', big.size() - 2000) + 1;
 
-  std::printf("Power-on to the first page (cartridge; one second is 16,777,216 cycles)\n");
-  std::printf("  sample book, %6zu bytes, blank save      %9llu cycles\n", sample.size(),
-              static_cast<unsigned long long>(CyclesToFirstPage(sample, {})));
-  std::printf("  4 MB book, saved position near its end   %9llu cycles\n",
-              static_cast<unsigned long long>(CyclesToFirstPage(big, SignedSave(near_end))));
+  std::printf("Power-on to the first page (one second is 16,777,216 cycles)\n");
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    std::printf("  sample book, %6zu bytes, blank save, %-9s %9llu cycles\n", sample.size(), BootModeName(mode),
+                static_cast<unsigned long long>(CyclesToFirstPage(sample, mode, {})));
+  }
+  std::printf("  4 MB book, saved position near its end, Cartridge %9llu cycles\n",
+              static_cast<unsigned long long>(CyclesToFirstPage(big, BootMode::kCartridge, SignedSave(near_end))));
 
   std::printf("Page turn with A, cycles from the key sample (one frame is %llu cycles)\n",
               static_cast<unsigned long long>(kFrameCycles));

@@ -19,6 +19,12 @@ const std::vector<std::uint8_t>& ReaderImageBytes() {
   return image;
 }
 
+std::uint32_t ImageWord(std::size_t offset) {
+  const std::vector<std::uint8_t>& image = ReaderImageBytes();
+  return image.at(offset) | image.at(offset + 1) << 8 | image.at(offset + 2) << 16 |
+         std::uint32_t{image.at(offset + 3)} << 24;
+}
+
 std::vector<std::uint8_t> MakeBook(const std::string& text) {
   std::vector<std::uint8_t> book = ReaderImageBytes();
   book.insert(book.end(), text.begin(), text.end());
@@ -73,6 +79,12 @@ ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset) {
   }
   page.nextPageStart = at(p) == 0 ? offset : p;
   return page;
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + " of the book.\r";
+  return text;
 }
 
 std::size_t LineStart(const std::string& text, int line) {

@@ -11,6 +11,9 @@
 // The 8192-byte reader image as the build made it.
 const std::vector<std::uint8_t>& ReaderImageBytes();
 
+// A 32-bit little-endian word of the reader image.
+std::uint32_t ImageWord(std::size_t offset);
+
 // The reader image, then `text` (CR-ended lines), then one NUL.
 std::vector<std::uint8_t> MakeBook(const std::string& text);
 
@@ -28,6 +31,9 @@ struct ExpectedPage {
   std::size_t nextPageStart = 0;     // `offset` when the page reaches the end
 };
 ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset);
+
+// Lines "Line N of the book." for N = 1 to `count`, each ended by CR.
+std::string NumberedLines(int count);
 
 // The offset of the start of line `line` (0 = the first) of `text`.
 std::size_t LineStart(const std::string& text, int line);

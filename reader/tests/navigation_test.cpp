@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string NumberedLines(int first, int last) {
-  std::string text;
-  for (int i = first; i <= last; ++i) text += "Line " + std::to_string(i) + " of the book.\r";
-  return text;
-}
-
 // The shown page is the one expected at `offset`, the other page is blank,
 // the save holds `offset`, and r5 holds NextPageStart.
 void ExpectPageAt(const Console& console, const std::string& text, std::size_t offset) {
@@ -50,7 +44,7 @@ struct Move {
   std::size_t expectedOffset;
 };
 
-const std::string kLines = NumberedLines(1, 40);
+const std::string kLines = NumberedLines(40);
 
 void PrintTo(const Move& c, std::ostream* out) { *out << c.name; }
 
@@ -81,7 +75,7 @@ std::vector<Move> Moves() {
        chapters.find("~Three")},
       {"DownOnLastLineStays", "one\rtwo\r", {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 4},
       {"AOnPageWithEndStays", kLines, {KEY_A, KEY_A, KEY_A, KEY_A}, LineStart(kLines, 39)},
-      {"AOnLastFullPageStays", NumberedLines(1, 26), {KEY_A, KEY_A}, LineStart(NumberedLines(1, 26), 13)},
+      {"AOnLastFullPageStays", NumberedLines(26), {KEY_A, KEY_A}, LineStart(NumberedLines(26), 13)},
       {"EmptyText", "", {KEY_DOWN, KEY_A, KEY_SELECT, KEY_B}, 0},
       // Pages whose pixels matter: the model above draws them independently.
       {"LineOfExactly240Pixels", std::string(24, 'W') + "\r" + kLines, {}, 0},

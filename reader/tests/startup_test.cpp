@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + " of the book.\r";
-  return text;
-}
-
 const std::string kBook = NumberedLines(40);
 
 void ExpectPageShown(const Console& console, const std::string& text, std::size_t offset) {
@@ -78,10 +72,9 @@ TEST_P(Startup, SamplesTheKeysOncePerVerticalBlank) {
 TEST(StartupFromRam, RebasesThePointerTableIntoWorkRam) {
   Console console(MakeBook(kBook), BootMode::kMultiboot);
   ASSERT_TRUE(console.WaitForFirstPage());
-  const std::vector<std::uint8_t>& image = ReaderImageBytes();
   for (int i = 0; i < POINTER_TABLE_ENTRIES; ++i) {
     const std::size_t at = IMAGE_POINTER_TABLE + 4 * i;
-    const std::uint32_t rom = image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
+    const std::uint32_t rom = ImageWord(at);
     EXPECT_EQ(rom >> 24, ROM_BASE >> 24) << "entry " << i;
     EXPECT_EQ(console.Read32(EWRAM_BASE + at), EWRAM_BASE | (rom & 0x00FFFFFF)) << "entry " << i;
   }
