@@ -1,4 +1,4 @@
-// Byte-at-a-time access to buffered C streams, shared by the text stages.
+// How the text stages read and write their streams.
 #pragma once
 
 #include <cstddef>
@@ -23,22 +23,6 @@ inline void WriteBytes(const void* bytes, std::size_t count, std::FILE* file) {
 #endif
 }
 
-// The input of a stage: a stream read either byte for byte (a temporary file
-// or any other stream) or with text-mode rules (the book's source). The rules
-// are applied here rather than left to the C library, so that every platform
-// delivers the same bytes:
-//   1. CR immediately followed by LF is delivered as one LF;
-//   2. the byte 0x1A ends the input: neither it nor anything after it is
-//      delivered;
-//   3. every other byte, a lone CR included, is delivered unchanged.
-//
-// NextBlock() gives the bytes in order, a run at a time, then an empty run
-// at the end of the input or at a read error, which the owner of the stream
-// tells apart with ferror(). The stream is read in fixed blocks, and the
-// text-mode rules are applied to a whole block at once. A stage walks each run
-// with a local pointer, which the compiler keeps in a register: a byte then
-// costs a pointer comparison, not a call into the C library. Nothing is read
-// before the first NextBlock(); once the input has ended, it stays ended.
 // A run of input bytes. They belong to the stage until its next
 // NextBlock() call, and it may change them in place.
 struct ByteBlock {
@@ -50,6 +34,22 @@ struct ByteBlock {
   bool empty() const { return first == last; }
 };
 
+// The input of a stage: a stream read either byte for byte (a temporary file
+// or any other stream) or with text-mode rules (the book's source). The rules
+// are applied here rather than left to the C library, so that every platform
+// delivers the same bytes:
+//   1. CR immediately followed by LF is delivered as one LF;
+//   2. the byte 0x1A ends the input: neither it nor anything after it is
+//      delivered;
+//   3. every other byte, a lone CR included, is delivered unchanged.
+//
+// NextBlock() gives the bytes in order, a run at a time, then an empty run
+// at the end of the input or at a read error, which readError() tells
+// apart. The stream is read in fixed blocks, and the
+// text-mode rules are applied to a whole block at once. A stage walks each run
+// with a local pointer, which the compiler keeps in a register: a byte then
+// costs a pointer comparison, not a call into the C library. Nothing is read
+// before the first NextBlock(); once the input has ended, it stays ended.
 class ByteInput {
  public:
   static ByteInput Binary(std::FILE* file) { return ByteInput(file, false); }
