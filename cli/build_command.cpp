@@ -105,11 +105,12 @@ int RunBuildCommand(int argc, char** args) {
                                     options.unwrap);
 
   // Both paths are resolved before the build moves into its own directory.
-  std::error_code error;
-  std::string source = std::filesystem::absolute(options.source, error).string();
-  std::string output = std::filesystem::absolute(options.output, error).string();
-  if (error) {
-    PrintError("cannot resolve the paths: " + error.message());
+  std::error_code sourceError;
+  std::error_code outputError;
+  std::string source = std::filesystem::absolute(options.source, sourceError).string();
+  std::string output = std::filesystem::absolute(options.output, outputError).string();
+  if (sourceError || outputError) {
+    PrintError("cannot resolve the paths: " + (sourceError ? sourceError : outputError).message());
     return kSetupError;
   }
 

@@ -57,8 +57,8 @@ int RunFilterCommand(const char* verb, int argc, char** args) {
   filter->stage(source, stdout);
 
   int status = 0;
-  if (std::ferror(input)) {
-    PrintError("error reading " + name + ": " + SystemErrorText(errno));
+  if (source.readError() != 0) {
+    PrintError("error reading " + name + ": " + SystemErrorText(source.readError()));
     status = 1;
   }
   if (!fromStdin) std::fclose(input);
