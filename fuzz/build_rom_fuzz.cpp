@@ -1,0 +1,80 @@
+// Fuzz target: whole builds. The first byte picks the flags (its bits 2 and
+// 4), the rest is the source. Each build runs in a private working
+// directory and must succeed with the reader image, the text the stages
+// make of the source read in text mode, one NUL, and no temporary file left.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "builder/build_rom.h"
+#include "builder/html_to_text.h"
+#include "builder/reader_image.h"
+#include "builder/unwrap_text.h"
+#include "builder/wrap_text.h"
+#include "fuzz/properties.h"
+#include "fuzz/stage_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PrivateDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "quillark-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+void EnterPrivateDirectory() {
+  static const fs::path directory = PrivateDirectory();
+  fs::current_path(directory);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::current_path(directory.parent_path(), ignored);
+    fs::remove_all(directory, ignored);
+  });
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Fail(const std::string& fault, std::size_t size) { ReportFault("BuildRom", fault, size); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool entered = (EnterPrivateDirectory(), true);
+  (void)entered;
+  const BuildFlags flags = size == 0 ? 0 : data[0] & (InputIsHtml | UnwrapFirst);
+  const std::string source(reinterpret_cast<const char*>(data) + (size != 0), size - (size != 0));
+  std::ofstream("book.src", std::ios::binary | std::ios::trunc) << source;
+
+  BuildFailure failure;
+  if (BuildResult result = BuildRom("book.src", "book.gba", flags, &failure); result != BuildOk) {
+    Fail("result " + std::to_string(result) + ": cannot " + failure.action + " " + failure.path, size);
+  }
+  for (const auto& entry : fs::directory_iterator(".")) {
+    std::string name = entry.path().filename().string();
+    if (name != "book.src" && name != "book.gba") Fail("left " + name + " behind", size);
+  }
+
+  std::string text = TextModeBytes(source);
+  if (flags & InputIsHtml) text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }, text);
+  if (flags & UnwrapFirst) text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, text);
+  std::string wrapped = RunStageInMemory(
+      [](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }, text);
+  if (std::string fault = WrappedTextFault(text, wrapped, kScreenLineLimit); !fault.empty()) Fail(fault, size);
+
+  const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+  if (ReadFile("book.gba") != image + wrapped + '\0') {
+    Fail("the file is not the reader image, the text the stages make, and one NUL", size);
+  }
+  return 0;
+}

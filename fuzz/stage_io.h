@@ -1,0 +1,30 @@
+// Runs a text stage between memory buffers, as its caller would between files.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "builder/byte_input.h"
+
+// `stage` is called as stage(ByteInput&, FILE* output) and must return 0.
+template <typename Stage>
+std::string RunStageInMemory(Stage stage, std::string_view input) {
+  // fmemopen wants a buffer even for an empty input.
+  std::string bytes(input);
+  bytes.reserve(1);
+  std::FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+  char* written = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&written, &size);
+  if (in == nullptr || out == nullptr) std::abort();
+  ByteInput source = ByteInput::Binary(in);
+  int result = stage(source, out);
+  std::fclose(in);
+  std::fclose(out);
+  std::string output(written, size);
+  std::free(written);
+  if (result != 0) std::abort();
+  return output;
+}
