@@ -3,6 +3,8 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +29,15 @@ std::vector<std::uint8_t> BuildSampleBook() {
   return book;
 }
 
+// Built once for all the tests of this program.
+const std::vector<std::uint8_t>& SampleBook() {
+  static const std::vector<std::uint8_t> book = BuildSampleBook();
+  return book;
+}
+
 // The sample opens with empty lines: its first line of text is the title.
 TEST(BuiltBook, SampleBootsAndShowsItsFirstLine) {
-  const std::vector<std::uint8_t> book = BuildSampleBook();
+  const std::vector<std::uint8_t>& book = SampleBook();
   ASSERT_GT(book.size(), std::size_t{IMAGE_BYTES});
   const std::string text(book.begin() + IMAGE_BYTES, book.end() - 1);  // up to the NUL
   const std::size_t title = text.find_first_not_of('\r');
@@ -43,6 +51,26 @@ TEST(BuiltBook, SampleBootsAndShowsItsFirstLine) {
     Console console(book, mode);
     ASSERT_TRUE(console.WaitForFirstPage()) << BootModeName(mode);
     EXPECT_TRUE(console.ShownPage() == page) << BootModeName(mode);
+  }
+}
+
+// Paging through the start of the sample shows each page as the model
+// draws it: real text with every kind of line the wrapper makes.
+TEST(BuiltBook, PagesThroughTheSample) {
+  const std::vector<std::uint8_t>& book = SampleBook();
+  ASSERT_GT(book.size(), std::size_t{IMAGE_BYTES});
+  const std::string text(book.begin() + IMAGE_BYTES, book.end() - 1);
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    Console console(book, mode);
+    ASSERT_TRUE(console.WaitForFirstPage());
+    std::size_t offset = 0;
+    for (int page = 0; page < 20; ++page) {
+      const ExpectedPage expected = RenderExpectedPage(text, offset);
+      ASSERT_TRUE(console.ShownPage() == expected.pixels) << BootModeName(mode) << " page " << page;
+      ASSERT_EQ(SavedOffset(console.Save()), offset);
+      console.Press(KEY_A);
+      offset = expected.nextPageStart;
+    }
   }
 }
 
