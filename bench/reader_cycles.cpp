@@ -124,13 +124,6 @@ void PrintTurns(const char* what, const std::string& text, BootMode mode, int co
               static_cast<unsigned long long>(slowest.toEnd), 100.0 * slowest.toEnd / kFrameCycles);
 }
 
-std::string DensestText() {
-  const std::string line = std::string(17, '\x89') + "!\r";  // 17 x 14 + 2 = 240 pixels
-  std::string text;
-  for (int i = 0; i < 4 * LINES_PER_PAGE; ++i) text += line;
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,7 +160,7 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(kFrameCycles));
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     PrintTurns("sample book, first 30 pages", sample, mode, 30);
-    PrintTurns("densest page", DensestText(), mode, 3);
+    PrintTurns("densest page", DensestPages(4), mode, 3);
   }
   return 0;
 }

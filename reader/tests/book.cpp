@@ -87,6 +87,13 @@ std::string NumberedLines(int count) {
   return text;
 }
 
+std::string DensestPages(int pages) {
+  const std::string line = std::string(17, '\x89') + "!\r";  // 17 x 14 + 2 pixels
+  std::string text;
+  for (int i = 0; i < pages * LINES_PER_PAGE; ++i) text += line;
+  return text;
+}
+
 std::size_t LineStart(const std::string& text, int line) {
   std::size_t p = 0;
   for (int i = 0; i < line; ++i) p = text.find('\r', p) + 1;

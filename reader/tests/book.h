@@ -35,6 +35,10 @@ ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset);
 // Lines "Line N of the book." for N = 1 to `count`, each ended by CR.
 std::string NumberedLines(int count);
 
+// `pages` pages of 13 lines, each 240 pixels of the widest glyph (14
+// pixels) and the narrowest (2): the most columns a page can draw.
+std::string DensestPages(int pages);
+
 // The offset of the start of line `line` (0 = the first) of `text`.
 std::size_t LineStart(const std::string& text, int line);
 

@@ -2,6 +2,7 @@
 // cartridge and from work RAM: what the reader sees after each move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,6 @@ void ExpectPageAt(const Console& console, const std::string& text, std::size_t o
   EXPECT_EQ(std::count(back.begin(), back.end(), 0), static_cast<long>(back.size())) << "back page not blank";
   EXPECT_EQ(SavedOffset(console.Save()), offset);
   EXPECT_EQ(console.Register(5), console.TextStart() + expected.nextPageStart) << "NextPageStart";
-}
-
-// 13 lines of 240 pixels of the widest glyph (14 pixels) and the
-// narrowest (2): the most columns a page can draw.
-std::string DensestPage() {
-  std::string line = std::string(17, '\x89') + "!";
-  std::string text;
-  for (int i = 0; i < LINES_PER_PAGE; ++i) text += line + "\r";
-  return text + "After the page.\r";
 }
 
 struct Move {
@@ -83,7 +75,7 @@ std::vector<Move> Moves() {
       {"ControlCodesAreTwelveBlankColumns", "a\tb\x01" "c\x1F" "d\r" + kLines, {}, 0},
       {"CodesAbove127", "Caf\xE9 \x80 \x89 \xFF \x81 \x7F\r" + kLines, {}, 0},
       {"OddAndEvenGlyphWidths", "i.Wm,l!ij\r" + kLines, {}, 0},
-      {"DensestPage", DensestPage(), {}, 0},
+      {"DensestPage", DensestPages(2), {KEY_A}, LineStart(DensestPages(2), LINES_PER_PAGE)},
   };
 }
 
