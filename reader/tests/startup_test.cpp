@@ -69,15 +69,21 @@ TEST_P(Startup, SamplesTheKeysOncePerVerticalBlank) {
   EXPECT_EQ(interrupts, 10);
 }
 
-TEST(StartupFromRam, RebasesThePointerTableIntoWorkRam) {
+// Run from RAM, start-up rewrites the top byte of the nine table entries
+// and nothing else of the image, also after a few moves.
+TEST(StartupFromRam, RebasesThePointerTableIntoWorkRamAndChangesNothingElse) {
   Console console(MakeBook(kBook), BootMode::kMultiboot);
   ASSERT_TRUE(console.WaitForFirstPage());
+  for (std::uint32_t keys : {KEY_A, KEY_DOWN, KEY_B, KEY_SELECT, KEY_START}) console.Press(keys);
+  std::vector<std::uint8_t> expected = ReaderImageBytes();
   for (int i = 0; i < POINTER_TABLE_ENTRIES; ++i) {
     const std::size_t at = IMAGE_POINTER_TABLE + 4 * i;
-    const std::uint32_t rom = ImageWord(at);
-    EXPECT_EQ(rom >> 24, ROM_BASE >> 24) << "entry " << i;
-    EXPECT_EQ(console.Read32(EWRAM_BASE + at), EWRAM_BASE | (rom & 0x00FFFFFF)) << "entry " << i;
+    EXPECT_EQ(ImageWord(at) >> 24, ROM_BASE >> 24) << "entry " << i;
+    EXPECT_EQ(console.Read32(EWRAM_BASE + at), EWRAM_BASE | (ImageWord(at) & 0x00FFFFFF)) << "entry " << i;
+    expected[at + 3] = EWRAM_BASE >> 24;
   }
+  EXPECT_TRUE(console.ReadBytes(EWRAM_BASE, IMAGE_BYTES) == expected);
+  EXPECT_EQ(console.ReadBytes(EWRAM_BASE + IMAGE_BYTES, kBook.size()), std::vector<std::uint8_t>(kBook.begin(), kBook.end()));
 }
 
 // What start-up makes of the save memory it finds.
