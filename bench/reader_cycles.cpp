@@ -142,6 +142,14 @@ int main(int argc, char** argv) {
               code_end - code_start, iwram_start - code_start, code_end - iwram_start);
   std::printf("  compressed font     %5zu bytes at 0x%04zX; room below 0x2000: %zu bytes, %zu left\n",
               font_bytes, font, IMAGE_BYTES - font, IMAGE_BYTES - font - font_bytes);
+  // Emulators and flash cartridges look for the save type's id in the padding.
+  const std::string id = "SRAM_V";
+  const auto at = std::search(image.begin() + font + font_bytes, image.end(), id.begin(), id.end());
+  if (at != image.end()) {
+    const std::size_t id_offset = at - image.begin();
+    std::printf("  save-type id        at 0x%04zX: %zu bytes left between the font and the id\n", id_offset,
+                id_offset - font - font_bytes);
+  }
 
   const std::string sample = WrappedSample(argv[1]);
   std::string big;
