@@ -24,8 +24,12 @@ inline void WriteBytes(const void* bytes, std::size_t count, std::FILE* file) {
 }
 
 // A run of input bytes. They belong to the stage until its next
-// NextBlock() call, and it may change them in place.
+// NextBlock() call, and it may change them in place. The kScratchBytes bytes
+// from end() on are the stage's too: it may put a sentinel there that ends
+// its loop, and read a few bytes at once without running off the buffer.
 struct ByteBlock {
+  static constexpr std::size_t kScratchBytes = 4;
+
   unsigned char* first;
   unsigned char* last;  // one past the final byte
 
@@ -45,8 +49,8 @@ struct ByteBlock {
 //
 // NextBlock() gives the bytes in order, a run at a time, then an empty run
 // at the end of the input or at a read error, which readError() tells
-// apart. The stream is read in fixed blocks, and the
-// text-mode rules are applied to a whole block at once. A stage walks each run
+// apart. The stream is read in fixed blocks, and the text-mode rules are
+// applied to a whole block at once. A stage walks each run
 // with a local pointer, which the compiler keeps in a register: a byte then
 // costs a pointer comparison, not a call into the C library. Nothing is read
 // before the first NextBlock(); once the input has ended, it stays ended.
@@ -86,6 +90,8 @@ class ByteInput {
   int readError_ = 0;
   unsigned char* next_ = nullptr;
   unsigned char* end_ = nullptr;
-  // Byte 0 is room for a held-back CR in front of the next block.
-  unsigned char block_[kBlockSize + 1];
+  // Byte 0 is room for a held-back CR in front of the next block; behind a
+  // full block lie the scratch bytes. All are set, so that reading scratch
+  // bytes gives defined values.
+  unsigned char block_[1 + kBlockSize + ByteBlock::kScratchBytes] = {};
 };

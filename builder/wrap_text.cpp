@@ -1,14 +1,48 @@
 #include "builder/wrap_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "builder/char_width_table.h"
 
+// How the wrapper is built. Conceptually it appends the bytes of a line one
+// by one, remembers the last break opportunity, and cuts the line when a byte
+// brings its width to the limit (see WrapText in wrap_text.h). Doing that
+// literally costs a handful of branches per byte, one of them on spaces,
+// which come too irregularly to predict. Instead:
+//
+//   - the inner loop only adds widths until the line reaches the limit, four
+//     bytes at a time. CR and LF count as very wide, and so does a sentinel
+//     behind each block, so that the one comparison with the limit also
+//     stops the loop there;
+//   - only then does it look back for the last break character. Every byte
+//     before the one that reached the limit kept the line below it, so every
+//     break character found there offered a valid break;
+//   - a line is copied straight from the input block to the output; only
+//     the part of a line that a block end interrupts is kept in the line
+//     buffer until the next block.
+//
+// Positions count bytes from the start of the line: the buffered part
+// (`carried`) first, then the bytes from `lineStart` in the current block.
+
 namespace {
 
+// Larger than any line can get, and small enough that sums stay far from
+// overflow.
+constexpr int kStopWidth = 1 << 16;
+
+constexpr std::array<int, 256> MakeLoopWidths() {
+  std::array<int, 256> widths{};
+  for (int c = 0; c < 256; ++c) widths[c] = CharWidthTable[c];
+  widths['\r'] = widths['\n'] = kStopWidth;
+  return widths;
+}
+
+constexpr std::array<int, 256> kLoopWidths = MakeLoopWidths();
+
 // The line buffer holds kMaxLineLimit / 2 bytes only because no byte that
-// enters a line is narrower than 2 pixels.
+// enters a line is narrower than 2 pixels (NUL never enters one).
 constexpr bool EveryLineByteIsAtLeastTwoPixelsWide() {
   for (int c = 1; c < 256; ++c) {
     if (c != '\n' && c != '\r' && CharWidthTable[c] < 2) return false;
@@ -17,28 +51,164 @@ constexpr bool EveryLineByteIsAtLeastTwoPixelsWide() {
 }
 static_assert(EveryLineByteIsAtLeastTwoPixelsWide());
 
-// What the main loop must tell apart, looked up once per byte.
-enum ByteKind : unsigned char {
-  Glyph,           // goes into the line
-  BreakCharacter,  // goes into the line and offers a break: space, tab, hyphen
-  LineEnd,         // CR or LF
-  Dropped,         // NUL: it would end the book early on the console
+constexpr unsigned char kSentinel = '\n';
+
+bool IsBreakCharacter(unsigned char c) { return c == ' ' || c == '\t' || c == '-'; }
+
+class Wrapper {
+ public:
+  Wrapper(std::FILE* output, int limit) : output_(output), limit_(limit) {}
+
+  // Wraps one block of input. The line that its end interrupts is kept.
+  void Wrap(unsigned char* next, unsigned char* end) {
+    // A NUL would end the book early on the console: the input is wrapped
+    // as if its NUL bytes were not there.
+    if (std::memchr(next, '\0', end - next) != nullptr) end = std::remove(next, end, '\0');
+    if (next == end) return;
+    if (crEndedLastBlock_ && *next == '\n') ++next;  // the LF of a CR LF pair
+    crEndedLastBlock_ = false;
+
+    *end = kSentinel;
+    unsigned char* lineStart = next;
+    for (;;) {
+      int width = width_;
+      unsigned char* at = next;
+      for (;;) {
+        // Four bytes at a time while together they stay below the limit,
+        // then one at a time to find the byte that reached it. The sentinel
+        // stops the four-byte step in time; what lies behind it is scratch.
+        int four = width + kLoopWidths[at[0]] + kLoopWidths[at[1]] + kLoopWidths[at[2]] +
+                   kLoopWidths[at[3]];
+        if (four < limit_) {
+          width = four;
+          at += 4;
+          continue;
+        }
+        do {
+          width += kLoopWidths[*at++];
+        } while (width < limit_);
+        break;
+      }
+      unsigned char* stop = at - 1;  // the byte that stopped the loop
+      next = at;
+
+      if (stop == end) {
+        width_ = width - kStopWidth;
+        Carry(lineStart, end);
+        return;
+      }
+      if (*stop == '\r' || *stop == '\n') {
+        EndLine(LengthBefore(stop, lineStart), lineStart);
+        if (*stop == '\r') {
+          if (next == end) {
+            crEndedLastBlock_ = true;
+          } else if (*next == '\n') {
+            ++next;
+          }
+        }
+        lineStart = next;
+        continue;
+      }
+      lineStart = Cut(LengthBefore(stop, lineStart) + 1, lineStart);
+    }
+  }
+
+  // Ends the last line, at the end of the input, and writes what is left.
+  void Finish() {
+    EndLine(carried_, line_);
+    Flush();
+  }
+
+ private:
+  int LengthBefore(const unsigned char* at, const unsigned char* lineStart) const {
+    return carried_ + static_cast<int>(at - lineStart);
+  }
+
+  unsigned char ByteAt(int position, const unsigned char* lineStart) const {
+    return position < carried_ ? line_[position] : lineStart[position - carried_];
+  }
+
+  // Writes the first `count` bytes of the line and a CR.
+  void WriteLine(int count, const unsigned char* lineStart) {
+    if (pendingLength_ + count + 1 > kPendingSize) Flush();
+    int fromBuffer = std::min(count, carried_);
+    std::memcpy(pending_ + pendingLength_, line_, fromBuffer);
+    std::memcpy(pending_ + pendingLength_ + fromBuffer, lineStart, count - fromBuffer);
+    pendingLength_ += count;
+    pending_[pendingLength_++] = '\r';
+  }
+
+  // Writes the line's `length` bytes and a CR; the next line starts empty.
+  void EndLine(int length, const unsigned char* lineStart) {
+    WriteLine(length, lineStart);
+    carried_ = width_ = remainderEnd_ = 0;
+  }
+
+  // The byte at position `length` - 1 brought the line of `length` bytes to
+  // the limit. Cuts at the last break opportunity: behind the last break
+  // character, or at the end of a carried remainder if none follows it; the
+  // rest (the remainder) starts the next line. Without one, cuts behind that
+  // byte. Returns where the next line starts in the block.
+  unsigned char* Cut(int length, unsigned char* lineStart);
+
+  void Flush() {
+    WriteBytes(pending_, pendingLength_, output_);
+    pendingLength_ = 0;
+  }
+
+  // Moves the bytes of the unfinished line from the block into the buffer.
+  void Carry(const unsigned char* lineStart, const unsigned char* end) {
+    std::memcpy(line_ + carried_, lineStart, end - lineStart);
+    carried_ += static_cast<int>(end - lineStart);
+  }
+
+  std::FILE* output_;
+  int limit_;
+  unsigned char line_[kMaxLineLimit / 2];
+  int carried_ = 0;  // bytes of the line in line_
+  int width_ = 0;    // width of the line so far, at block ends
+  // Length of the remainder that the last cut carried to this line: its end
+  // is a break opportunity, although it need not be a break character. 0
+  // when the line did not start with one.
+  int remainderEnd_ = 0;
+  bool crEndedLastBlock_ = false;
+  // Finished lines not yet handed to the stream: one call per few thousand
+  // bytes costs less than two calls per line.
+  static constexpr int kPendingSize = 16 * 1024;
+  unsigned char pending_[kPendingSize];
+  int pendingLength_ = 0;
 };
 
-constexpr std::array<ByteKind, 256> MakeByteKinds() {
-  std::array<ByteKind, 256> kinds{};
-  kinds[' '] = kinds['\t'] = kinds['-'] = BreakCharacter;
-  kinds['\r'] = kinds['\n'] = LineEnd;
-  kinds['\0'] = Dropped;
-  return kinds;
-}
+unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
+  int remainderWidth = kLoopWidths[ByteAt(length - 1, lineStart)];
+  int breakLength = remainderEnd_;
+  for (int position = length - 2; position >= remainderEnd_; --position) {
+    unsigned char c = ByteAt(position, lineStart);
+    if (IsBreakCharacter(c)) {
+      breakLength = position + 1;
+      break;
+    }
+    remainderWidth += kLoopWidths[c];
+  }
 
-constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
+  if (breakLength == 0) {
+    // No break on the line: cut behind the byte that reached the limit.
+    unsigned char* next = lineStart + (length - carried_);
+    EndLine(length, lineStart);
+    return next;
+  }
 
-// Writes `count` bytes of the line, then the CR that ends it.
-void WriteLine(const unsigned char* bytes, int count, std::FILE* output) {
-  WriteBytes(bytes, count, output);
-  WriteByte('\r', output);
+  WriteLine(breakLength, lineStart);
+  width_ = remainderWidth;
+  remainderEnd_ = length - breakLength;
+  if (breakLength >= carried_) {
+    lineStart += breakLength - carried_;
+    carried_ = 0;
+  } else {
+    std::memmove(line_, line_ + breakLength, carried_ - breakLength);
+    carried_ -= breakLength;
+  }
+  return lineStart;
 }
 
 }  // namespace
@@ -47,67 +217,11 @@ int WrapText(ByteInput& input, std::FILE* output, int limit) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
 
-  // The line being built: its bytes not yet written, their width, and the
-  // bytes up to its last break opportunity (breakLength 0: none). These are
-  // plain locals so that they stay in registers while bytes are stored.
-  unsigned char line[kMaxLineLimit / 2];
-  int length = 0;
-  int width = 0;
-  int breakLength = 0;
-  int breakWidth = 0;
-
-  // A CR LF pair is one line end: after a CR, an LF that follows directly
-  // is skipped. `crEndedBlock` carries a CR at a block's end to the next.
-  bool crEndedBlock = false;
+  Wrapper wrapper(output, limit);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
-    const unsigned char* next = block.begin();
-    const unsigned char* end = block.end();
-    if (crEndedBlock && *next == '\n') ++next;
-    crEndedBlock = false;
-    while (next != end) {
-      unsigned char c = *next++;
-      ByteKind kind = kByteKinds[c];
-      if (kind >= LineEnd) {
-        if (kind == Dropped) continue;
-        if (c == '\r') {
-          if (next == end) {
-            crEndedBlock = true;
-          } else if (*next == '\n') {
-            ++next;
-          }
-        }
-        WriteLine(line, length, output);
-        length = width = breakLength = breakWidth = 0;
-        continue;
-      }
-
-      line[length++] = c;
-      width += CharWidthTable[c];
-      if (width < limit) {
-        // At a break character, the break moves here. Spaces come too
-        // irregularly for a branch to predict, so this selects with a mask
-        // (all ones at a break character, else zero) instead of branching.
-        int atBreak = -static_cast<int>(kind == BreakCharacter);
-        breakLength ^= (breakLength ^ length) & atBreak;
-        breakWidth ^= (breakWidth ^ width) & atBreak;
-      } else if (breakLength != 0) {
-        // Cut at the last break. The rest starts the next line, and its end
-        // counts as a break opportunity although it need not be a break
-        // character.
-        WriteLine(line, breakLength, output);
-        length -= breakLength;
-        std::memmove(line, line + breakLength, length);
-        width -= breakWidth;
-        breakLength = length;
-        breakWidth = width;
-      } else {
-        // No break on the line: cut behind the byte that reached the limit.
-        WriteLine(line, length, output);
-        length = width = breakLength = breakWidth = 0;
-      }
-    }
+    wrapper.Wrap(block.begin(), block.end());
   }
-  WriteLine(line, length, output);
+  wrapper.Finish();
   return 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
+
+#include "builder/char_width_table.h"
 
 #include "builder/tests/stage_runner.h"
 
@@ -62,12 +65,71 @@ TEST(WrapTextTest, Cases) {
 }
 
 // A NUL would end the book on the console, so the wrapper leaves it out:
-// it takes no width and is not written, but still separates CR from LF.
+// the input is wrapped as if its NUL bytes were not there.
 TEST(WrapTextTest, NulBytesAreLeftOut) {
   using namespace std::string_literals;
   EXPECT_EQ(Wrap("a\0b"s), Lines({"ab"}));
   EXPECT_EQ(Wrap(Repeat("l\0"s, 120)), Lines({Repeat("l", 120), ""}));
-  EXPECT_EQ(Wrap("a\r\0\nb"s), Lines({"a", "", "b"}));
+  EXPECT_EQ(Wrap("a\r\0\nb"s), Lines({"a", "b"}));
+  EXPECT_EQ(Wrap(std::string(200000, '\0')), Lines({""}));
+}
+
+// The wrapping rule stated the plain way: append each byte, remember the
+// last break opportunity, cut when the line reaches the limit. The stage
+// must give the same lines for any input, also across its 64 KiB blocks.
+std::string ReferenceWrap(const std::string& input, int limit) {
+  std::string out, line;
+  int width = 0, breakLength = 0, breakWidth = 0;
+  char previous = 0;
+  auto endLine = [&] {
+    out += line + '\r';
+    line.clear();
+    width = breakLength = breakWidth = 0;
+  };
+  for (char ch : input) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0) continue;
+    bool crLf = c == '\n' && previous == '\r';
+    previous = ch;
+    if (c == '\n' || c == '\r') {
+      if (!crLf) endLine();
+      continue;
+    }
+    line += ch;
+    width += CharWidthTable[c];
+    if (width < limit) {
+      if (c == ' ' || c == '\t' || c == '-') {
+        breakLength = static_cast<int>(line.size());
+        breakWidth = width;
+      }
+    } else if (breakLength != 0) {
+      out += line.substr(0, breakLength) + '\r';
+      line.erase(0, breakLength);
+      width -= breakWidth;
+      breakLength = static_cast<int>(line.size());
+      breakWidth = width;
+    } else {
+      endLine();
+    }
+  }
+  endLine();
+  return out;
+}
+
+TEST(WrapTextTest, SameAsThePlainRuleOnRandomInput) {
+  const std::string alphabet = "aaaammmlllW  -\t\r\n\x89x";
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 300; ++round) {
+    int size = round < 290 ? static_cast<int>(random() % 3000) : 150000 + static_cast<int>(random() % 1000);
+    std::string input;
+    for (int i = 0; i < size; ++i) {
+      input += random() % 200 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+    }
+    int limit = round % 3 == 0 ? 1 + static_cast<int>(random() % 240) : 240;
+    std::string wrapped = RunStage(
+        [limit](ByteInput& in, std::FILE* out) { return WrapText(in, out, limit); }, input);
+    ASSERT_EQ(wrapped, ReferenceWrap(input, limit)) << "round " << round << ", limit " << limit;
+  }
 }
 
 TEST(WrapTextTest, MissingStreamOrBadLimitReadsAndWritesNothing) {
