@@ -5,8 +5,8 @@ target_link_libraries(quillark_builder_throughput PRIVATE quillark_stages)
 
 add_custom_target(bench_builder
   COMMAND quillark_builder_throughput ${PROJECT_SOURCE_DIR}/samples/alice29.txt
-          ${CMAKE_CURRENT_BINARY_DIR} 30 300
-  DEPENDS quillark_builder_throughput
+          ${CMAKE_CURRENT_BINARY_DIR} $<TARGET_FILE:quillark> 30 300
+  DEPENDS quillark_builder_throughput quillark
   USES_TERMINAL
   COMMENT "Text stages on 30 MB and 300 MB books, beside fold -s")
 add_dependencies(bench bench_builder)

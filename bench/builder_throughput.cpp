@@ -6,7 +6,10 @@
 // (1 MB = 10^6 bytes of input) and the process's peak resident size after
 // each book; the stages stream, so the peak must not grow with the book.
 //
-// usage: quillark_builder_throughput SAMPLE WORKDIR [MB...]
+// With the path of the quillark program, it also times the three filters as
+// a shell pipeline, each stage a process of its own.
+//
+// usage: quillark_builder_throughput SAMPLE WORKDIR QUILLARK|- [MB...]
 
 #include <sys/resource.h>
 
@@ -92,20 +95,21 @@ double BestOf(Work work) {
 }
 
 void Report(const char* what, long long bytes, double seconds) {
-  std::printf("  %-34s %8.1f MB/s  (%.2f s)\n", what, bytes / kMegabyte / seconds, seconds);
+  std::printf("  %-38s %8.1f MB/s  (%.2f s)\n", what, bytes / kMegabyte / seconds, seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SAMPLE WORKDIR [MB...]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s SAMPLE WORKDIR QUILLARK|- [MB...]\n", argv[0]);
     return 2;
   }
   const std::string sample = argv[1];
   const std::string dir = argv[2];
+  const std::string quillark = argv[3];
   std::vector<long long> sizes;
-  for (int i = 3; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));
+  for (int i = 4; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));
   if (sizes.empty()) sizes = {30, 300};
 
   const std::string book = dir + "/bench-book.txt";
@@ -134,6 +138,13 @@ int main(int argc, char** argv) {
       RunStage(Stage::Wrap, unwrap, false, null);
     });
     Report("all three, chained through files", bytes, chainSeconds);
+    if (quillark != "-") {
+      std::string pipeline = "'" + quillark + "' html2text '" + book + "' | '" + quillark +
+                             "' unwrap | '" + quillark + "' wrap > /dev/null";
+      Report("all three, as a pipeline of processes", bytes, BestOf([&] {
+        if (std::system(pipeline.c_str()) != 0) std::fprintf(stderr, "pipeline failed\n");
+      }));
+    }
 
     long peak = PeakResidentKiB();
     std::printf("  WrapText vs fold: %.2fx (target >= 2); chain vs fold: %.2fx (target >= 1)\n",

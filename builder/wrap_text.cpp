@@ -16,9 +16,10 @@
 //     bytes at a time. CR and LF count as very wide, and so does a sentinel
 //     behind each block, so that the one comparison with the limit also
 //     stops the loop there;
-//   - only then does it look back for the last break character. Every byte
-//     before the one that reached the limit kept the line below it, so every
-//     break character found there offered a valid break;
+//   - only then does it look back for the last break character, back to
+//     the end of a remainder that the line may have started with. Every
+//     byte between there and the one that reached the limit kept the line
+//     below the limit, so every break character found there offered a break;
 //   - a line is copied straight from the input block to the output; only
 //     the part of a line that a block end interrupts is kept in the line
 //     buffer until the next block.
