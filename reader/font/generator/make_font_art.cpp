@@ -123,10 +123,7 @@ struct Renderer {
         }
       }
       const int inkWidth = inkRight - inkLeft + 1;
-      // The narrowest glyphs (f, t, j) may use the spacing column rather
-      // than be squeezed thin, as long as they fit at their own size.
-      const bool narrow = width <= 3 && attempt == 0 && inkWidth == width;
-      const int room = narrow ? width : std::max(width - 1, 1);
+      const int room = std::max(width - 1, 1);
       if (inkWidth > room && attempt < 14) continue;
       // Split the difference between the font's advance and the cell's width
       // evenly on both sides, which keeps the font's own side bearings; keep
@@ -137,6 +134,7 @@ struct Renderer {
       if (inkLeft + shift < kMargin || HugsLeft(codepoint)) shift = kMargin - inkLeft;
       shift -= kMargin;
       Glyph glyph{width, Cell(kRows * width)};
+      double darkest = 0;
       for (int row = 0; row < kRows; ++row) {
         for (int x = 0; x < canvasWidth; ++x) {
           const auto& ink = canvas[row * canvasWidth + x];
@@ -148,8 +146,15 @@ struct Renderer {
             continue;
           }
           glyph.ink[row * width + column] = ink;
+          darkest = std::max({darkest, ink[0], ink[1], ink[2]});
         }
       }
+      // Thin strokes (a squeezed t or f, a full stop) come out pale: every
+      // glyph is darkened until its darkest pixel is full ink, so that all
+      // stems carry the same weight.
+      if (darkest > 0)
+        for (auto& ink : glyph.ink)
+          for (double& c : ink) c = std::min(1.0, c / darkest);
       return glyph;
     }
   }
@@ -199,8 +204,13 @@ Glyph Box(int width, int left, int right, int top, int bottom) {
   return g;
 }
 
+// The colour of a pixel from its ink coverage per channel. The light left
+// is raised to a power above 1, which darkens the thin stems of so small a
+// size towards full ink while the faint fringes stay light.
+constexpr double kContrast = 1.8;
 Rgb Shade(const std::array<double, 3>& ink) {
-  return {NearestLevel(31 * (1 - ink[0])), NearestLevel(31 * (1 - ink[1])), NearestLevel(31 * (1 - ink[2]))};
+  auto level = [](double coverage) { return NearestLevel(31 * std::pow(1 - coverage, kContrast)); };
+  return {level(ink[0]), level(ink[1]), level(ink[2])};
 }
 
 }  // namespace
@@ -245,17 +255,30 @@ int main(int argc, char** argv) {
     }
     LiftRows(g, letterTop - 1, true);
   }
-  // At two pixels wide, ì í î ï have no room for a rendered mark: a
-  // dotless stem with the mark drawn by hand across both columns.
-  const std::map<int, std::vector<std::string>> narrowMarks = {
-      {0xEC, {"#.", ".#"}}, {0xED, {".#", "#."}}, {0xEE, {"##", ".."}}, {0xEF, {"..", "%%"}}};
-  for (const auto& [code, rows] : narrowMarks) {
-    Glyph& g = glyphs[code - kFirstGlyphCode];
-    g = renderer.Render(0x131, g.width);
-    for (int r = 0; r < 2; ++r)
+  // Drawn by hand: at two pixels wide, ì í î ï have no room for a rendered
+  // mark, so they get a dotless stem and a mark across both columns; t and f
+  // squeezed into three come out pale, so their stems are drawn in full ink.
+  // '#' full ink, '+' and '-' lighter, from the row given on.
+  struct Drawn {
+    int code, firstRow;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Drawn> drawn = {
+      {0xEC, 2, {"#.", ".#"}},
+      {0xED, 2, {".#", "#."}},
+      {0xEE, 2, {"##", ".."}},
+      {0xEF, 2, {"..", "++"}},
+      {'t', 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
+      {'f', 2, {".+#", "#..", "#..", "##.", "#..", "#..", "#..", "#.."}},
+  };
+  for (const Drawn& d : drawn) {
+    Glyph& g = glyphs[d.code - kFirstGlyphCode];
+    if (d.code >= 0xEC) g = renderer.Render(0x131, g.width);  // the dotless i
+    for (std::size_t r = 0; r < d.rows.size(); ++r)
       for (int x = 0; x < g.width; ++x) {
-        const double ink = rows[r][x] == '#' ? 1.0 : rows[r][x] == '%' ? 1 - 9 / 31.0 : 0.0;
-        g.ink[(2 + r) * g.width + x] = {ink, ink, ink};
+        const char p = d.rows[r][x];
+        const double ink = p == '#' ? 1.0 : p == '+' ? 0.6 : p == '-' ? 0.3 : 0.0;
+        g.ink[(d.firstRow + r) * g.width + x] = {ink, ink, ink};
       }
   }
   for (unsigned char c : std::string("bdfhkl\xDF\xFE")) {
