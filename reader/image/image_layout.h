@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "glyph_strip.h"
+
 inline constexpr std::size_t kImageSize = 0x2000;
 inline constexpr std::uint32_t kRomBase = 0x08000000;
 
@@ -59,7 +61,7 @@ struct ImageParts {
   ReaderCode code;
   std::array<std::uint8_t, kLogoSize> logo{};
   std::vector<std::uint8_t> compressedFont;
-  std::array<std::uint16_t, 80> palette{};
+  std::array<std::uint16_t, kPaletteColours> palette{};
 };
 
 // Where the blocks after the code landed (image offsets).

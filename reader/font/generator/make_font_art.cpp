@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "glyph_widths.h"
@@ -82,7 +83,6 @@ struct Renderer {
   // Em size in pixels: the hinter then gives 7-row capitals and digits and a
   // 5-row x-height.
   double pixelHeight = 9.5;
-  double widthScale = 1.0;   // horizontal size relative to the height
 
   // Renders `codepoint` into a cell of `width` columns. The ink, filter
   // fringes included, goes in the first width - 1 columns (the last one is
@@ -93,7 +93,7 @@ struct Renderer {
     const int canvasWidth = width + 2 * kMargin + 8;
     double squeeze = 1.0;
     for (int attempt = 0;; ++attempt, squeeze *= 0.95) {
-      FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(pixelHeight * widthScale * squeeze * 64),
+      FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(pixelHeight * squeeze * 64),
                        static_cast<FT_F26Dot6>(pixelHeight * 64), 72, 72);
       if (FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL)) {
         std::fprintf(stderr, "no glyph for U+%04X\n", codepoint);
@@ -191,7 +191,7 @@ const std::map<int, std::uint32_t> kMarkedLetters = {
     {0xD1, 'N'}, {0xD2, 'O'}, {0xD3, 'O'}, {0xD4, 'O'}, {0xD5, 'O'}, {0xD6, 'O'},
     {0xD9, 'U'}, {0xDA, 'U'}, {0xDB, 'U'}, {0xDC, 'U'}, {0xDD, 'Y'},
     {0xE0, 'a'}, {0xE1, 'a'}, {0xE2, 'a'}, {0xE3, 'a'}, {0xE4, 'a'}, {0xE5, 'a'},
-    {0xE8, 'e'}, {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'}, {0xEC, 0x131}, {0xED, 0x131}, {0xEE, 0x131}, {0xEF, 0x131},
+    {0xE8, 'e'}, {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'},
     {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
     {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}};
 
@@ -213,20 +213,8 @@ Rgb Shade(const std::array<double, 3>& ink) {
   return {level(ink[0]), level(ink[1]), level(ink[2])};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string fontPath =
-      argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
-  const std::string outDir = argc > 2 ? argv[2] : ".";
-
-  Renderer renderer;
-  if (FT_Init_FreeType(&renderer.library) || FT_New_Face(renderer.library, fontPath.c_str(), 0, &renderer.face)) {
-    std::fprintf(stderr, "cannot open %s\n", fontPath.c_str());
-    return 1;
-  }
-  FT_Library_SetLcdFilter(renderer.library, FT_LCD_FILTER_DEFAULT);
-
+// Every glyph rendered, or drawn as a box or left blank.
+std::vector<Glyph> RenderGlyphs(Renderer& renderer) {
   std::vector<Glyph> glyphs;
   for (int i = 0; i < kGlyphCount; ++i) {
     const int code = kFirstGlyphCode + i;
@@ -243,6 +231,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  return glyphs;
+}
+
+// Touch-ups: marks lifted clear of their letters, glyphs too narrow to
+// render well drawn by hand, ascenders lengthened.
+void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
   // Marks that touch their letter move up a row (capitals: rows 0 and 1,
   // clear of the letter's top row 3); ascenders grow a row above the capitals.
   for (const auto& [code, base] : kMarkedLetters) {
@@ -287,8 +281,17 @@ int main(int argc, char** argv) {
     if (top == kCapTopRow) LiftRows(g, top + 1, false);
   }
 
-  // Shades found, reduced to the free palette entries by a few rounds of
-  // k-means that keep every centre on the permitted channel levels.
+}
+
+struct Palette {
+  std::array<Rgb, 80> colours;
+  std::array<char, 80> symbols;  // the character for each index in the art
+  std::vector<int> inUse;        // the indices that pixels may take
+};
+
+// The shades the glyphs need, reduced to the free palette entries by a few
+// rounds of k-means that keep every centre on the permitted channel levels.
+Palette ChoosePalette(const std::vector<Glyph>& glyphs) {
   const Rgb white{31, 31, 31}, black{0, 0, 0}, grey14{14, 14, 14}, grey9{9, 9, 9};
   std::map<Rgb, int> counts;
   for (const Glyph& g : glyphs)
@@ -355,28 +358,33 @@ int main(int argc, char** argv) {
 
   // Symbols: '.' background, '#' ink, '+' and '%' the greys, '@' the unused
   // black; the tints get letters and digits from light to dark.
-  const std::string tintSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=-*~:;,!?&$^<>/|";
+  const std::string tintSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=-*~:;,!&$^<>/|";
   std::array<char, 80> symbols;
   symbols[0] = '.', symbols[47] = '#', symbols[24] = '+', symbols[74] = '%', symbols[79] = '@';
   for (int k = 0; k < kFree; ++k) symbols[freeIndices[k]] = tintSymbols[k];
 
-  auto nearestIndex = [&](const Rgb& c) {
-    int best = 0;
-    for (int i = 0; i < 79; ++i) {
-      const bool inUse = i == 0 || i == 24 || i == 47 || i == 74 ||
-                         std::find(freeIndices.begin(), freeIndices.begin() + used, i) != freeIndices.begin() + used;
-      if (inUse && Distance(c, palette[i]) < Distance(c, palette[best])) best = i;
-    }
-    return best;
-  };
+  Palette result{palette, symbols, {0, 24, 47, 74}};
+  result.inUse.insert(result.inUse.end(), freeIndices.begin(), freeIndices.begin() + used);
+  std::fprintf(stderr, "%zu shades found, %d of %d palette entries used\n", counts.size(), used, kFree);
+  return result;
+}
 
+int NearestIndex(const Palette& palette, const Rgb& c) {
+  int best = 0;
+  for (int i : palette.inUse)
+    if (Distance(c, palette.colours[i]) < Distance(c, palette.colours[best])) best = i;
+  return best;
+}
+
+void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const std::string& outDir) {
   std::ofstream pal(outDir + "/palette_art.inc");
   pal << "// Generated by make_font_art (reader/font/generator); may be edited by hand.\n"
          "// {symbol in glyph_art.inc, BGR555 colour}, // index: red green blue (levels of 31)\n";
   for (int i = 0; i < 80; ++i) {
     char line[96];
-    std::snprintf(line, sizeof line, "{'%c', 0x%04X},  // %2d: %2d %2d %2d\n", symbols[i], Bgr555(palette[i]), i,
-                  palette[i].r, palette[i].g, palette[i].b);
+    const Rgb& c = palette.colours[i];
+    std::snprintf(line, sizeof line, "{'%c', 0x%04X},  // %2d: %2d %2d %2d\n", palette.symbols[i], Bgr555(c), i, c.r,
+                  c.g, c.b);
     pal << line;
   }
 
@@ -391,10 +399,29 @@ int main(int argc, char** argv) {
     art << head;
     for (int r = 0; r < kRows; ++r) {
       art << '"';
-      for (int x = 0; x < glyphs[i].width; ++x) art << symbols[nearestIndex(Shade(glyphs[i].ink[r * glyphs[i].width + x]))];
+      for (int x = 0; x < glyphs[i].width; ++x)
+        art << palette.symbols[NearestIndex(palette, Shade(glyphs[i].ink[r * glyphs[i].width + x]))];
       art << "\",\n";
     }
   }
-  std::fprintf(stderr, "%zu shades found, %d of %d palette entries used\n", counts.size(), used, kFree);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string fontPath =
+      argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  const std::string outDir = argc > 2 ? argv[2] : ".";
+
+  Renderer renderer;
+  if (FT_Init_FreeType(&renderer.library) || FT_New_Face(renderer.library, fontPath.c_str(), 0, &renderer.face)) {
+    std::fprintf(stderr, "cannot open %s\n", fontPath.c_str());
+    return 1;
+  }
+  FT_Library_SetLcdFilter(renderer.library, FT_LCD_FILTER_DEFAULT);
+
+  std::vector<Glyph> glyphs = RenderGlyphs(renderer);
+  AdjustGlyphs(renderer, glyphs);
+  WriteArt(glyphs, ChoosePalette(glyphs), outDir);
   return 0;
 }

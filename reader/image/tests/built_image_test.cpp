@@ -9,13 +9,9 @@
 #include "image_layout.h"
 #include "lz77.h"
 #include "reader_image.h"
-#include "test_files.h"
+#include "image_test_support.h"
 
 namespace {
-
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t offset) {
-  return image[offset] | image[offset + 1] << 8 | image[offset + 2] << 16 | static_cast<std::uint32_t>(image[offset + 3]) << 24;
-}
 
 // The console's check: the header bytes 0xA0 to 0xBD and 0x19 sum to 0 (mod 256).
 bool HeaderCheckPasses(const std::vector<std::uint8_t>& image) {

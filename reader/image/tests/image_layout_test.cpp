@@ -8,7 +8,7 @@
 #include "glyph_strip.h"
 #include "image_inputs.h"
 #include "lz77.h"
-#include "test_files.h"
+#include "image_test_support.h"
 
 namespace {
 
@@ -22,10 +22,6 @@ ImageParts DummyParts(std::size_t codeSize) {
   parts.compressedFont = Lz77Compress(MakeGlyphStrip());
   parts.palette = ReaderPaletteColours();
   return parts;
-}
-
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t offset) {
-  return image[offset] | image[offset + 1] << 8 | image[offset + 2] << 16 | static_cast<std::uint32_t>(image[offset + 3]) << 24;
 }
 
 TEST(ImageLayout, CodeOfTheUsualSizePutsTheBlocksWhereTheTableSays) {
