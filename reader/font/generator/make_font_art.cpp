@@ -249,29 +249,38 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
     }
     LiftRows(g, letterTop - 1, true);
   }
-  // Drawn by hand: at two pixels wide, ì í î ï have no room for a rendered
-  // mark, so they get a dotless stem and a mark across both columns; t and f
-  // squeezed into three come out pale, so their stems are drawn in full ink.
-  // '#' full ink, '+' and '-' lighter, from the row given on.
+  // Drawn by hand, on a blank cell or on a rendered letter: at two pixels
+  // wide, ì í î ï have no room for a rendered mark, so they get a dotless
+  // stem and a mark across both columns; t and f squeezed into three come
+  // out pale, and the curly quotes as shapeless dots. '#' is full ink, '+'
+  // lighter; the rows start at the row given.
   struct Drawn {
-    int code, firstRow;
+    int code;
+    std::uint32_t base;  // the letter drawn on, or 0 for a blank cell
+    int firstRow;
     std::vector<std::string> rows;
   };
   const std::vector<Drawn> drawn = {
-      {0xEC, 2, {"#.", ".#"}},
-      {0xED, 2, {".#", "#."}},
-      {0xEE, 2, {"##", ".."}},
-      {0xEF, 2, {"..", "++"}},
-      {'t', 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
-      {'f', 2, {".+#", "#..", "#..", "##.", "#..", "#..", "#..", "#.."}},
+      {0xEC, 0x131, 2, {"#.", ".#"}},
+      {0xED, 0x131, 2, {".#", "#."}},
+      {0xEE, 0x131, 2, {"##", ".."}},
+      {0xEF, 0x131, 2, {"..", "++"}},
+      {'t', 0, 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
+      {'f', 0, 2, {".+#", "#..", "#..", "##.", "#..", "#..", "#..", "#.."}},
+      {0x91, 0, 3, {"+.", "#.", "#."}},          // left single quote
+      {0x92, 0, 3, {"#.", "#.", "+."}},          // right single quote
+      {0x93, 0, 3, {"+.+.", "#.#.", "#.#."}},    // left double quote
+      {0x94, 0, 3, {"#.#.", "#.#.", "+.+."}},    // right double quote
+      {0x82, 0, 9, {"#.", "+."}},                // low single quote
+      {0x84, 0, 9, {"#.#..", "+.+.."}},          // low double quote
   };
   for (const Drawn& d : drawn) {
     Glyph& g = glyphs[d.code - kFirstGlyphCode];
-    if (d.code >= 0xEC) g = renderer.Render(0x131, g.width);  // the dotless i
+    g = d.base ? renderer.Render(d.base, g.width) : Glyph{g.width, Cell(kRows * g.width)};
     for (std::size_t r = 0; r < d.rows.size(); ++r)
       for (int x = 0; x < g.width; ++x) {
         const char p = d.rows[r][x];
-        const double ink = p == '#' ? 1.0 : p == '+' ? 0.6 : p == '-' ? 0.3 : 0.0;
+        const double ink = p == '#' ? 1.0 : p == '+' ? 0.6 : 0.0;
         g.ink[(d.firstRow + r) * g.width + x] = {ink, ink, ink};
       }
   }
