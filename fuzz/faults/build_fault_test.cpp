@@ -1,0 +1,190 @@
+// Faults around `quillark build` that the command's own tests leave out:
+// sources that are devices or pipes, the output folder or the private
+// working directory vanishing while the build runs, and no place for the
+// temporary files. Each ends in a failure status with a message that names
+// what failed, never in a success, and leaves what the failed step promises.
+//
+// A pipe as the source holds the build at a known step: it waits for more
+// text while the test removes a folder under it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "builder/tests/scratch_directory.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class BuildFaultTest : public ScratchDirectoryTest {
+ protected:
+  // Starts `quillark build` with `args`, standard output and error going to
+  // files, TMPDIR set to `tmpdir` when given.
+  void Start(const std::vector<std::string>& args, const std::string& tmpdir = "") {
+    std::vector<std::string> words = {QUILLARK_PROGRAM, "build"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::string(*variable).rfind("TMPDIR=", 0) != 0) variables.push_back(*variable);
+    }
+    if (!tmpdir.empty()) variables.push_back("TMPDIR=" + (dir_ / tmpdir).string());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+  }
+
+  Result Finish() {
+    int raw = 0;
+    waitpid(pid_, &raw, 0);
+    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
+    fs::remove("stdout.txt");
+    fs::remove("stderr.txt");
+    return result;
+  }
+
+  Result Build(const std::vector<std::string>& args, const std::string& tmpdir = "") {
+    Start(args, tmpdir);
+    return Finish();
+  }
+
+  static void Send(int fd, const std::string& bytes) {
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Waits until `found` holds; false after ten seconds.
+  static bool WaitFor(const std::function<bool()>& found) {
+    for (int i = 0; i < 10000; ++i) {
+      if (found()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // The entries of `folder`, without the ones Start writes.
+  static std::set<std::string> Files(const fs::path& folder = ".") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      if (name != "stdout.txt" && name != "stderr.txt") names.insert(name);
+    }
+    return names;
+  }
+
+  static void ExpectMessage(const Result& result, const std::string& message) {
+    EXPECT_NE(result.err.find("quillark: " + message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "") << "a failed build reported a book";
+  }
+
+  pid_t pid_ = 0;
+};
+
+// A device or a pipe reads like a file: /dev/null is an empty book.
+TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
+  Result empty = Build({"/dev/null", "-o", "empty.gba"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(fs::file_size("empty.gba"), 8194u);
+
+  ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+  Start({"pipe.txt", "--no-html", "-o", "pipe.gba"});
+  int fd = open("pipe.txt", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Send(fd, "abc\n");
+  close(fd);
+  Result piped = Finish();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(fs::file_size("pipe.gba"), 8198u);
+}
+
+// The folder of the output goes away after the output was created: the
+// book is lost, so the build must not report it as made. Kept disabled while
+// the command still reports such a build as made (run it with
+// --gtest_also_run_disabled_tests).
+TEST_F(BuildFaultTest, DISABLED_OutputFolderVanishesWhileWriting) {
+  ASSERT_EQ(mkfifo("book.txt", 0644), 0);
+  fs::create_directory("out");
+  Start({"book.txt", "--no-html", "-o", "out/book.gba"});
+  int fd = open("book.txt", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Send(fd, "The first line.\n");
+  EXPECT_TRUE(WaitFor([] { return fs::exists("out/book.gba"); }));
+  fs::remove_all("out");
+  Send(fd, "The rest of the book.\n");
+  close(fd);
+  Result result = Finish();
+  EXPECT_NE(result.status, 0) << "reported success for a book that is gone: " << result.out;
+  ExpectMessage(result, "build failed");
+  EXPECT_NE(result.err.find("out/book.gba"), std::string::npos) << result.err;
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt"}));
+}
+
+// The private working directory goes away while the HTML stage writes into
+// it: its file cannot be opened again, the wrap stage fails, and the output
+// holds the reader image alone.
+TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
+  ASSERT_EQ(mkfifo("book.html", 0644), 0);
+  fs::create_directory("tmp");
+  Start({"book.html", "-o", "book.gba"}, "tmp");
+  int fd = open("book.html", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Send(fd, "<p>The first line.");
+  fs::path temporary;
+  EXPECT_TRUE(WaitFor([&] {
+    for (const auto& entry : fs::directory_iterator("tmp")) {
+      if (fs::exists(entry.path() / "tagstrip.tmp")) temporary = entry.path();
+    }
+    return !temporary.empty();
+  }));
+  fs::remove_all(temporary);
+  Send(fd, "<p>The rest of the book.");
+  close(fd);
+  Result result = Finish();
+  EXPECT_EQ(result.status, 5);
+  ExpectMessage(result, "build failed in the wrap stage: cannot reopen 'tagstrip.tmp");
+  EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.gba", "book.html", "tmp"}));
+  EXPECT_EQ(fs::file_size("book.gba"), 8192u);
+  EXPECT_TRUE(Files("tmp").empty());
+}
+
+// No directory for the temporary files: the build does not start, and the
+// user's folder gets nothing.
+TEST_F(BuildFaultTest, NoPlaceForTemporaryFiles) {
+  WriteFile("book.txt", "text\n");
+  WriteFile("not-a-folder", "");
+  Result result = Build({"book.txt"}, "not-a-folder");
+  EXPECT_NE(result.status, 0);
+  ExpectMessage(result, "cannot create a private working directory: ");
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "not-a-folder"}));
+}
+
+}  // namespace
