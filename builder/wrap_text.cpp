@@ -13,9 +13,9 @@
 // which come too irregularly to predict. Instead:
 //
 //   - the inner loop only adds widths until the line reaches the limit, four
-//     bytes at a time. CR and LF count as very wide, and so does a sentinel
-//     behind each block, so that the one comparison with the limit also
-//     stops the loop there;
+//     bytes at a time. CR, LF and NUL count as very wide, and so does a
+//     sentinel behind each block, so that the one comparison with the limit
+//     also stops the loop there;
 //   - only then does it look back for the last break character, back to
 //     the end of a remainder that the line may have started with. Every
 //     byte between there and the one that reached the limit kept the line
@@ -36,7 +36,7 @@ constexpr int kStopWidth = 1 << 16;
 constexpr std::array<int, 256> MakeLoopWidths() {
   std::array<int, 256> widths{};
   for (int c = 0; c < 256; ++c) widths[c] = CharWidthTable[c];
-  widths['\r'] = widths['\n'] = kStopWidth;
+  widths['\r'] = widths['\n'] = widths['\0'] = kStopWidth;
   return widths;
 }
 
@@ -62,10 +62,6 @@ class Wrapper {
 
   // Wraps one block of input. The line that its end interrupts is kept.
   void Wrap(unsigned char* next, unsigned char* end) {
-    // A NUL would end the book early on the console: the input is wrapped
-    // as if its NUL bytes were not there.
-    if (std::memchr(next, '\0', end - next) != nullptr) end = std::remove(next, end, '\0');
-    if (next == end) return;
     if (crEndedLastBlock_ && *next == '\n') ++next;  // the LF of a CR LF pair
     crEndedLastBlock_ = false;
 
@@ -97,6 +93,14 @@ class Wrapper {
         width_ = width - kStopWidth;
         Carry(lineStart, end);
         return;
+      }
+      if (*stop == '\0') {
+        // A NUL would end the book early on the console: it is left out,
+        // and the line goes on behind it as behind a block end.
+        width_ = width - kStopWidth;
+        Carry(lineStart, stop);
+        lineStart = next;
+        continue;
       }
       if (*stop == '\r' || *stop == '\n') {
         EndLine(LengthBefore(stop, lineStart), lineStart);
@@ -157,7 +161,7 @@ class Wrapper {
     pendingLength_ = 0;
   }
 
-  // Moves the bytes of the unfinished line from the block into the buffer.
+  // Moves bytes of the unfinished line from the block into the buffer.
   void Carry(const unsigned char* lineStart, const unsigned char* end) {
     std::memcpy(line_ + carried_, lineStart, end - lineStart);
     carried_ += static_cast<int>(end - lineStart);

@@ -18,9 +18,10 @@ inline constexpr int kMaxLineLimit = 240;
 // one CR; the output always ends with a CR, even for an empty input. A line
 // is cut before its width reaches `limit` pixels at the last space, tab or
 // hyphen, or, without such a break, just after the byte that reached the
-// limit. Input line ends (LF, CR or CR LF) each end a line. The input is
-// wrapped as if its NUL bytes were not there, since a NUL ends the text for
-// the reader.
+// limit. Input line ends (LF, CR or CR LF) each end a line. NUL bytes, which
+// would end the text for the reader, are left out: they take no width and are
+// not written, but still stand between a CR and an LF, which then stay two
+// line ends.
 // Returns 0, or -1 without reading or writing when a stream is missing or
 // `limit` is not within 1..kMaxLineLimit.
 int WrapText(ByteInput& input, std::FILE* output, int limit);

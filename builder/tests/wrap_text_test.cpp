@@ -65,12 +65,12 @@ TEST(WrapTextTest, Cases) {
 }
 
 // A NUL would end the book on the console, so the wrapper leaves it out:
-// the input is wrapped as if its NUL bytes were not there.
+// it takes no width and is not written, but still separates CR from LF.
 TEST(WrapTextTest, NulBytesAreLeftOut) {
   using namespace std::string_literals;
   EXPECT_EQ(Wrap("a\0b"s), Lines({"ab"}));
   EXPECT_EQ(Wrap(Repeat("l\0"s, 120)), Lines({Repeat("l", 120), ""}));
-  EXPECT_EQ(Wrap("a\r\0\nb"s), Lines({"a", "b"}));
+  EXPECT_EQ(Wrap("a\r\0\nb"s), Lines({"a", "", "b"}));
   EXPECT_EQ(Wrap(std::string(200000, '\0')), Lines({""}));
 }
 
@@ -88,9 +88,9 @@ std::string ReferenceWrap(const std::string& input, int limit) {
   };
   for (char ch : input) {
     unsigned char c = static_cast<unsigned char>(ch);
-    if (c == 0) continue;
     bool crLf = c == '\n' && previous == '\r';
     previous = ch;
+    if (c == 0) continue;
     if (c == '\n' || c == '\r') {
       if (!crLf) endLine();
       continue;
