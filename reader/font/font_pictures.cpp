@@ -1,6 +1,7 @@
-// Draws the reader font for people to look at: a chart of all 224 glyphs
-// and a page of a book as the console shows it (glyph columns copied edge to
-// edge, 12-row lines, 13 lines on the 240 x 160 screen), both enlarged.
+// Draws the reader font for people to look at: the strip as it lies in
+// memory, a chart of all 224 glyphs, and a page of a book as the console
+// shows it (glyph columns copied edge to edge, 12-row lines, 13 lines on the
+// 240 x 160 screen), all enlarged.
 // Writes PPM files; make_pictures.sh turns them into the committed PNGs.
 //
 // Usage: font_pictures BOOK.txt OUTDIR
@@ -113,6 +114,16 @@ int main(int argc, char** argv) {
   const auto strip = MakeGlyphStrip();
   const auto palette = ReaderPaletteColours();
 
+  // Strip: its 1296 columns in four bands of 324, one above the other.
+  constexpr int kBand = 324, kBands = kStripColumns / kBand;
+  Picture stripPicture(kBand, kBands * (kGlyphRows + 2), 0x808080);
+  for (int column = 0; column < static_cast<int>(kStripColumns); ++column) {
+    for (int row = 0; row < static_cast<int>(kGlyphRows); ++row) {
+      stripPicture.Set(column % kBand, (column / kBand) * (kGlyphRows + 2) + 1 + row,
+                       Rgb(palette[strip[column * kGlyphRows + row]]));
+    }
+  }
+
   // Chart: 16 glyphs a row, code 0x20 top left; the grey beside each glyph
   // is outside its width.
   constexpr int kCell = 16, kRowHeight = 14;
@@ -132,7 +143,8 @@ int main(int argc, char** argv) {
     for (unsigned char c : lines[k]) x += DrawGlyph(page, x, static_cast<int>(12 * k), c, strip, palette);
   }
 
-  const bool ok = WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm");
+  const bool ok = WriteEnlarged(stripPicture, 3, outDir + "/font_strip.ppm") &&
+                  WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm");
   if (!ok) std::fprintf(stderr, "cannot write the pictures in %s\n", outDir.c_str());
   return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Redraws font_chart.png and font_page.png from the font art.
+# Redraws font_strip.png, font_chart.png and font_page.png from the font art.
 # Usage: reader/font/make_pictures.sh BUILD_DIR   (needs imagemagick)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -8,6 +8,6 @@ cmake --build "$build" --target font_pictures
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 "$build/reader/font_pictures" "$root/samples/alice29.txt" "$tmp"
-for name in font_chart font_page; do
+for name in font_strip font_chart font_page; do
   convert "$tmp/$name.ppm" -strip "$root/reader/font/$name.png"
 done
