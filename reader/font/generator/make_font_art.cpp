@@ -41,6 +41,16 @@ constexpr std::array<std::uint32_t, 32> kCp1252High = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The character of a Windows-1252 code, 0 for the five unassigned.
+std::uint32_t Unicode(int code) { return code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : code; }
+
+std::string Utf8(std::uint32_t cp) {
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  if (cp < 0x800) return {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+  return {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
+}
+
 struct Rgb {
   int r = 31, g = 31, b = 31;
   bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
@@ -219,7 +229,7 @@ std::vector<Glyph> RenderGlyphs(Renderer& renderer) {
   for (int i = 0; i < kGlyphCount; ++i) {
     const int code = kFirstGlyphCode + i;
     const int width = kGlyphWidths[i];
-    const std::uint32_t cp = code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : code;
+    const std::uint32_t cp = Unicode(code);
     if (code == 0x20 || code == 0xA0) {
       glyphs.push_back({width, Cell(kRows * width)});
     } else if (code == 0x7F) {
@@ -403,9 +413,10 @@ void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const st
          "// capitals on rows 3 to 9, x-height rows 5 to 9, descenders rows 10 and 11.\n";
   for (int i = 0; i < kGlyphCount; ++i) {
     const int code = kFirstGlyphCode + i;
-    char head[64];
-    std::snprintf(head, sizeof head, "// 0x%02X, width %d\n", code, glyphs[i].width);
-    art << head;
+    // The character in quotes, so that a backslash cannot end the comment line.
+    const std::uint32_t cp = Unicode(code);
+    const std::string shown = cp > 0x20 && cp != 0x7F && cp != 0xA0 ? " '" + Utf8(cp) + "'" : "";
+    art << "// 0x" << std::hex << std::uppercase << code << std::dec << shown << ", width " << glyphs[i].width << '\n';
     for (int r = 0; r < kRows; ++r) {
       art << '"';
       for (int x = 0; x < glyphs[i].width; ++x)
