@@ -205,6 +205,32 @@ const std::map<int, std::uint32_t> kMarkedLetters = {
     {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
     {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}};
 
+// Drawn by hand, on a blank cell or on a rendered letter: at two pixels
+// wide, ì í î ï have no room for a rendered mark, so they get a dotless
+// stem and a mark across both columns; t and f squeezed into three come
+// out pale, and the curly quotes as shapeless dots. '#' is full ink, '+'
+// lighter; the rows start at the row given.
+struct Drawn {
+  int code;
+  std::uint32_t base;  // the letter drawn on, or 0 for a blank cell
+  int firstRow;
+  std::vector<std::string> rows;
+};
+const std::vector<Drawn> kDrawn = {
+    {0xEC, 0x131, 2, {"#.", ".#"}},
+    {0xED, 0x131, 2, {".#", "#."}},
+    {0xEE, 0x131, 2, {"##", ".."}},
+    {0xEF, 0x131, 2, {"..", "++"}},
+    {'t', 0, 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
+    {'f', 0, 2, {".+#", ".#.", ".#.", "+##", ".#.", ".#.", ".#.", ".#."}},
+    {0x91, 0, 3, {"+.", "#.", "#."}},          // left single quote
+    {0x92, 0, 3, {"#.", "#.", "+."}},          // right single quote
+    {0x93, 0, 3, {"+.+.", "#.#.", "#.#."}},    // left double quote
+    {0x94, 0, 3, {"#.#.", "#.#.", "+.+."}},    // right double quote
+    {0x82, 0, 9, {"#.", "+."}},                // low single quote
+    {0x84, 0, 9, {"#.#..", "+.+.."}},          // low double quote
+};
+
 // A rectangle outline in full ink: the mark for codes without a character.
 Glyph Box(int width, int left, int right, int top, int bottom) {
   Glyph g{width, Cell(kRows * width)};
@@ -236,6 +262,8 @@ std::vector<Glyph> RenderGlyphs(Renderer& renderer) {
       glyphs.push_back(Box(width, 0, width - 2, 5, 9));
     } else if (cp == 0) {
       glyphs.push_back(Box(width, 1, width - 2, kCapTopRow, 9));
+    } else if (std::any_of(kDrawn.begin(), kDrawn.end(), [&](const Drawn& d) { return d.code == code; })) {
+      glyphs.push_back({width, Cell(kRows * width)});  // drawn later
     } else {
       glyphs.push_back(renderer.Render(cp, width));
     }
@@ -259,32 +287,7 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
     }
     LiftRows(g, letterTop - 1, true);
   }
-  // Drawn by hand, on a blank cell or on a rendered letter: at two pixels
-  // wide, ì í î ï have no room for a rendered mark, so they get a dotless
-  // stem and a mark across both columns; t and f squeezed into three come
-  // out pale, and the curly quotes as shapeless dots. '#' is full ink, '+'
-  // lighter; the rows start at the row given.
-  struct Drawn {
-    int code;
-    std::uint32_t base;  // the letter drawn on, or 0 for a blank cell
-    int firstRow;
-    std::vector<std::string> rows;
-  };
-  const std::vector<Drawn> drawn = {
-      {0xEC, 0x131, 2, {"#.", ".#"}},
-      {0xED, 0x131, 2, {".#", "#."}},
-      {0xEE, 0x131, 2, {"##", ".."}},
-      {0xEF, 0x131, 2, {"..", "++"}},
-      {'t', 0, 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
-      {'f', 0, 2, {".+#", ".#.", ".#.", "+##", ".#.", ".#.", ".#.", ".#."}},
-      {0x91, 0, 3, {"+.", "#.", "#."}},          // left single quote
-      {0x92, 0, 3, {"#.", "#.", "+."}},          // right single quote
-      {0x93, 0, 3, {"+.+.", "#.#.", "#.#."}},    // left double quote
-      {0x94, 0, 3, {"#.#.", "#.#.", "+.+."}},    // right double quote
-      {0x82, 0, 9, {"#.", "+."}},                // low single quote
-      {0x84, 0, 9, {"#.#..", "+.+.."}},          // low double quote
-  };
-  for (const Drawn& d : drawn) {
+  for (const Drawn& d : kDrawn) {
     Glyph& g = glyphs[d.code - kFirstGlyphCode];
     g = d.base ? renderer.Render(d.base, g.width) : Glyph{g.width, Cell(kRows * g.width)};
     for (std::size_t r = 0; r < d.rows.size(); ++r)
