@@ -38,6 +38,13 @@ constexpr bool SymbolsAreDistinct() {
 }
 static_assert(SymbolsAreDistinct(), "each palette symbol must stand for one index");
 
+constexpr std::size_t UsedColumns() {
+  std::size_t columns = 0;
+  for (std::uint8_t width : kGlyphWidths) columns += width;
+  return columns;
+}
+static_assert(UsedColumns() <= kStripColumns, "the glyphs must fit in the strip");
+
 static_assert(kPaletteArt[0].colour == 0x7FFF && kPaletteArt[47].colour == 0x0000 &&
                   kPaletteArt[24].colour == 0x39CE && kPaletteArt[74].colour == 0x2529 &&
                   kPaletteArt[kUnusedIndex].colour == 0x0000,
