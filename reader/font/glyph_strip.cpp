@@ -6,12 +6,19 @@ namespace {
 
 constexpr std::uint8_t kUnusedIndex = 79;  // black like the ink, never drawn
 
-constexpr int IndexOfSymbol(char symbol) {
-  for (std::size_t i = 0; i < kPaletteArt.size(); ++i) {
-    if (kPaletteArt[i].symbol == symbol) return static_cast<int>(i);
+// Palette index of each art symbol, -1 for none; built once so that checking
+// the whole art at compile time stays within every compiler's step limit.
+constexpr std::array<int, 256> MakeSymbolIndex() {
+  std::array<int, 256> index{};
+  for (int& i : index) i = -1;
+  for (std::size_t i = kPaletteArt.size(); i-- > 0;) {
+    index[static_cast<unsigned char>(kPaletteArt[i].symbol)] = static_cast<int>(i);
   }
-  return -1;
+  return index;
 }
+constexpr std::array<int, 256> kSymbolIndex = MakeSymbolIndex();
+
+constexpr int IndexOfSymbol(char symbol) { return kSymbolIndex[static_cast<unsigned char>(symbol)]; }
 
 // The art is checked when it is compiled, so a retouched glyph of the wrong
 // width or an unknown symbol stops the build instead of shifting the strip.
