@@ -81,7 +81,10 @@ std::vector<std::uint8_t> AssembleReaderImage(const ImageParts& parts, ImageLayo
   Put32(image, kRomEntryOffset, kRomEntryBranch);
   std::memcpy(image.data() + kLogoOffset, parts.logo.data(), kLogoSize);
   PutText(image, kTitleOffset, "Folio Viewer");
-  PutText(image, kGameCodeOffset, "FOLV");
+  // Not "F...": emulators take game codes beginning with 'F' for the Classic
+  // NES Series and give those cartridges EEPROM instead of SRAM, which would
+  // lose the reading position at every power-off.
+  PutText(image, kGameCodeOffset, "QFLV");
   PutText(image, kMakerCodeOffset, "ZK");
   image[kFixedValueOffset] = 0x96;
   image[kUnitCodeOffset] = 0x00;

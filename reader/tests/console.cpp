@@ -43,10 +43,8 @@ Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
   const bool loaded = mode == BootMode::kCartridge ? GBALoadROM(gba, rom) : GBALoadMB(gba, rom);
   if (!loaded) throw std::runtime_error("the emulator core refused the image");
   if (!save.empty()) core_->loadSave(core_, VFileMemChunk(save.data(), save.size()));
+  // The save type is left to the core, as for a user: it must find SRAM.
   core_->reset(core_);
-  // The core takes game codes beginning with 'F' for its Classic NES
-  // Series list and gives them EEPROM; the reader's cartridge has SRAM.
-  GBASavedataForceType(&gba->memory.savedata, SAVEDATA_SRAM);
 }
 
 Console::~Console() {

@@ -39,7 +39,7 @@ TEST_F(BuiltImage, HasTheHeaderTheConsoleChecks) {
   EXPECT_EQ(Word(image, 0xC0), 0xEA000009u);
   const auto logo = ParseLogoHex(ReadTestText(READER_LOGO_HEX));
   EXPECT_EQ(0, std::memcmp(image.data() + 0x04, logo.data(), logo.size()));
-  EXPECT_EQ(std::string(image.begin() + 0xA0, image.begin() + 0xB2), "Folio ViewerFOLVZK");
+  EXPECT_EQ(std::string(image.begin() + 0xA0, image.begin() + 0xB2), "Folio ViewerQFLVZK");
   EXPECT_EQ(image[0xB2], 0x96);
   EXPECT_EQ(image[0xB3], 0x00);
   EXPECT_EQ(image[0xB4], 0x80);
