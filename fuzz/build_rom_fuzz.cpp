@@ -1,9 +1,8 @@
-// Fuzz target: whole builds. The first byte picks the flags (its bits 2 and
-// 4), the rest is the source. Each build runs in a private working
+// Fuzz target: whole builds. The first byte picks the flags (its bits of value 2
+// and 4), the rest is the source. Each build runs in a private working
 // directory and must succeed with the reader image, the text the stages
 // make of the source read in text mode, one NUL, and no temporary file left.
-#include <unistd.h>
-
+// A failed check aborts, leaving the private directory as the build left it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,21 +23,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PrivateDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "quillark-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
+// A directory of this process's own under the system's temporary
+// directory, removed at exit.
+const fs::path& PrivateDirectory() {
+  static const fs::path directory = [] {
+    std::string pattern = (fs::temp_directory_path() / "quillark-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(PrivateDirectory(), ignored);
+    });
+    return fs::path(pattern);
+  }();
+  return directory;
 }
 
-void EnterPrivateDirectory() {
-  static const fs::path directory = PrivateDirectory();
-  fs::current_path(directory);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::current_path(directory.parent_path(), ignored);
-    fs::remove_all(directory, ignored);
-  });
-}
+// Makes the private directory the working directory while it lives, since
+// BuildRom puts its temporary files there; libFuzzer's own paths may be
+// relative to the previous one.
+class InPrivateDirectory {
+ public:
+  InPrivateDirectory() : previous_(fs::current_path()) { fs::current_path(PrivateDirectory()); }
+  ~InPrivateDirectory() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,8 +60,7 @@ void Fail(const std::string& fault, std::size_t size) { ReportFault("BuildRom", 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool entered = (EnterPrivateDirectory(), true);
-  (void)entered;
+  InPrivateDirectory directory;
   const BuildFlags flags = size == 0 ? 0 : data[0] & (InputIsHtml | UnwrapFirst);
   const std::string source(reinterpret_cast<const char*>(data) + (size != 0), size - (size != 0));
   std::ofstream("book.src", std::ios::binary | std::ios::trunc) << source;
