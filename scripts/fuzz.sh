@@ -42,10 +42,9 @@ for target in "${targets[@]}"; do
   pids+=($!)
 done
 
-# The reader: about as many books as take the same time, both boot modes.
-books=$(( seconds * 2 / 3 > 1 ? seconds * 2 / 3 : 1 ))
+# The reader: as many books as the same time allows, both boot modes.
 for mode in Cartridge Multiboot; do
-  QUILLARK_FUZZ_SEED=$seed QUILLARK_READER_FUZZ_BOOKS=$books \
+  QUILLARK_FUZZ_SEED=$seed QUILLARK_READER_FUZZ_BOOKS=100000 QUILLARK_READER_FUZZ_SECONDS=$seconds \
     "$build/fuzz/reader_fuzz_tests" --gtest_filter="*/$mode" >"$run/reader_$mode.log" 2>&1 &
   pids+=($!)
   targets+=("reader_$mode")
@@ -55,10 +54,10 @@ status=0
 for i in "${!pids[@]}"; do
   name=${targets[$i]}
   log=$run/$name.log
-  [ -f "$log" ] || log=$run/$name.log
   if wait "${pids[$i]}"; then
     runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-    echo "fuzz $name: passed${runs:+ ($runs inputs in ${seconds} s)}"
+    books=$(grep -a -o '^[0-9]* books' "$log" || true)
+    echo "fuzz $name: passed${runs:+ ($runs inputs in $seconds s)}${books:+ ($books)}"
   else
     status=1
     echo "fuzz $name: FAILED (seed $seed); the end of $log:"

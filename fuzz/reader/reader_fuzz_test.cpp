@@ -11,10 +11,13 @@
 // line that holds the saved offset, or at the text's start.
 //
 // QUILLARK_FUZZ_SEED picks the run (fixed by default, so that a CI run
-// repeats); QUILLARK_READER_FUZZ_BOOKS is the number of books per boot mode.
+// repeats); QUILLARK_READER_FUZZ_BOOKS is the number of books per boot mode,
+// and QUILLARK_READER_FUZZ_SECONDS, when set, stops starting new books
+// after that time, so that a slow machine takes no longer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -283,9 +286,15 @@ class ReaderFuzz : public testing::TestWithParam<BootMode> {};
 TEST_P(ReaderFuzz, RandomBooksSavesKeysAndPowerCycles) {
   const std::uint64_t seed = EnvNumber("QUILLARK_FUZZ_SEED", 1);
   const std::uint64_t books = EnvNumber("QUILLARK_READER_FUZZ_BOOKS", 12);
-  for (std::uint64_t book = 0; book < books && !HasFailure(); ++book) {
+  const std::uint64_t seconds = EnvNumber("QUILLARK_READER_FUZZ_SECONDS", 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::uint64_t book = 0;
+  for (; book < books && !HasFailure(); ++book) {
+    if (seconds != 0 && std::chrono::steady_clock::now() > deadline) break;
     ReaderRun(GetParam(), seed * 1000003 + book * 2 + (GetParam() == BootMode::kMultiboot)).Run();
   }
+  std::printf("%llu books from seed %llu\n", static_cast<unsigned long long>(book),
+              static_cast<unsigned long long>(seed));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz, testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
