@@ -61,7 +61,7 @@ WatchedConsole::WatchedConsole(const std::vector<std::uint8_t>& file, BootMode m
                                std::uint32_t watchedCount)
     : file_(file), mode_(mode), watchedStart_(watchedStart), watchedCount_(watchedCount),
       video_(SCREEN_WIDTH * SCREEN_HEIGHT) {
-  Load(mode, save);
+  Load(save);
 }
 
 WatchedConsole::~WatchedConsole() { Unload(); }
@@ -81,7 +81,7 @@ void WatchedConsole::Unload() {
   }
 }
 
-void WatchedConsole::Load(BootMode mode, const std::vector<std::uint8_t>& save) {
+void WatchedConsole::Load(const std::vector<std::uint8_t>& save) {
   mLogSetDefaultLogger(&quiet_logger);
   core_ = mCoreCreate(mPLATFORM_GBA);
   if (!core_ || !core_->init(core_)) throw std::runtime_error("cannot start the emulator core");
@@ -89,7 +89,7 @@ void WatchedConsole::Load(BootMode mode, const std::vector<std::uint8_t>& save) 
   core_->setVideoBuffer(core_, reinterpret_cast<color_t*>(video_.data()), SCREEN_WIDTH);
   VFile* rom = VFileMemChunk(file_.data(), file_.size());
   GBA* gba = static_cast<GBA*>(core_->board);
-  const bool loaded = mode == BootMode::kCartridge ? GBALoadROM(gba, rom) : GBALoadMB(gba, rom);
+  const bool loaded = mode_ == BootMode::kCartridge ? GBALoadROM(gba, rom) : GBALoadMB(gba, rom);
   if (!loaded) throw std::runtime_error("the emulator core refused the image");
   if (!save.empty()) core_->loadSave(core_, VFileMemChunk(save.data(), save.size()));
 
@@ -129,7 +129,7 @@ void WatchedConsole::Reset() {
   // back), and does not reload a multiboot image.
   const std::vector<std::uint8_t> save = Save();
   Unload();
-  Load(mode_, save);
+  Load(save);
 }
 
 std::vector<WatchedConsole::Read> WatchedConsole::TakeWatchedReads() {

@@ -48,8 +48,7 @@ class WatchedConsole {
 
  private:
   struct Watcher;
-  friend struct Watcher;
-  void Load(BootMode mode, const std::vector<std::uint8_t>& save);
+  void Load(const std::vector<std::uint8_t>& save);
   void Unload();
   void PrepareMemory();
   std::vector<std::uint8_t> Page(bool page1) const;
