@@ -46,7 +46,9 @@ Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 
-export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers, and no debugger window for a crash: a
+# crashed program simply ends, and the test says so.
+export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 "$wine" wineboot -i >/dev/null 2>&1
 wineserver -w
 
@@ -56,12 +58,17 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 run_driver() { "$wine" "$driver_exe" "$@" 2>/dev/null; }
 
 if [ "$mode" = screenshots ]; then
-  mkdir -p "$tmp/work"
-  run_driver pose-main "$(winpath "$gui_exe")" "$(winpath "$tmp/work")"
-  import -window root -crop "$(run_driver where "Quillark GUI")" +repage "$shot_dir/gui-main.png"
-  run_driver pose-about
-  import -window root -crop "$(run_driver where "About Quillark GUI")" +repage "$shot_dir/gui-about.png"
-  run_driver close
+  # In a Wine desktop window, which draws the title bars that a bare X
+  # server without a window manager does not.
+  "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 480x300 /f >/dev/null 2>&1
+  wineserver -k; wineserver -w
+  desktop() { run_driver "$@"; }
+  desktop pose-main "$(winpath "$gui_exe")"
+  import -window root -crop "$(desktop where "Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-main.png"
+  desktop pose-about
+  import -window root -crop "$(desktop where "About Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-about.png"
+  desktop close
   exit 0
 fi
 

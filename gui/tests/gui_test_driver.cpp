@@ -6,10 +6,12 @@
 //       Runs every check; exit status 0 when all pass. WORK_DIR is an empty
 //       writable folder for books; LOCKED_DIR a folder the program cannot
 //       write to, which becomes its working directory.
-//   gui_test_driver pose-main GUI_EXE WORK_DIR
+//   gui_test_driver pose-main GUI_EXE
 //   gui_test_driver pose-about
+//   gui_test_driver where CAPTION
 //   gui_test_driver close
-//       Leave the program in a state for a screenshot, then exit.
+//       For the screenshots: leave the program filled in, then with its
+//       About box open; print where a window is; close the program.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -78,37 +80,40 @@ void Press(HWND button)
     ::PostMessageA(button, BM_CLICK, 0, 0);
 }
 
-// The program's visible top-level dialog with this caption, waiting for it
-// to appear; null after the timeout.
-HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs = kWaitMs)
+// The program's visible top-level dialog that matches: by caption, or by
+// owner when the caption is empty. Waits for it to appear; null after the
+// timeout.
+HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs = kWaitMs,
+                   HWND owner = nullptr)
 {
     struct Search {
         DWORD processId;
         const std::string* caption;
+        HWND owner;
         HWND found;
-    } search = {processId, &caption, nullptr};
+    } search = {processId, &caption, owner, nullptr};
     DWORD start = ::GetTickCount();
-    do {
+    for (;;) {
         ::EnumWindows(
             [](HWND hwnd, LPARAM lParam) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(lParam);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(hwnd, &pid);
+                if (pid != s->processId || !::IsWindowVisible(hwnd) || ClassOf(hwnd) != "#32770")
+                    return TRUE;
                 char title[256] = {};
                 ::GetWindowTextA(hwnd, title, sizeof title);
-                if (pid == s->processId && ::IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770" &&
-                    *s->caption == title) {
+                bool match = s->owner != nullptr ? ::GetWindow(hwnd, GW_OWNER) == s->owner
+                                                 : *s->caption == title;
+                if (match)
                     s->found = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
+                return !match;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
+        if (search.found != nullptr || ::GetTickCount() - start >= timeoutMs)
             return search.found;
         ::Sleep(50);
-    } while (::GetTickCount() - start < timeoutMs);
-    return nullptr;
+    }
 }
 
 bool WaitUntilGone(HWND hwnd, DWORD timeoutMs = kWaitMs)
@@ -127,7 +132,8 @@ std::vector<std::string> StaticTexts(HWND parent)
 {
     std::vector<std::string> texts;
     for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (ClassOf(child) == "Static" && !TextOf(child).empty())
+        if (ClassOf(child) == "Static" && (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+            !TextOf(child).empty())
             texts.push_back(TextOf(child));
     return texts;
 }
@@ -138,6 +144,11 @@ struct Gui {
 
     HWND Item(int id) const { return ::GetDlgItem(dialog, id); }
     std::string Box(int id) const { return TextOf(Item(id)); }
+    // A window the dialog owns: a message box, file dialog or About box.
+    HWND WaitForOwned(DWORD timeoutMs = kWaitMs) const
+    {
+        return WaitForWindow(process.dwProcessId, "", timeoutMs, dialog);
+    }
     bool Checked(int id) const { return Send(Item(id), BM_GETCHECK) == BST_CHECKED; }
     void SetChecked(int id, bool on) { Send(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
 };
@@ -160,24 +171,19 @@ bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir)
 void PressGo(Gui& gui, std::string* caption, std::string* text)
 {
     Press(gui.Item(IDOK));
-    for (const char* candidate : {"Success", "Error!"}) {
-        HWND box = WaitForWindow(gui.process.dwProcessId, candidate, candidate[0] == 'S' ? 3000 : 1);
-        if (box == nullptr)
-            continue;
-        *caption = candidate;
-        std::vector<std::string> texts = StaticTexts(box);
-        *text = texts.empty() ? "" : texts.back();
-        Press(::GetDlgItem(box, IDOK));
-        WaitUntilGone(box);
+    *caption = "(no message box)";
+    *text = "";
+    HWND box = gui.WaitForOwned();
+    if (box == nullptr)
         return;
-    }
-    HWND box = WaitForWindow(gui.process.dwProcessId, "Error!");
-    *caption = box ? "Error!" : "(no message box)";
-    *text = box ? StaticTexts(box).back() : "";
-    if (box) {
-        Press(::GetDlgItem(box, IDOK));
-        WaitUntilGone(box);
-    }
+    ::Sleep(100);  // let the box finish creating its controls
+    char title[256] = {};
+    ::GetWindowTextA(box, title, sizeof title);
+    *caption = title;
+    std::vector<std::string> texts = StaticTexts(box);
+    *text = texts.empty() ? "" : texts.back();
+    Press(::GetDlgItem(box, IDOK));
+    WaitUntilGone(box);
 }
 
 std::string ReadFile(const std::string& path)
@@ -191,9 +197,10 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool IsBook(const std::string& bytes, const std::string& firstText)
+// A ROM file: the reader image, then text holding `text`, ended by CR and NUL.
+bool IsBook(const std::string& bytes, const std::string& text)
 {
-    return bytes.size() > 8192 + firstText.size() && bytes.compare(8192, firstText.size(), firstText) == 0 &&
+    return bytes.size() > 8192 + text.size() && bytes.find(text, 8192) != std::string::npos &&
            bytes[bytes.size() - 1] == '\0' && bytes[bytes.size() - 2] == '\r';
 }
 
@@ -220,13 +227,15 @@ HWND OpenFileDialog(Gui& gui, int browseButton, const std::string& title)
 
 std::vector<std::string> ComboItems(HWND combo)
 {
+    // Item texts do not cross process boundaries under Wine, a selected
+    // item's text does: select each in turn, then the first again.
     std::vector<std::string> items;
     LRESULT count = Send(combo, CB_GETCOUNT);
     for (LRESULT i = 0; i < count; ++i) {
-        char item[256] = {};
-        Send(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-        items.push_back(item);
+        Send(combo, CB_SETCURSEL, i);
+        items.push_back(TextOf(combo));
     }
+    Send(combo, CB_SETCURSEL, 0);
     return items;
 }
 
@@ -244,8 +253,7 @@ void ChooseInFileDialog(HWND fileDialog, const std::string& path)
 // while: nothing was reported.
 bool NoPopupFor(const Gui& gui, DWORD ms)
 {
-    ::Sleep(ms);
-    return ::GetWindow(gui.dialog, GW_ENABLEDPOPUP) == nullptr && ::IsWindowEnabled(gui.dialog);
+    return gui.WaitForOwned(ms) == nullptr && ::IsWindowEnabled(gui.dialog);
 }
 
 // Every check of the main dialog, the file dialogs and the About box.
@@ -295,8 +303,8 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     // A path box holding more than 255 characters reaches the build cut to
     // 255: here only the cut path names the source.
     std::string deep = work;
-    while (deep.size() < 255 - 12)
-        deep += "\\" + std::string(std::min<std::size_t>(40, 255 - 12 - deep.size() - 1), 'd');
+    while (deep.size() < 255 - 20)
+        deep += "\\" + std::string(std::min<std::size_t>(40, 255 - 20 - deep.size() - 1), 'd');
     std::string longSource = deep;
     for (std::size_t pos = work.size(); (pos = longSource.find('\\', pos + 1)) != std::string::npos;)
         ::CreateDirectoryA(longSource.substr(0, pos).c_str(), nullptr);
@@ -352,11 +360,72 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     Check(caption == "Success" && IsBook(ReadFile(work + "\\page.GBA"), "Hello & welcome"),
           "the chosen HTML source builds as HTML");
 
+    // Dropped files: on the text box as a chosen source, on the ROM box as
+    // a chosen output.
+    gui.SetChecked(kHtmlCheck, true);
+    DropFile(gui, gui.Item(kTextEdit), book);
+    ::Sleep(300);
+    Check(gui.Box(kTextEdit) == book && !gui.Checked(kHtmlCheck) && gui.Box(kRomEdit) == work + "\\book.GBA",
+          "a text file dropped on the text box is taken as the source; got \"" + gui.Box(kTextEdit) + "\"");
+    DropFile(gui, gui.Item(kRomEdit), work + "\\dropped.gba");
+    ::Sleep(300);
+    Check(gui.Box(kRomEdit) == work + "\\dropped.gba" && gui.Box(kTextEdit) == book,
+          "a file dropped on the ROM box becomes the ROM path");
+
+    // The About box: from the system menu (opened with Alt+Space, entry
+    // chosen by its key A), and for any system command 16 to 31; it closes
+    // by OK, Esc and its Close command.
+    struct {
+        UINT command;  // 0: through the system menu
+        const char* closeBy;
+    } aboutWays[] = {{0, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
+    for (const auto& way : aboutWays) {
+        if (way.command == 0) {
+            // The menu's own loop reads the keys from the program's queue.
+            // Up from the first entry wraps round to the last one, ours.
+            ::PostMessageA(gui.dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+            ::Sleep(300);
+            ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
+            ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_RETURN, 0);
+        } else {
+            ::PostMessageA(gui.dialog, WM_SYSCOMMAND, way.command, 0);
+        }
+        HWND about = WaitForWindow(gui.process.dwProcessId, "About Quillark GUI");
+        std::vector<std::string> texts = about ? StaticTexts(about) : std::vector<std::string>{};
+        bool hasIcon = false;
+        for (HWND child = about ? ::GetWindow(about, GW_CHILD) : nullptr; child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            hasIcon = hasIcon || (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+        char label[128];
+        if (way.command == 0)
+            std::snprintf(label, sizeof label, "the system menu's \"&About Quillark GUI...\" opens the About box");
+        else
+            std::snprintf(label, sizeof label, "system command 0x%02X opens the About box", way.command);
+        Check(about != nullptr && !texts.empty() && texts.front() == "Quillark GUI Version 1.0" && hasIcon,
+              label);
+        if (about == nullptr)
+            continue;
+        Check(::GetWindow(about, GW_OWNER) == gui.dialog && !::IsWindowEnabled(gui.dialog),
+              "the About box is modal to the main dialog");
+        if (std::strcmp(way.closeBy, "OK") == 0)
+            Press(::GetDlgItem(about, IDOK));
+        else if (std::strcmp(way.closeBy, "Esc") == 0)
+            ::PostMessageA(::GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ::PostMessageA(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+        Check(WaitUntilGone(about) && ::IsWindowEnabled(gui.dialog),
+              std::string("the About box closes by ") + way.closeBy);
+    }
+    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\dropped.gba" &&
+              !gui.Checked(kHtmlCheck) && gui.Checked(kUnwrapCheck),
+          "after the About box the boxes and check boxes are as they were");
+
     // A file dialog that fails reports its error code: a chosen path longer
     // than the 256-character buffer.
     open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
     if (open != nullptr) {
-        std::string tooLong = deep + "\\" + std::string(20, 'z') + ".txt";
+        // Longer than the buffer, yet within the system's path limit.
+        std::string tooLong = deep + "\\" + std::string(258 - deep.size() - 1, 'z');
         WriteFile(tooLong, "x");
         ChooseInFileDialog(open, tooLong);
         HWND error = WaitForWindow(gui.process.dwProcessId, "Error!", 5000);
@@ -372,57 +441,8 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
             Press(::GetDlgItem(open, IDCANCEL));
             WaitUntilGone(open);
         }
-        Check(gui.Box(kTextEdit) == page, "the boxes keep their texts");
+        Check(gui.Box(kTextEdit) == book, "the boxes keep their texts");
     }
-
-    // Dropped files: on the text box as a chosen source, on the ROM box as
-    // a chosen output.
-    gui.SetChecked(kHtmlCheck, true);
-    DropFile(gui, gui.Item(kTextEdit), book);
-    ::Sleep(300);
-    Check(gui.Box(kTextEdit) == book && !gui.Checked(kHtmlCheck) && gui.Box(kRomEdit) == work + "\\book.GBA",
-          "a text file dropped on the text box is taken as the source; got \"" + gui.Box(kTextEdit) + "\"");
-    DropFile(gui, gui.Item(kRomEdit), work + "\\dropped.gba");
-    ::Sleep(300);
-    Check(gui.Box(kRomEdit) == work + "\\dropped.gba" && gui.Box(kTextEdit) == book,
-          "a file dropped on the ROM box becomes the ROM path");
-
-    // The About box: from the system menu's entry, and for any command 16 to 31.
-    HMENU systemMenu = ::GetSystemMenu(gui.dialog, FALSE);
-    int items = systemMenu ? ::GetMenuItemCount(systemMenu) : 0;
-    char entry[64] = {};
-    if (items > 0)
-        ::GetMenuStringA(systemMenu, kAboutCommand, entry, sizeof entry, MF_BYCOMMAND);
-    std::printf("     system menu: %d items, About entry \"%s\"\n", items, entry);
-    struct { UINT command; const char* how; } aboutWays[] = {
-        {kAboutCommand, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
-    for (const auto& way : aboutWays) {
-        ::PostMessageA(gui.dialog, WM_SYSCOMMAND, way.command, 0);
-        HWND about = WaitForWindow(gui.process.dwProcessId, "About Quillark GUI");
-        std::vector<std::string> texts = about ? StaticTexts(about) : std::vector<std::string>{};
-        bool hasIcon = false;
-        for (HWND child = about ? ::GetWindow(about, GW_CHILD) : nullptr; child;
-             child = ::GetWindow(child, GW_HWNDNEXT))
-            hasIcon = hasIcon || Send(child, STM_GETICON) != 0;
-        char label[96];
-        std::snprintf(label, sizeof label, "system command 0x%02X opens the About box", way.command);
-        Check(about != nullptr && !texts.empty() && texts.front() == "Quillark GUI Version 1.0" && hasIcon &&
-                  ::GetWindow(about, GW_OWNER) == gui.dialog && !::IsWindowEnabled(gui.dialog),
-              label);
-        if (about == nullptr)
-            continue;
-        if (std::strcmp(way.how, "OK") == 0)
-            Press(::GetDlgItem(about, IDOK));
-        else if (std::strcmp(way.how, "Esc") == 0)
-            ::PostMessageA(::GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
-        else
-            ::PostMessageA(about, WM_SYSCOMMAND, SC_CLOSE, 0);
-        Check(WaitUntilGone(about) && ::IsWindowEnabled(gui.dialog),
-              std::string("the About box closes by ") + way.how);
-    }
-    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\dropped.gba" &&
-              !gui.Checked(kHtmlCheck) && gui.Checked(kUnwrapCheck),
-          "after the About box the boxes and check boxes are as they were");
 
     // "Close" ends the program.
     Press(gui.Item(IDCANCEL));
@@ -433,18 +453,94 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     if (!ended)
         ::TerminateProcess(gui.process.hProcess, 1);
 
-    (void)cliExe;
+    // The command line, built for Windows from the same sources.
+    if (!cliExe.empty()) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION cli = {};
+        std::string commandLine = "\"" + cliExe + "\" build \"" + book + "\" -o \"" + work + "\\cli.gba\"";
+        DWORD cliExit = 1;
+        if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             locked.c_str(), &startup, &cli)) {
+            ::WaitForSingleObject(cli.hProcess, kWaitMs);
+            ::GetExitCodeProcess(cli.hProcess, &cliExit);
+        }
+        Check(cliExit == 0 && IsBook(ReadFile(work + "\\cli.gba"), "Call me Ishmael."),
+              "quillark.exe build writes the same kind of book");
+    }
+
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 
+// The running program's main dialog.
+HWND FindMainDialog()
+{
+    return ::FindWindowA("#32770", "Quillark GUI");
+}
+
+// Poses for the screenshots: the main dialog filled in, then the About box
+// over it.
+int PoseMain(const std::string& exe)
+{
+    Gui gui;
+    if (!StartGui(gui, exe, ""))
+        return 1;
+    SetText(gui.Item(kTextEdit), "C:\\Books\\alice29.txt");
+    SetText(gui.Item(kRomEdit), "C:\\Books\\alice29.GBA");
+    gui.SetChecked(kUnwrapCheck, true);
+    ::Sleep(500);
+    return 0;
+}
+
+int PoseAbout()
+{
+    HWND dialog = FindMainDialog();
+    ::PostMessageA(dialog, WM_SYSCOMMAND, kAboutCommand, 0);
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(dialog, &processId);
+    HWND about = WaitForWindow(processId, "About Quillark GUI");
+    ::Sleep(500);
+    return about != nullptr ? 0 : 1;
+}
+
+// Prints where the window with this caption is, as WIDTHxHEIGHT+X+Y.
+int Where(const std::string& caption)
+{
+    RECT rect = {};
+    if (!::GetWindowRect(::FindWindowA("#32770", caption.c_str()), &rect))
+        return 1;
+    std::printf("%ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top, rect.left, rect.top);
+    return 0;
+}
+
+int CloseAll()
+{
+    HWND about = ::FindWindowA("#32770", "About Quillark GUI");
+    if (about != nullptr)
+        ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+    ::Sleep(300);
+    ::PostMessageA(FindMainDialog(), WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "pose-main" && argc >= 3)
+        return PoseMain(argv[2]);
+    if (mode == "pose-about")
+        return PoseAbout();
+    if (mode == "where" && argc >= 3)
+        return Where(argv[2]);
+    if (mode == "close")
+        return CloseAll();
     if (mode == "test" && argc >= 5)
         return RunTests(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
-    std::fprintf(stderr, "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n");
+    std::fprintf(stderr,
+                 "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n"
+                 "       gui_test_driver pose-main GUI_EXE | pose-about | where CAPTION | close\n");
     return 2;
 }
