@@ -36,15 +36,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number that no X server holds.
-display=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to fd 3, so runs
+# at the same time never meet.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+display=$(tr -d '\n' <"$tmp/display")
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
 # No Mono or Gecko installers, and no debugger window for a crash: a
 # crashed program simply ends, and the test says so.
@@ -72,10 +70,9 @@ if [ "$mode" = screenshots ]; then
   exit 0
 fi
 
-# The working directory the program starts in must not be writable, even
-# when the tests run as root: a read-only bind of an empty folder does that
-# for root too, where the system allows it; otherwise a folder without write
-# permission.
+# The program starts in a folder it cannot write to: one without write
+# permission, or, when the tests run as root (who writes anyway), /sys,
+# where nobody can create files.
 mkdir -p "$tmp/work" "$tmp/locked"
 chmod a-w "$tmp/locked"
 if touch "$tmp/locked/probe" 2>/dev/null; then

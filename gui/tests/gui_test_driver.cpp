@@ -265,6 +265,12 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     WriteFile(book, "Call me Ishmael.\r\nSome years ago.\r\n");
     WriteFile(page, "<html><body><p>Hello &amp; welcome</p></body></html>\r\n");
 
+    HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    Check(probe == INVALID_HANDLE_VALUE, "the locked folder takes no new files");
+    if (probe != INVALID_HANDLE_VALUE)
+        ::CloseHandle(probe);
+
     Gui gui;
     Check(StartGui(gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
     if (gui.dialog == nullptr)
@@ -292,13 +298,21 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     Check(caption == "Success" && IsBook(ReadFile(work + "\\book.gba"), "Call me Ishmael."),
           "pressing Go! again builds again");
 
-    // A build that fails.
-    SetText(gui.Item(kTextEdit), work + "\\missing.txt");
-    PressGo(gui, &caption, &text);
-    Check(caption == "Error!" && text == "Unable to open files.",
-          "a missing source gives \"Unable to open files.\" / \"Error!\"; got \"" + caption + "\" / \"" +
-              text + "\"");
-    Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
+    // Builds that fail.
+    struct {
+        std::string source, rom, what;
+    } failing[] = {{work + "\\missing.txt", work + "\\missing.gba", "a missing source"},
+                   {"", "", "both boxes empty"},
+                   {book, work + "\\no-such-folder\\book.gba", "an output folder that does not exist"}};
+    for (const auto& build : failing) {
+        SetText(gui.Item(kTextEdit), build.source);
+        SetText(gui.Item(kRomEdit), build.rom);
+        PressGo(gui, &caption, &text);
+        Check(caption == "Error!" && text == "Unable to open files.",
+              build.what + " gives \"Unable to open files.\" / \"Error!\"; got \"" + caption + "\" / \"" +
+                  text + "\"");
+        Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
+    }
 
     // A path box holding more than 255 characters reaches the build cut to
     // 255: here only the cut path names the source.
