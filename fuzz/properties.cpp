@@ -1,5 +1,6 @@
 #include "fuzz/properties.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,28 +12,14 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '-'; }
 int Width(char c) { return CharWidthTable[static_cast<unsigned char>(c)]; }
 
-std::string Removed(std::string_view bytes, std::string_view unwanted) {
-  std::string kept;
-  for (char c : bytes) {
-    if (unwanted.find(c) == std::string_view::npos) kept += c;
-  }
-  return kept;
-}
-
-// Line ends as the stages count them: CR, or LF not straight after a CR.
-int CountLineEnds(std::string_view bytes) {
-  int count = 0;
-  char previous = 0;
-  for (char c : bytes) {
-    if (c == '\r' || (c == '\n' && previous != '\r')) ++count;
-    previous = c;
-  }
-  return count;
+int WidthOf(std::string_view line) {
+  int width = 0;
+  for (char c : line) width += Width(c);
+  return width;
 }
 
 std::string LineFault(std::string_view line, int limit, int number) {
-  int width = 0;
-  for (char c : line) width += Width(c);
+  const int width = WidthOf(line);
   if (width < limit) return {};
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     if (IsBreak(line[i])) {
@@ -126,14 +113,49 @@ std::string WrappedTextFault(std::string_view input, std::string_view output, in
   if (output.empty() || output.back() != '\r') return "the output does not end with CR";
   if (output.find('\n') != std::string_view::npos) return "the output holds an LF";
   if (output.find('\0') != std::string_view::npos) return "the output holds a NUL";
-  if (Removed(output, "\r") != Removed(input, std::string_view("\r\n\0", 3))) {
-    return "the output's bytes other than CR are not the input's other than CR, LF and NUL";
+
+  // The input as lines: NULs out (each still counts as the byte before an
+  // LF, so CR NUL LF is two line ends), each line end one CR, and the final CR.
+  std::string lines;
+  char previous = 0;
+  for (char c : input) {
+    if (c == '\r' || (c == '\n' && previous != '\r')) lines += '\r';
+    else if (c != '\n' && c != '\0') lines += c;
+    previous = c;
   }
-  // A NUL is left out only after it counted as the byte before an LF, so
-  // CR NUL LF is two line ends: count them in the input as it came.
-  if (CountLineEnds(output) < CountLineEnds(input) + 1) {
-    return "the output has fewer lines than the input has line ends, plus one";
+  lines += '\r';
+
+  // The output must be those lines with CRs put in at cuts. A cut follows
+  // the byte that brought the line to the limit, or the break before it,
+  // so in a run of CRs only the first can be one, and the line it ends,
+  // with the next line (which begins with the rest of the cut line), must
+  // reach the limit.
+  std::size_t in = 0;
+  for (std::size_t out = 0; out < output.size();) {
+    if (output[out] != '\r') {
+      if (in == lines.size() || lines[in] != output[out]) {
+        return "byte " + std::to_string(out) + " of the output is not the input's next byte";
+      }
+      ++out, ++in;
+      continue;
+    }
+    std::size_t run = std::min(output.find_first_not_of('\r', out), output.size()) - out;
+    std::size_t inputRun = std::min(lines.find_first_not_of('\r', in), lines.size()) - in;
+    if (run == inputRun + 1 && out > 0) {
+      std::size_t lineStart = output.rfind('\r', out - 1) + 1;  // npos + 1 = 0
+      std::size_t nextEnd = output.find('\r', out + 1);
+      std::size_t next = inputRun == 0 ? nextEnd - (out + 1) : 0;
+      if (WidthOf(output.substr(lineStart, out - lineStart)) + WidthOf(output.substr(out + 1, next)) < limit) {
+        return "the line before byte " + std::to_string(out) + " was cut although it and the next stay below the limit";
+      }
+    } else if (run != inputRun) {
+      return "the CRs at byte " + std::to_string(out) + " do not match the input's line ends";
+    }
+    out += run;
+    in += inputRun;
   }
+  if (in != lines.size()) return "the output ends before the input's bytes do";
+
   int number = 0;
   for (std::size_t start = 0; start < output.size(); ++number) {
     std::size_t end = output.find('\r', start);

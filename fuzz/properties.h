@@ -8,10 +8,12 @@
 
 // WrapText's output for `input` at `limit`: it ends with CR and holds no LF
 // and no NUL; it is the input with NULs left out, each line end (CR, LF or
-// CR LF) turned into one CR and further CRs put in at cuts; and a line that
-// is `limit` pixels or wider was never cut at a break: it holds no space,
-// tab or hyphen before its last byte, and that last byte is the one that
-// reached the limit (a forced cut, or a carried remainder written alone).
+// CR LF) turned into one CR, and further CRs put in at cuts, each right
+// after a byte and only where the cut line and the next one together reach
+// the limit; and a line that is `limit` pixels or wider was never cut at a
+// break: it holds no space, tab or hyphen before its last byte, and that
+// last byte is the one that reached the limit (a forced cut, or a carried
+// remainder written alone).
 std::string WrappedTextFault(std::string_view input, std::string_view output, int limit);
 
 // UnwrapText's output: no CR; each run of line ends in front of another
