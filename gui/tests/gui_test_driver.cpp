@@ -256,6 +256,35 @@ bool NoPopupFor(const Gui& gui, DWORD ms)
     return gui.WaitForOwned(ms) == nullptr && ::IsWindowEnabled(gui.dialog);
 }
 
+// True when the program ends with exit code 0 in time; else it is ended.
+bool Ended(const Gui& gui)
+{
+    DWORD exitCode = 1;
+    bool ended = ::WaitForSingleObject(gui.process.hProcess, kWaitMs) == WAIT_OBJECT_0;
+    ::GetExitCodeProcess(gui.process.hProcess, &exitCode);
+    if (!ended)
+        ::TerminateProcess(gui.process.hProcess, 1);
+    return ended && exitCode == 0;
+}
+
+// Names of private build folders in the temporary folder, which the
+// program shares with this driver.
+std::string PrivateFoldersLeft()
+{
+    char temp[MAX_PATH + 1] = {};
+    ::GetTempPathA(sizeof temp, temp);
+    std::string names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((std::string(temp) + "quillark-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names += std::string(found.cFileName) + " ";
+    while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
 // Every check of the main dialog, the file dialogs and the About box.
 int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
              const std::string& cliExe)
@@ -313,6 +342,8 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
                   text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
     }
+    Check(PrivateFoldersLeft().empty(),
+          "the builds left no private folder behind; found \"" + PrivateFoldersLeft() + "\"");
 
     // A path box holding more than 255 characters reaches the build cut to
     // 255: here only the cut path names the source.
@@ -458,14 +489,19 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
         Check(gui.Box(kTextEdit) == book, "the boxes keep their texts");
     }
 
-    // "Close" ends the program.
+    // "Close", Esc and the window's Close command end the program.
     Press(gui.Item(IDCANCEL));
-    DWORD exitCode = 1;
-    bool ended = ::WaitForSingleObject(gui.process.hProcess, kWaitMs) == WAIT_OBJECT_0;
-    ::GetExitCodeProcess(gui.process.hProcess, &exitCode);
-    Check(ended && exitCode == 0, "Close ends the program");
-    if (!ended)
-        ::TerminateProcess(gui.process.hProcess, 1);
+    Check(Ended(gui), "Close ends the program");
+    for (const char* how : {"Esc", "the Close command"}) {
+        Gui again;
+        if (!StartGui(again, exe, locked))
+            continue;
+        if (std::strcmp(how, "Esc") == 0)
+            ::PostMessageA(again.Item(kTextEdit), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ::PostMessageA(again.dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        Check(Ended(again), std::string(how) + " ends the program");
+    }
 
     // The command line, built for Windows from the same sources.
     if (!cliExe.empty()) {
