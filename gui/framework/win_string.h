@@ -7,16 +7,11 @@
 
 class CString {
 public:
-    CString() = default;
-    CString(LPCSTR text) : m_text(text ? text : "") {}
-
     // Loads string resource nID from the module's resources; FALSE (and an
     // empty string) when there is none.
     BOOL LoadStringA(UINT nID);
 
     BOOL IsEmpty() const { return m_text.empty(); }
-    int GetLength() const { return static_cast<int>(m_text.size()); }
-    LPCSTR GetString() const { return m_text.c_str(); }
     operator LPCSTR() const { return m_text.c_str(); }
 
 private:

@@ -16,6 +16,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -285,54 +286,66 @@ std::string PrivateFoldersLeft()
     return names;
 }
 
-// Every check of the main dialog, the file dialogs and the About box.
-int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
-             const std::string& cliExe)
+// A folder under `base` whose path is at least `length` characters long,
+// made of nested folders of at most 40 characters.
+std::string MakeDeepFolder(const std::string& base, std::size_t length)
 {
-    const std::string book = work + "\\book.txt";
-    const std::string page = work + "\\page.htm";
-    WriteFile(book, "Call me Ishmael.\r\nSome years ago.\r\n");
-    WriteFile(page, "<html><body><p>Hello &amp; welcome</p></body></html>\r\n");
+    std::string folder = base;
+    while (folder.size() < length) {
+        folder += "\\" + std::string(std::min<std::size_t>(40, length - folder.size()), 'd');
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder;
+}
 
-    HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    Check(probe == INVALID_HANDLE_VALUE, "the locked folder takes no new files");
-    if (probe != INVALID_HANDLE_VALUE)
-        ::CloseHandle(probe);
-
+// What every group of checks works with: the program, started once from a
+// folder it cannot write to, and a writable folder with two books.
+struct Session {
+    std::string exe, work, locked;
+    std::string book, page;  // a text and an HTML source in `work`
     Gui gui;
-    Check(StartGui(gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
-    if (gui.dialog == nullptr)
-        return 1;
+
+    std::string Work(const std::string& name) const { return work + "\\" + name; }
+    // Both path boxes and both check boxes, as one comparable value.
+    std::string State() const
+    {
+        return gui.Box(kTextEdit) + "|" + gui.Box(kRomEdit) + "|" + (gui.Checked(kHtmlCheck) ? "H" : "-") +
+               (gui.Checked(kUnwrapCheck) ? "U" : "-");
+    }
+};
+
+void CheckBuilds(Session& s)
+{
+    Gui& gui = s.gui;
     Check(gui.Box(kTextEdit).empty() && gui.Box(kRomEdit).empty(), "both path boxes start empty");
     Check(!gui.Checked(kHtmlCheck) && !gui.Checked(kUnwrapCheck), "both check boxes start unchecked");
 
-    // A build that works, with the options as the user left them.
-    SetText(gui.Item(kTextEdit), book);
-    SetText(gui.Item(kRomEdit), work + "\\book.gba");
+    // A build that works, with the options as the user left them. Unwrap
+    // makes the build write a temporary file, which the program's working
+    // directory would not take.
+    SetText(gui.Item(kTextEdit), s.book);
+    SetText(gui.Item(kRomEdit), s.Work("book.gba"));
     gui.SetChecked(kUnwrapCheck, true);
+    std::string before = s.State();
     std::string caption, text;
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && text == "Successfully created GBA e-Book ROM.",
           "Go! builds the book and says so; got \"" + caption + "\" / \"" + text + "\"");
-    Check(IsBook(ReadFile(work + "\\book.gba"), "Call me Ishmael."),
+    Check(IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
-    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\book.gba" &&
-              gui.Checked(kUnwrapCheck) && !gui.Checked(kHtmlCheck),
-          "after the build the boxes and check boxes are as they were");
+    Check(s.State() == before, "after the build the boxes and check boxes are as they were");
 
-    // The same again: the dialog stayed open and builds again.
-    ::DeleteFileA((work + "\\book.gba").c_str());
+    // The dialog stayed open and builds again.
+    ::DeleteFileA(s.Work("book.gba").c_str());
     PressGo(gui, &caption, &text);
-    Check(caption == "Success" && IsBook(ReadFile(work + "\\book.gba"), "Call me Ishmael."),
+    Check(caption == "Success" && IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "pressing Go! again builds again");
 
-    // Builds that fail.
     struct {
         std::string source, rom, what;
-    } failing[] = {{work + "\\missing.txt", work + "\\missing.gba", "a missing source"},
+    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), "a missing source"},
                    {"", "", "both boxes empty"},
-                   {book, work + "\\no-such-folder\\book.gba", "an output folder that does not exist"}};
+                   {s.book, s.Work("no-such-folder\\book.gba"), "an output folder that does not exist"}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
@@ -347,27 +360,27 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
 
     // A path box holding more than 255 characters reaches the build cut to
     // 255: here only the cut path names the source.
-    std::string deep = work;
-    while (deep.size() < 255 - 20)
-        deep += "\\" + std::string(std::min<std::size_t>(40, 255 - 20 - deep.size() - 1), 'd');
-    std::string longSource = deep;
-    for (std::size_t pos = work.size(); (pos = longSource.find('\\', pos + 1)) != std::string::npos;)
-        ::CreateDirectoryA(longSource.substr(0, pos).c_str(), nullptr);
-    ::CreateDirectoryA(deep.c_str(), nullptr);
-    longSource = deep + "\\" + std::string(255 - deep.size() - 1, 'b');
+    std::string deep = MakeDeepFolder(s.work, 200);
+    std::string longSource = deep + "\\" + std::string(255 - deep.size() - 1, 'b');
     WriteFile(longSource, "Long way down.\n");
     SetText(gui.Item(kTextEdit), longSource + "-and-more-than-255");
-    SetText(gui.Item(kRomEdit), work + "\\long.gba");
+    SetText(gui.Item(kRomEdit), s.Work("long.gba"));
     PressGo(gui, &caption, &text);
-    Check(longSource.size() == 255 && caption == "Success" &&
-              IsBook(ReadFile(work + "\\long.gba"), "Long way down."),
+    Check(longSource.size() == 255 && caption == "Success" && IsBook(ReadFile(s.Work("long.gba")), "Long way down."),
           "a path box is read up to 255 characters");
+}
 
-    // Cancelling the file dialogs changes nothing and shows nothing.
-    SetText(gui.Item(kTextEdit), book);
-    SetText(gui.Item(kRomEdit), work + "\\typed.gba");
-    HWND open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
-    Check(open != nullptr, "Browse... for the text opens \"Select text file to create GBA e-Book\"");
+void CheckFileDialogs(Session& s)
+{
+    Gui& gui = s.gui;
+    const char* openTitle = "Select text file to create GBA e-Book";
+
+    // Cancelling either dialog changes nothing and shows nothing.
+    SetText(gui.Item(kTextEdit), s.book);
+    SetText(gui.Item(kRomEdit), s.Work("typed.gba"));
+    std::string before = s.State();
+    HWND open = OpenFileDialog(gui, kBrowseText, openTitle);
+    Check(open != nullptr, std::string("Browse... for the text opens \"") + openTitle + "\"");
     if (open != nullptr) {
         std::vector<std::string> types = ComboItems(::GetDlgItem(open, kFileDialogTypeCombo));
         Check(types == std::vector<std::string>{"All Files (*.txt; *.htm; *.html)", "Text Files (*.txt)",
@@ -386,48 +399,77 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
         Press(::GetDlgItem(save, IDCANCEL));
         Check(WaitUntilGone(save) && NoPopupFor(gui, 500), "cancelling it shows nothing");
     }
-    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\typed.gba" &&
-              gui.Checked(kUnwrapCheck) && !gui.Checked(kHtmlCheck),
-          "after cancelling, the boxes and check boxes are as they were");
+    Check(s.State() == before, "after cancelling, the boxes and check boxes are as they were");
 
     // Choosing a source fills the text box, guesses HTML and proposes the
     // ROM path, replacing what was typed; Unwrap keeps its state.
-    open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
+    open = OpenFileDialog(gui, kBrowseText, openTitle);
     if (open != nullptr) {
-        ChooseInFileDialog(open, page);
+        ChooseInFileDialog(open, s.page);
         WaitUntilGone(open);
     }
-    Check(gui.Box(kTextEdit) == page && gui.Checked(kHtmlCheck) &&
-              gui.Box(kRomEdit) == work + "\\page.GBA" && gui.Checked(kUnwrapCheck),
-          "choosing page.htm sets the text box, checks HTML and proposes page.GBA; got \"" +
-              gui.Box(kTextEdit) + "\", \"" + gui.Box(kRomEdit) + "\"");
+    Check(s.State() == s.page + "|" + s.Work("page.GBA") + "|HU",
+          "choosing page.htm sets the text box, checks HTML and proposes page.GBA; got \"" + s.State() + "\"");
+    std::string caption, text;
     PressGo(gui, &caption, &text);
-    Check(caption == "Success" && IsBook(ReadFile(work + "\\page.GBA"), "Hello & welcome"),
+    Check(caption == "Success" && IsBook(ReadFile(s.Work("page.GBA")), "Hello & welcome"),
           "the chosen HTML source builds as HTML");
 
-    // Dropped files: on the text box as a chosen source, on the ROM box as
-    // a chosen output.
-    gui.SetChecked(kHtmlCheck, true);
-    DropFile(gui, gui.Item(kTextEdit), book);
-    ::Sleep(300);
-    Check(gui.Box(kTextEdit) == book && !gui.Checked(kHtmlCheck) && gui.Box(kRomEdit) == work + "\\book.GBA",
-          "a text file dropped on the text box is taken as the source; got \"" + gui.Box(kTextEdit) + "\"");
-    DropFile(gui, gui.Item(kRomEdit), work + "\\dropped.gba");
-    ::Sleep(300);
-    Check(gui.Box(kRomEdit) == work + "\\dropped.gba" && gui.Box(kTextEdit) == book,
-          "a file dropped on the ROM box becomes the ROM path");
+    // A dialog that fails reports its error code: a chosen path longer than
+    // the 256-character buffer, yet within the system's path limit.
+    open = OpenFileDialog(gui, kBrowseText, openTitle);
+    if (open == nullptr)
+        return;
+    before = s.State();
+    std::string deep = MakeDeepFolder(s.work, 200);
+    std::string tooLong = deep + "\\" + std::string(258 - deep.size() - 1, 'z');
+    WriteFile(tooLong, "x");
+    ChooseInFileDialog(open, tooLong);
+    HWND error = WaitForWindow(gui.process.dwProcessId, "Error!", 5000);
+    std::vector<std::string> texts = error ? StaticTexts(error) : std::vector<std::string>{};
+    std::string shown = texts.empty() ? std::string() : texts.back();
+    Check(shown == "Error, [00003003]",
+          "a path too long for the buffer shows \"Error, [00003003]\"; got \"" + shown + "\"");
+    if (error != nullptr) {
+        Press(::GetDlgItem(error, IDOK));
+        WaitUntilGone(error);
+    }
+    if (::IsWindow(open)) {
+        Press(::GetDlgItem(open, IDCANCEL));
+        WaitUntilGone(open);
+    }
+    Check(s.State() == before, "after the error the boxes and check boxes are as they were");
+}
 
-    // The About box: from the system menu (opened with Alt+Space, entry
-    // chosen by its key A), and for any system command 16 to 31; it closes
-    // by OK, Esc and its Close command.
+void CheckDrops(Session& s)
+{
+    Gui& gui = s.gui;
+    gui.SetChecked(kHtmlCheck, true);
+    DropFile(gui, gui.Item(kTextEdit), s.book);
+    ::Sleep(300);
+    Check(s.State() == s.book + "|" + s.Work("book.GBA") + "|-U",
+          "a text file dropped on the text box is taken as the chosen source; got \"" + s.State() + "\"");
+    DropFile(gui, gui.Item(kRomEdit), s.Work("dropped.gba"));
+    ::Sleep(300);
+    Check(s.State() == s.book + "|" + s.Work("dropped.gba") + "|-U",
+          "a file dropped on the ROM box becomes the ROM path");
+}
+
+// The About box: from the system menu, and for any system command 16 to
+// 31; it closes by OK, Esc and its Close command.
+void CheckAboutBox(Session& s)
+{
+    Gui& gui = s.gui;
+    std::string before = s.State();
     struct {
         UINT command;  // 0: through the system menu
         const char* closeBy;
-    } aboutWays[] = {{0, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
-    for (const auto& way : aboutWays) {
+    } ways[] = {{0, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
+    for (const auto& way : ways) {
         if (way.command == 0) {
-            // The menu's own loop reads the keys from the program's queue.
-            // Up from the first entry wraps round to the last one, ours.
+            // Alt+Space. The menu's own loop reads the keys from the
+            // program's queue; Up from the first entry wraps round to the
+            // last one, ours.
             ::PostMessageA(gui.dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
             ::Sleep(300);
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
@@ -443,7 +485,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
             hasIcon = hasIcon || (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
         char label[128];
         if (way.command == 0)
-            std::snprintf(label, sizeof label, "the system menu's \"&About Quillark GUI...\" opens the About box");
+            std::snprintf(label, sizeof label, "the system menu's last entry opens the About box");
         else
             std::snprintf(label, sizeof label, "system command 0x%02X opens the About box", way.command);
         Check(about != nullptr && !texts.empty() && texts.front() == "Quillark GUI Version 1.0" && hasIcon,
@@ -461,40 +503,17 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
         Check(WaitUntilGone(about) && ::IsWindowEnabled(gui.dialog),
               std::string("the About box closes by ") + way.closeBy);
     }
-    Check(gui.Box(kTextEdit) == book && gui.Box(kRomEdit) == work + "\\dropped.gba" &&
-              !gui.Checked(kHtmlCheck) && gui.Checked(kUnwrapCheck),
-          "after the About box the boxes and check boxes are as they were");
+    Check(s.State() == before, "after the About box the boxes and check boxes are as they were");
+}
 
-    // A file dialog that fails reports its error code: a chosen path longer
-    // than the 256-character buffer.
-    open = OpenFileDialog(gui, kBrowseText, "Select text file to create GBA e-Book");
-    if (open != nullptr) {
-        // Longer than the buffer, yet within the system's path limit.
-        std::string tooLong = deep + "\\" + std::string(258 - deep.size() - 1, 'z');
-        WriteFile(tooLong, "x");
-        ChooseInFileDialog(open, tooLong);
-        HWND error = WaitForWindow(gui.process.dwProcessId, "Error!", 5000);
-        std::vector<std::string> texts = error ? StaticTexts(error) : std::vector<std::string>{};
-        Check(!texts.empty() && texts.back() == "Error, [00003003]",
-              "a path too long for the buffer shows \"Error, [00003003]\"; got \"" +
-                  (texts.empty() ? std::string() : texts.back()) + "\"");
-        if (error != nullptr) {
-            Press(::GetDlgItem(error, IDOK));
-            WaitUntilGone(error);
-        }
-        if (::IsWindow(open)) {
-            Press(::GetDlgItem(open, IDCANCEL));
-            WaitUntilGone(open);
-        }
-        Check(gui.Box(kTextEdit) == book, "the boxes keep their texts");
-    }
-
-    // "Close", Esc and the window's Close command end the program.
-    Press(gui.Item(IDCANCEL));
-    Check(Ended(gui), "Close ends the program");
+// "Close", Esc and the window's Close command end the program.
+void CheckClosing(Session& s)
+{
+    Press(s.gui.Item(IDCANCEL));
+    Check(Ended(s.gui), "Close ends the program");
     for (const char* how : {"Esc", "the Close command"}) {
         Gui again;
-        if (!StartGui(again, exe, locked))
+        if (!StartGui(again, s.exe, s.locked))
             continue;
         if (std::strcmp(how, "Esc") == 0)
             ::PostMessageA(again.Item(kTextEdit), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -502,22 +521,53 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
             ::PostMessageA(again.dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         Check(Ended(again), std::string(how) + " ends the program");
     }
+}
 
-    // The command line, built for Windows from the same sources.
-    if (!cliExe.empty()) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION cli = {};
-        std::string commandLine = "\"" + cliExe + "\" build \"" + book + "\" -o \"" + work + "\\cli.gba\"";
-        DWORD cliExit = 1;
-        if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             locked.c_str(), &startup, &cli)) {
-            ::WaitForSingleObject(cli.hProcess, kWaitMs);
-            ::GetExitCodeProcess(cli.hProcess, &cliExit);
-        }
-        Check(cliExit == 0 && IsBook(ReadFile(work + "\\cli.gba"), "Call me Ishmael."),
-              "quillark.exe build writes the same kind of book");
+// The command line, built for Windows from the same sources.
+void CheckCommandLine(const Session& s, const std::string& cliExe)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION cli = {};
+    std::string commandLine = "\"" + cliExe + "\" build \"" + s.book + "\" -o \"" + s.Work("cli.gba") + "\"";
+    DWORD cliExit = 1;
+    if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                         s.locked.c_str(), &startup, &cli)) {
+        ::WaitForSingleObject(cli.hProcess, kWaitMs);
+        ::GetExitCodeProcess(cli.hProcess, &cliExit);
     }
+    Check(cliExit == 0 && IsBook(ReadFile(s.Work("cli.gba")), "Call me Ishmael."),
+          "quillark.exe build writes the same kind of book");
+}
+
+int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
+             const std::string& cliExe)
+{
+    Session s;
+    s.exe = exe;
+    s.work = work;
+    s.locked = locked;
+    s.book = s.Work("book.txt");
+    s.page = s.Work("page.htm");
+    WriteFile(s.book, "Call me Ishmael.\r\nSome years ago.\r\n");
+    WriteFile(s.page, "<html><body><p>Hello &amp; welcome</p></body></html>\r\n");
+
+    HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    Check(probe == INVALID_HANDLE_VALUE, "the locked folder takes no new files");
+    if (probe != INVALID_HANDLE_VALUE)
+        ::CloseHandle(probe);
+
+    Check(StartGui(s.gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
+    if (s.gui.dialog == nullptr)
+        return 1;
+    CheckBuilds(s);
+    CheckFileDialogs(s);
+    CheckDrops(s);
+    CheckAboutBox(s);
+    CheckClosing(s);
+    if (!cliExe.empty())
+        CheckCommandLine(s, cliExe);
 
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
