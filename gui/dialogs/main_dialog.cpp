@@ -24,8 +24,11 @@ const char kRomFilter[] =
 // 255 characters and a NUL.
 constexpr int kPathBufferSize = 256;
 
-// The parameters both file dialogs share. The record has the old fixed
-// size (76 bytes in 32-bit Windows), without the newer fields.
+// The parameters both file dialogs share. The record has its original size,
+// without the fields added in Windows 2000: 76 bytes in a 32-bit program,
+// 136 in this 64-bit one. Without OFN_NOCHANGEDIR the dialogs may move the
+// working directory to the chosen file's folder; builds do not use it for
+// their temporary files (see private_build.h).
 OPENFILENAMEA FileDialogParameters(HWND owner, const char* filter, char* fileName,
                                    const char* title, DWORD flags)
 {
