@@ -1,5 +1,5 @@
-// Fuzz target: whole builds. The first byte picks the flags (its bits of value 2
-// and 4), the rest is the source. Each build runs in a private working
+// Fuzz target: whole builds. The first byte's bits UnwrapFirst and
+// InputIsHtml are the flags, the rest is the source. Each build runs in a private working
 // directory and must succeed with the reader image, the text the stages
 // make of the source read in text mode, one NUL, and no temporary file left.
 // A failed check aborts, leaving the private directory as the build left it.
@@ -75,11 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string text = TextModeBytes(source);
-  if (flags & InputIsHtml) text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }, text);
-  if (flags & UnwrapFirst) text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, text);
+  if (flags & InputIsHtml) {
+    text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }, text);
+  }
+  if (flags & UnwrapFirst) {
+    text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, text);
+  }
   std::string wrapped = RunStageInMemory(
       [](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }, text);
-  if (std::string fault = WrappedTextFault(text, wrapped, kScreenLineLimit); !fault.empty()) Fail(fault, size);
+  if (std::string fault = WrappedTextFault(text, wrapped, kScreenLineLimit); !fault.empty()) {
+    Fail(fault, size);
+  }
 
   const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
   if (ReadFile("book.gba") != image + wrapped + '\0') {

@@ -143,10 +143,11 @@ std::string WrappedTextFault(std::string_view input, std::string_view output, in
     std::size_t inputRun = std::min(lines.find_first_not_of('\r', in), lines.size()) - in;
     if (run == inputRun + 1 && out > 0) {
       std::size_t lineStart = output.rfind('\r', out - 1) + 1;  // npos + 1 = 0
-      std::size_t nextEnd = output.find('\r', out + 1);
-      std::size_t next = inputRun == 0 ? nextEnd - (out + 1) : 0;
-      if (WidthOf(output.substr(lineStart, out - lineStart)) + WidthOf(output.substr(out + 1, next)) < limit) {
-        return "the line before byte " + std::to_string(out) + " was cut although it and the next stay below the limit";
+      std::size_t next = inputRun == 0 ? output.find('\r', out + 1) - (out + 1) : 0;
+      int widths = WidthOf(output.substr(lineStart, out - lineStart)) + WidthOf(output.substr(out + 1, next));
+      if (widths < limit) {
+        return "the line before byte " + std::to_string(out) +
+               " was cut although with the next one it stays below the limit";
       }
     } else if (run != inputRun) {
       return "the CRs at byte " + std::to_string(out) + " do not match the input's line ends";

@@ -132,7 +132,8 @@ class ReaderRun {
     text_ = Wrapped(RandomSource(random_));
     std::vector<std::uint8_t> file = MakeBook(text_);
     for (std::uint32_t i = 0; i < kPoisonBytes; ++i) {
-      file.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? '\r' : i % 3 == 1 ? '~' : 1 + Below(random_, 255)));
+      const int poison = i % 3 == 0 ? '\r' : i % 3 == 1 ? '~' : 1 + Below(random_, 255);
+      file.push_back(static_cast<std::uint8_t>(poison));
     }
     const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
     const std::vector<std::uint8_t> save = RandomSave(random_, text_);
@@ -195,7 +196,9 @@ class ReaderRun {
     }
     if (!console_->VramOutsidePagesUntouched()) return Fail("video memory outside the two pages was written");
     const std::uint32_t offset = SettledOffset();
-    if (!IsLineStartInText(text_, offset)) return Fail("saved offset " + std::to_string(offset) + " is no line start in the text");
+    if (!IsLineStartInText(text_, offset)) {
+      return Fail("saved offset " + std::to_string(offset) + " is no line start in the text");
+    }
     return true;
   }
 
@@ -215,7 +218,9 @@ class ReaderRun {
       return Fail("the page shown is not the page at the saved offset " + std::to_string(offset));
     }
     const std::vector<std::uint8_t> back = console_->BackPage();
-    if (std::any_of(back.begin(), back.end(), [](std::uint8_t p) { return p != 0; })) return Fail("the back page is not blank");
+    if (std::any_of(back.begin(), back.end(), [](std::uint8_t p) { return p != 0; })) {
+      return Fail("the back page is not blank");
+    }
     return true;
   }
 
@@ -267,7 +272,8 @@ class ReaderRun {
     if (!FrameHolds()) return false;
     const std::uint32_t saved = SavedOffset(console_->Save());
     if (saved != offset) {
-      return Fail(std::string("the ") + start + " shows offset " + std::to_string(saved) + ", not " + std::to_string(offset));
+      return Fail(std::string("the ") + start + " shows offset " + std::to_string(saved) + ", not " +
+                  std::to_string(offset));
     }
     return ShowsSavedPage();
   }
@@ -297,7 +303,8 @@ TEST_P(ReaderFuzz, RandomBooksSavesKeysAndPowerCycles) {
               static_cast<unsigned long long>(seed));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz, testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz,
+                         testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return std::string(BootModeName(info.param)); });
 
 // Start-up looks for the text's end when a saved offset lies behind it or
@@ -314,7 +321,8 @@ TEST_P(ReaderFuzz, DISABLED_StartupSearchReadsNothingBehindTheNul) {
     WatchedConsole console(file, GetParam(), SignedSave(offset), textEnd + 1, 16);
     for (int frame = 0; frame < kFirstPageFrames; ++frame) console.RunFrame();
     for (const WatchedConsole::Read& read : console.TakeWatchedReads()) {
-      ADD_FAILURE() << "offset " << offset << ": read at 0x" << std::hex << read.address << " by pc 0x" << read.pc;
+      ADD_FAILURE() << "offset " << offset << ": read at 0x" << std::hex << read.address << " by pc 0x"
+                    << read.pc;
     }
   }
 }
