@@ -1,5 +1,6 @@
 #include "cli/build_command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,15 @@ int RunBuildCommand(int argc, char** args) {
     PrintError(std::string("build failed") + StepOf(result) + ": cannot " + failure.action +
                " '" + path + "': " + SystemErrorText(failure.systemError));
     return result;
+  }
+
+  // The output's folder can vanish while the build writes into it; the
+  // file that was written is then gone with it.
+  std::error_code gone;
+  if (!std::filesystem::exists(output, gone)) {
+    PrintError("build failed: the output '" + options.output + "' is gone: " +
+               SystemErrorText(gone ? gone.value() : ENOENT));
+    return WriteOrReadFailed;
   }
 
   BookFigures book = MeasureBook(output);

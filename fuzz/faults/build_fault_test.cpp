@@ -126,10 +126,8 @@ TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
 }
 
 // The folder of the output goes away after the output was created: the
-// book is lost, so the build must not report it as made. Kept disabled while
-// the command still reports such a build as made (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(BuildFaultTest, DISABLED_OutputFolderVanishesWhileWriting) {
+// book is lost, so the build must not report it as made.
+TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
   fs::create_directory("out");
   Start({"book.txt", "--no-html", "-o", "out/book.gba"});
@@ -141,9 +139,8 @@ TEST_F(BuildFaultTest, DISABLED_OutputFolderVanishesWhileWriting) {
   Send(fd, "The rest of the book.\n");
   close(fd);
   Result result = Finish();
-  EXPECT_NE(result.status, 0) << "reported success for a book that is gone: " << result.out;
-  ExpectMessage(result, "build failed");
-  EXPECT_NE(result.err.find("out/book.gba"), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 6) << "reported success for a book that is gone: " << result.out;
+  ExpectMessage(result, "build failed: the output 'out/book.gba' is gone: No such file or directory");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt"}));
 }
 
