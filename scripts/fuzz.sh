@@ -17,11 +17,8 @@ seconds=${QUILLARK_FUZZ_SECONDS:-60}
 seed=${QUILLARK_FUZZ_SEED:-1}
 run=$build/fuzz-run
 
-# clang 14 needs more constant-evaluation steps than its default for the
-# font's compile-time checks.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-fconstexpr-steps=100000000 \
   -DQUILLARK_SANITIZE=ON -DQUILLARK_FUZZ=ON -DQUILLARK_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzzers reader_fuzz_tests -j "$(nproc)"
 

@@ -9,7 +9,6 @@
 #include <mgba/internal/debugger/symbols.h>
 #include <mgba/internal/arm/arm.h>
 #include <mgba/internal/gba/gba.h>
-#include <mgba/internal/gba/savedata.h>
 #include <mgba/internal/gba/video.h>
 #include <mgba-util/vfs.h>
 // clang-format on
@@ -116,9 +115,6 @@ void WatchedConsole::Load(const std::vector<std::uint8_t>& save) {
 
 void WatchedConsole::PrepareMemory() {
   GBA* gba = static_cast<GBA*>(core_->board);
-  // The game code starts with 'F', which the core takes for its Classic NES
-  // Series list with EEPROM; the reader's cartridge has SRAM.
-  GBASavedataForceType(&gba->memory.savedata, SAVEDATA_SRAM);
   auto* vram = reinterpret_cast<std::uint8_t*>(gba->video.vram);
   for (const VramArea& area : kOutsidePages) std::memset(vram + area.offset, kVramPattern, area.size);
 }
