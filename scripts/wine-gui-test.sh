@@ -24,11 +24,14 @@ for f in "$gui_exe" "$driver_exe"; do
   [ -f "$f" ] || { echo "missing $f: build the Windows programs first" >&2; exit 1; }
 done
 
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+# Debian's wine64 package alone (without its recommended wrapper package
+# "wine") keeps the loader and the server in /usr/lib/wine.
+wine=$(command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillark-wine.XXXXXX")
 xvfb_pid=""
 cleanup() {
-  WINEPREFIX=$tmp/prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$tmp/prefix "$wineserver" -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
   chmod -R u+w "$tmp" 2>/dev/null || true
@@ -48,7 +51,7 @@ display=$(tr -d '\n' <"$tmp/display")
 # crashed program simply ends, and the test says so.
 export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 "$wine" wineboot -i >/dev/null 2>&1
-wineserver -w
+"$wineserver" -w
 
 # Unix paths as the Windows programs see them, through drive Z:.
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -60,7 +63,7 @@ if [ "$mode" = screenshots ]; then
   # server without a window manager does not.
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 480x300 /f >/dev/null 2>&1
-  wineserver -k; wineserver -w
+  "$wineserver" -k; "$wineserver" -w
   desktop() { run_driver "$@"; }
   desktop pose-main "$(winpath "$gui_exe")"
   import -window root -crop "$(desktop where "Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-main.png"
