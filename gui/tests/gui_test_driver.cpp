@@ -30,7 +30,7 @@ namespace {
 constexpr int kTextEdit = 1000, kUnwrapCheck = 1001, kBrowseText = 1002, kRomEdit = 1003,
               kBrowseRom = 1004, kHtmlCheck = 1005;
 constexpr int kFileDialogTypeCombo = 0x470, kFileDialogNameCombo = 0x47C,
-              kFileDialogNameEdit = 0x480;
+              kFileDialogNameEdit = 0x480, kFileDialogReadOnlyCheck = 0x410;
 constexpr UINT kAboutCommand = 0x0010;
 constexpr DWORD kWaitMs = 15000;
 
@@ -167,11 +167,10 @@ bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir)
     return gui.dialog != nullptr;
 }
 
-// Presses "Go!" and returns the caption and text of the message box it
-// shows, then closes the box with its OK button.
-void PressGo(Gui& gui, std::string* caption, std::string* text)
+// Returns the caption and text of the message box the dialog shows next,
+// then closes the box with its OK button.
+void ReadMessageBox(Gui& gui, std::string* caption, std::string* text)
 {
-    Press(gui.Item(IDOK));
     *caption = "(no message box)";
     *text = "";
     HWND box = gui.WaitForOwned();
@@ -185,6 +184,13 @@ void PressGo(Gui& gui, std::string* caption, std::string* text)
     *text = texts.empty() ? "" : texts.back();
     Press(::GetDlgItem(box, IDOK));
     WaitUntilGone(box);
+}
+
+// Presses "Go!" and reads the message box that reports the build.
+void PressGo(Gui& gui, std::string* caption, std::string* text)
+{
+    Press(gui.Item(IDOK));
+    ReadMessageBox(gui, caption, text);
 }
 
 std::string ReadFile(const std::string& path)
@@ -335,11 +341,13 @@ void CheckBuilds(Session& s)
           "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
     Check(s.State() == before, "after the build the boxes and check boxes are as they were");
 
-    // The dialog stayed open and builds again.
+    // The dialog stayed open and builds again, this time by Enter, which
+    // presses the default button.
     ::DeleteFileA(s.Work("book.gba").c_str());
-    PressGo(gui, &caption, &text);
+    ::PostMessageA(gui.Item(kTextEdit), WM_KEYDOWN, VK_RETURN, 0);
+    ReadMessageBox(gui, &caption, &text);
     Check(caption == "Success" && IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
-          "pressing Go! again builds again");
+          "Enter builds again");
 
     struct {
         std::string source, rom, what;
@@ -387,6 +395,8 @@ void CheckFileDialogs(Session& s)
                                                 "HTML Files (*.htm; *.html)", "All Files (*.*)"} &&
                   Send(::GetDlgItem(open, kFileDialogTypeCombo), CB_GETCURSEL) == 0,
               "the Open dialog offers the text filters, the first one chosen");
+        Check(!::IsWindowVisible(::GetDlgItem(open, kFileDialogReadOnlyCheck)),
+              "the Open dialog offers no open-as-read-only choice");
         Press(::GetDlgItem(open, IDCANCEL));
         Check(WaitUntilGone(open) && NoPopupFor(gui, 500), "cancelling it shows nothing");
     }
@@ -414,6 +424,28 @@ void CheckFileDialogs(Session& s)
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && IsBook(ReadFile(s.Work("page.GBA")), "Hello & welcome"),
           "the chosen HTML source builds as HTML");
+
+    // Choosing the output changes only the ROM box, to the name exactly as
+    // typed: no extension is added. An existing file is taken only after
+    // the user confirms.
+    before = s.State();
+    save = OpenFileDialog(gui, kBrowseRom, "Save GBA e-Book ROM as?");
+    if (save != nullptr) {
+        ChooseInFileDialog(save, s.Work("noext"));
+        WaitUntilGone(save);
+    }
+    Check(s.State() == s.page + "|" + s.Work("noext") + "|HU",
+          "a ROM file chosen without extension is taken as typed; got \"" + s.State() + "\"");
+    save = OpenFileDialog(gui, kBrowseRom, "Save GBA e-Book ROM as?");
+    if (save != nullptr) {
+        ChooseInFileDialog(save, s.Work("book.gba"));
+        HWND confirm = WaitForWindow(gui.process.dwProcessId, "", 5000, save);
+        Check(confirm != nullptr, "choosing an existing ROM file asks first");
+        if (confirm != nullptr)
+            Press(::GetDlgItem(confirm, IDYES));
+        WaitUntilGone(save);
+    }
+    Check(s.State() == s.page + "|" + s.Work("book.gba") + "|HU", "after the confirmation the ROM box holds it");
 
     // A dialog that fails reports its error code: a chosen path longer than
     // the 256-character buffer, yet within the system's path limit.
