@@ -23,8 +23,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target fuzzers reader_fuzz_tests -j "$(nproc)"
 
 rm -rf "$run"
-mkdir -p "$run"
+mkdir -p "$run/tmp"
 "$build/fuzz/make_fuzz_seeds" "$run/seeds"
+# libFuzzer ends a timed run without the target's clean-up: keep the build
+# target's private directory in the run's folder.
+export TMPDIR=$PWD/$run/tmp
 
 targets=(html_to_text unwrap_text wrap_text build_rom)
 pids=()
