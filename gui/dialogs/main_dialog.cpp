@@ -103,6 +103,9 @@ void MainDialog::OnOK()
     UpdateData(TRUE);
     int flags = MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0);
 
+    // The build's temporary files go to its working directory, so it runs
+    // in a private folder of its own: the program may have been started
+    // from a folder the user cannot write to.
     int result = BuildRomInPrivateFolder(sourcePath, romPath, flags);
 
     BuildMessage message = MessageForBuildResult(result);
