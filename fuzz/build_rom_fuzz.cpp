@@ -23,19 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void RemovePrivateDirectory();
+
 // A directory of this process's own under the system's temporary
 // directory, removed at exit.
 const fs::path& PrivateDirectory() {
   static const fs::path directory = [] {
     std::string pattern = (fs::temp_directory_path() / "quillark-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(PrivateDirectory(), ignored);
-    });
     return fs::path(pattern);
   }();
+  // Registered after the path was made, so that it runs before the path
+  // is destroyed.
+  static const bool removedAtExit = std::atexit(RemovePrivateDirectory) == 0;
+  (void)removedAtExit;
   return directory;
+}
+
+void RemovePrivateDirectory() {
+  std::error_code ignored;
+  fs::remove_all(PrivateDirectory(), ignored);
 }
 
 // Makes the private directory the working directory while it lives, since
