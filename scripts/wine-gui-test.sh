@@ -60,16 +60,16 @@ run_driver() { "$wine" "$driver_exe" "$@" 2>/dev/null; }
 
 if [ "$mode" = screenshots ]; then
   # In a Wine desktop window, which draws the title bars that a bare X
-  # server without a window manager does not.
+  # server without a window manager does not; every program of the prefix
+  # opens its windows there.
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 480x300 /f >/dev/null 2>&1
   "$wineserver" -k; "$wineserver" -w
-  desktop() { run_driver "$@"; }
-  desktop pose-main "$(winpath "$gui_exe")"
-  import -window root -crop "$(desktop where "Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-main.png"
-  desktop pose-about
-  import -window root -crop "$(desktop where "About Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-about.png"
-  desktop close
+  run_driver pose-main "$(winpath "$gui_exe")"
+  import -window root -crop "$(run_driver where "Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-main.png"
+  run_driver pose-about
+  import -window root -crop "$(run_driver where "About Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-about.png"
+  run_driver close
   exit 0
 fi
 
