@@ -7,8 +7,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARK_SANITIZE=ON \
   -DQUILLARK_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-# A leak fails the test that made it, except the emulator core's own
-# (fuzz/lsan_suppressions.txt), which need whole stacks to be told apart.
-export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan_suppressions.txt:fast_unwind_on_malloc=0
+# A leak fails the test that made it; whole stacks name where it was made.
+export LSAN_OPTIONS=fast_unwind_on_malloc=0
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -48,7 +48,9 @@ Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
 }
 
 Console::~Console() {
-  if (core_) core_->deinit(core_);
+  if (!core_) return;
+  mCoreConfigDeinit(&core_->config);
+  core_->deinit(core_);
 }
 
 void Console::RunFrames(int frames) {
