@@ -5,11 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "console.h"  // BootMode
-
-struct mCore;
+#include "console.h"
 
 class WatchedConsole {
  public:
@@ -50,15 +49,14 @@ class WatchedConsole {
   struct Watcher;
   void Load(const std::vector<std::uint8_t>& save);
   void Unload();
+  void Watch(Console& console);
   void PrepareMemory();
-  std::vector<std::uint8_t> Page(bool page1) const;
 
   std::vector<std::uint8_t> file_;
   BootMode mode_;
-  mCore* core_ = nullptr;
-  Watcher* watcher_ = nullptr;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<Watcher> watcher_;
   std::uint32_t watchedStart_;
   std::uint32_t watchedCount_;
   std::vector<Read> watchedReads_;
-  std::vector<std::uint32_t> video_;
 };

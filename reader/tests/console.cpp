@@ -8,6 +8,7 @@
 #include <mgba/internal/arm/arm.h>
 #include <mgba/internal/gba/gba.h>
 #include <mgba/internal/gba/savedata.h>
+#include <mgba/internal/gba/video.h>
 #include <mgba-util/vfs.h>
 // clang-format on
 
@@ -22,8 +23,6 @@ namespace {
 void IgnoreLog(mLogger*, int, mLogLevel, const char*, va_list) {}
 mLogger quiet_logger = {IgnoreLog, nullptr};
 
-std::uint32_t PageAddress(bool page1) { return page1 ? PAGE1 : PAGE0; }
-
 }  // namespace
 
 const char* BootModeName(BootMode mode) {
@@ -31,7 +30,8 @@ const char* BootModeName(BootMode mode) {
 }
 
 Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
-                 const std::vector<std::uint8_t>& save)
+                 const std::vector<std::uint8_t>& save,
+                 const std::function<void(Console&)>& beforeReset)
     : mode_(mode), video_(SCREEN_WIDTH * SCREEN_HEIGHT) {
   mLogSetDefaultLogger(&quiet_logger);
   core_ = mCoreCreate(mPLATFORM_GBA);
@@ -43,6 +43,7 @@ Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
   const bool loaded = mode == BootMode::kCartridge ? GBALoadROM(gba, rom) : GBALoadMB(gba, rom);
   if (!loaded) throw std::runtime_error("the emulator core refused the image");
   if (!save.empty()) core_->loadSave(core_, VFileMemChunk(save.data(), save.size()));
+  if (beforeReset) beforeReset(*this);
   // The save type is left to the core, as for a user: it must find SRAM.
   core_->reset(core_);
 }
@@ -108,12 +109,21 @@ std::vector<std::uint8_t> Console::ReadBytes(std::uint32_t address, std::size_t 
   return bytes;
 }
 
+std::uint8_t* Console::Vram() const {
+  return reinterpret_cast<std::uint8_t*>(static_cast<GBA*>(core_->board)->video.vram);
+}
+
+std::vector<std::uint8_t> Console::Page(bool page1) const {
+  const std::uint8_t* first = Vram() + (page1 ? PAGE1 - VRAM_BASE : PAGE0 - VRAM_BASE);
+  return std::vector<std::uint8_t>(first, first + PAGE_BYTES);
+}
+
 std::vector<std::uint8_t> Console::ShownPage() const {
-  return ReadBytes(PageAddress(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1), PAGE_BYTES);
+  return Page(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1);
 }
 
 std::vector<std::uint8_t> Console::BackPage() const {
-  return ReadBytes(PageAddress(!(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1)), PAGE_BYTES);
+  return Page(!(Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1));
 }
 
 std::vector<std::uint8_t> Console::Save() const {
@@ -141,3 +151,5 @@ bool Console::WriteScreenshot(const std::string& path) const {
   file->close(file);
   return written;
 }
+
+mCore* Console::Core() const { return core_; }

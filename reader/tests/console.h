@@ -17,9 +17,11 @@ const char* BootModeName(BootMode mode);
 class Console {
  public:
   // Loads `file` (the reader image and a book) in the given boot mode with
-  // `save` as the cartridge's save memory (empty: blank), and resets.
+  // `save` as the cartridge's save memory (empty: blank), calls
+  // `beforeReset` (if given: e.g. to attach a debugger), and resets.
   Console(const std::vector<std::uint8_t>& file, BootMode mode,
-          const std::vector<std::uint8_t>& save = {});
+          const std::vector<std::uint8_t>& save = {},
+          const std::function<void(Console&)>& beforeReset = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -47,9 +49,12 @@ class Console {
   void Write8(std::uint32_t address, std::uint8_t value);
   std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count) const;
 
-  // The page that DISPCNT shows, and the other one.
+  // The page that DISPCNT shows, and the other one, read from video memory
+  // itself (not over the bus, where a debugger would see every byte).
   std::vector<std::uint8_t> ShownPage() const;
   std::vector<std::uint8_t> BackPage() const;
+  // The 96 KiB of video memory as the core keeps it.
+  std::uint8_t* Vram() const;
   // Cartridge save memory as the core keeps it.
   std::vector<std::uint8_t> Save() const;
   // The address where the book's text begins in this boot mode.
@@ -59,7 +64,12 @@ class Console {
   std::vector<std::uint32_t> Frame() const;
   bool WriteScreenshot(const std::string& path) const;
 
+  // The emulator core itself, for a harness that watches it with a debugger.
+  mCore* Core() const;
+
  private:
+  std::vector<std::uint8_t> Page(bool page1) const;
+
   mCore* core_ = nullptr;
   BootMode mode_;
   std::vector<std::uint32_t> video_;
