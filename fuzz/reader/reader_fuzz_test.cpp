@@ -202,9 +202,9 @@ class ReaderRun {
     return true;
   }
 
-  // The start-up search for the text's end reads whole 16-byte blocks from
-  // TextStart, so in the block that holds the NUL it reads up to 15 bytes
-  // past it. The only read behind the NUL that is let through.
+  // The start-up check of a saved offset beyond the text reads whole
+  // 16-byte blocks from TextStart, so in the block that holds the NUL it may
+  // read up to 15 bytes past it. The only read behind the NUL let through.
   bool IsStartupBlockRead(const WatchedConsole::Read& read) const {
     static const std::uint32_t search = IwramAddress("CheckSavedPosition");
     static const std::uint32_t searchEnd = IwramAddress("MainLoop");
@@ -307,23 +307,34 @@ INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz,
                          testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return std::string(BootModeName(info.param)); });
 
-// Start-up looks for the text's end when a saved offset lies behind it or
-// inside it; it must find it without reading past the NUL. Kept disabled
-// while the search reads whole 16-byte blocks (run it with
-// --gtest_also_run_disabled_tests).
-TEST_P(ReaderFuzz, DISABLED_StartupSearchReadsNothingBehindTheNul) {
+// Reads behind the NUL while start-up checks a saved offset in a short
+// text: only the check runs, no frame of drawing reaches that far.
+std::vector<WatchedConsole::Read> StartupReadsBehindTheNul(BootMode mode, std::uint32_t offset) {
   const std::string text = "abc\r";
-  for (std::uint32_t offset : {2u, 100u}) {
-    std::vector<std::uint8_t> file = MakeBook(text);
-    file.insert(file.end(), 16, '\r');
-    const std::uint32_t textEnd =
-        (GetParam() == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES + text.size();
-    WatchedConsole console(file, GetParam(), SignedSave(offset), textEnd + 1, 16);
-    for (int frame = 0; frame < kFirstPageFrames; ++frame) console.RunFrame();
-    for (const WatchedConsole::Read& read : console.TakeWatchedReads()) {
-      ADD_FAILURE() << "offset " << offset << ": read at 0x" << std::hex << read.address << " by pc 0x"
-                    << read.pc;
+  std::vector<std::uint8_t> file = MakeBook(text);
+  file.insert(file.end(), 16, '\r');
+  const std::uint32_t textEnd = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES + text.size();
+  WatchedConsole console(file, mode, SignedSave(offset), textEnd + 1, 16);
+  for (int frame = 0; frame < kFirstPageFrames; ++frame) console.RunFrame();
+  return console.TakeWatchedReads();
+}
+
+// A saved offset inside the text, the NUL just behind it: the check reads
+// nothing past the NUL.
+TEST_P(ReaderFuzz, StartupCheckOfAnOffsetInTheTextReadsNothingBehindTheNul) {
+  for (std::uint32_t offset : {0u, 2u, 3u}) {
+    for (const WatchedConsole::Read& read : StartupReadsBehindTheNul(GetParam(), offset)) {
+      ADD_FAILURE() << "offset " << offset << ": read at 0x" << std::hex << read.address << " by pc 0x" << read.pc;
     }
+  }
+}
+
+// An offset beyond the text: the block search reads the rest of the NUL's
+// 16-byte block, the one read behind the NUL that is let through (run it
+// with --gtest_also_run_disabled_tests to see it).
+TEST_P(ReaderFuzz, DISABLED_StartupCheckOfAnOffsetBeyondTheTextReadsNothingBehindTheNul) {
+  for (const WatchedConsole::Read& read : StartupReadsBehindTheNul(GetParam(), 100)) {
+    ADD_FAILURE() << "read at 0x" << std::hex << read.address << " by pc 0x" << read.pc;
   }
 }
 

@@ -194,15 +194,21 @@ ClearPage:
 
 @ CheckSavedPosition: r4 = TextStart + the saved offset. An offset at or
 @ beyond the text's NUL starts the book at TextStart; one in the middle of a
-@ line starts at that line's start. The text up to r4 is searched for a NUL
-@ sixteen bytes at a time, so that a big book still starts at once.
+@ line starts at that line's start. So that a big book still starts at once,
+@ the blocks of sixteen bytes that lie wholly before r4 are searched for a
+@ NUL a block at a time, the rest byte by byte up to r4. A position inside
+@ the text is thus checked without reading past the NUL; only for one beyond
+@ it may the rest of the NUL's block be read, whose values never matter.
 @ Also changes r5 and r6.
 CheckSavedPosition:
         cmp     r4, r8
         blo     .Lnot_in_text                   @ the offset wrapped round
         mov     r0, r8
         ldr     r6, =0x01010101
+        sub     r11, r4, #15                    @ a block from below here ends before r4
 .Lscan:
+        cmp     r0, r11
+        bhs     .Lbytes
         @ A word holds a zero byte exactly when (w - 0x01010101) & ~w
         @ has one of the bits 0x80808080 set.
         ldmia   r0!, {r1, r2, r3, r12}
@@ -214,26 +220,20 @@ CheckSavedPosition:
         orr     r5, r5, r1
         .endr
         tst     r5, r6, lsl #7
-        bne     .Lfind_nul
-        cmp     r0, r4
-        bls     .Lscan
-        b       .Lin_text                       @ no NUL up to and at r4
-.Lfind_nul:
-        sub     r0, r0, #16
-.Lnul:
+        beq     .Lscan
+        sub     r0, r0, #16                     @ the NUL is in this block
+.Lbytes:
         ldrb    r1, [r0], #1
         cmp     r1, #0
-        bne     .Lnul
-        sub     r0, r0, #1                      @ the text's end
+        beq     .Lnot_in_text                   @ a NUL before r4 or at it
         cmp     r0, r4
-        bhi     .Lin_text
+        bls     .Lbytes                         @ until the byte at r4 is read
+        add     r4, r4, #1                      @ in the text: back to the start of r4's line
+        mov     r2, #1
+        b       StepBackLines
 .Lnot_in_text:
         mov     r4, r8
         bx      lr
-.Lin_text:
-        add     r4, r4, #1                      @ back to the start of r4's line
-        mov     r2, #1
-        b       StepBackLines
 
 @ ---------------------------------------------------------------------------
 @ MainLoop: draw, then wait for a key that has just been pressed and move.
