@@ -2,12 +2,12 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "glyph_strip.h"
 #include "glyph_widths.h"
 #include "gba_hw.h"
+#include "image_inputs.h"
 
 const std::vector<std::uint8_t>& ReaderImageBytes() {
   static const std::vector<std::uint8_t> image = [] {
@@ -34,15 +34,8 @@ std::vector<std::uint8_t> MakeBook(const std::string& text) {
 
 std::uint32_t SymbolAddress(const std::string& name) {
   std::ifstream in(READER_CODE_SYM);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string address, type, symbol;
-    if (fields >> address >> type >> symbol && symbol == name) {
-      return static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
-    }
-  }
-  throw std::runtime_error("no symbol " + name + " in " READER_CODE_SYM);
+  const std::string symbols((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return FindSymbolAddress(symbols, name);
 }
 
 std::uint32_t IwramAddress(const std::string& name) {
