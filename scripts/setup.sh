@@ -3,7 +3,7 @@
 # that are missing. Usage: scripts/setup.sh [build|test]
 set -euo pipefail
 build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev libmgba-dev
+test_pkgs=(googletest libgtest-dev libbenchmark-dev libmgba-dev unicode-data python3
            g++-mingw-w64-x86-64 wine64 xvfb imagemagick xdotool
            clang libclang-rt-14-dev)
 want=("${build_pkgs[@]}")
