@@ -5,7 +5,8 @@ set -euo pipefail
 build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi)
 test_pkgs=(googletest libgtest-dev libbenchmark-dev libmgba-dev unicode-data python3
            g++-mingw-w64-x86-64 wine64 xvfb imagemagick xdotool
-           clang libclang-rt-14-dev)
+           clang libclang-rt-14-dev
+           emscripten chromium chromium-driver python3-selenium)
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
 

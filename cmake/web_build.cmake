@@ -1,0 +1,63 @@
+# The browser page (web/): whenever Debian's emscripten is installed, the
+# normal build configures the same source tree a second time with its
+# toolchain in build/web/, which then holds the whole page. The reader image
+# comes from this build, since its assembler is a host program.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(QUILLARK_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+find_program(QUILLARK_EMXX em++)
+find_program(QUILLARK_EM_CONFIG em-config)
+# The sanitizers do not reach the page: its build would only be repeated.
+if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
+  execute_process(COMMAND ${QUILLARK_EM_CONFIG} EMSCRIPTEN_ROOT
+    OUTPUT_VARIABLE emscripten_root OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE em_config_failed)
+  set(emscripten_toolchain ${emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
+  # Debian's em++ finds the JavaScript parser its optimizer needs there.
+  set(QUILLARK_EM_NODE_PATH /usr/share/nodejs CACHE PATH "NODE_PATH for emscripten's tools")
+  if(em_config_failed OR NOT EXISTS ${emscripten_toolchain})
+    message(STATUS "Quillark page: emscripten's CMake toolchain not found, the page is not built")
+  else()
+    include(ExternalProject)
+    set(reader_image_deps "")
+    if(TARGET reader_image)
+      set(reader_image_deps reader_image)
+    endif()
+    ExternalProject_Add(quillark_web
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}
+      BINARY_DIR ${QUILLARK_WEB_DIR}
+      CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${emscripten_toolchain}
+        -DCMAKE_BUILD_TYPE=Release
+        -DQUILLARK_TESTS=OFF
+        -DQUILLARK_BENCH=OFF
+        -DQUILLARK_EM_NODE_PATH=${QUILLARK_EM_NODE_PATH}
+        -DQUILLARK_READER_IMAGE_CPP=${CMAKE_BINARY_DIR}/reader/reader_image.cpp
+      INSTALL_COMMAND ""
+      # The inner build is incremental; always asking it keeps it up to date.
+      BUILD_ALWAYS ON
+      DEPENDS ${reader_image_deps}
+      BUILD_BYPRODUCTS
+        ${QUILLARK_WEB_DIR}/index.html
+        ${QUILLARK_WEB_DIR}/quillark.js
+        ${QUILLARK_WEB_DIR}/quillark.css
+        ${QUILLARK_WEB_DIR}/quillark-module.js
+    )
+  endif()
+else()
+  message(STATUS "Quillark page: no em++ (scripts/setup.sh test installs emscripten), the page is not built")
+endif()
+
+# The page in headless Chromium, checked against the command line. It skips
+# (77) with the reason when the page, the browser, its driver or Selenium is
+# missing. Debian's python3-selenium belongs to Debian's own Python.
+if(QUILLARK_TESTS AND NOT QUILLARK_SANITIZE)
+  find_program(QUILLARK_TEST_PYTHON python3 HINTS /usr/bin)
+  add_test(NAME web_page_in_browser
+    COMMAND ${QUILLARK_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/web/tests/browser_test.py
+      --page ${QUILLARK_WEB_DIR}
+      --quillark $<TARGET_FILE:quillark>
+      --sample ${PROJECT_SOURCE_DIR}/samples/alice29.txt)
+  set_tests_properties(web_page_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
