@@ -19,7 +19,8 @@ run=$build/fuzz-run
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUILLARK_SANITIZE=ON -DQUILLARK_FUZZ=ON -DQUILLARK_BENCH=OFF >/dev/null
+  -DQUILLARK_SANITIZE=ON -DQUILLARK_FUZZ=ON -DQUILLARK_TESTS=ON -DQUILLARK_BENCH=OFF \
+  -DQUILLARK_WINDOWS=OFF >/dev/null
 cmake --build "$build" --target fuzzers reader_fuzz_tests -j "$(nproc)"
 
 rm -rf "$run"
@@ -51,6 +52,8 @@ for mode in Cartridge Multiboot; do
 done
 
 status=0
+passed=0
+failed=0
 for i in "${!pids[@]}"; do
   name=${targets[$i]}
   log=$run/$name.log
@@ -58,10 +61,13 @@ for i in "${!pids[@]}"; do
     runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     books=$(grep -a -o '^[0-9]* books' "$log" || true)
     echo "fuzz $name: passed${runs:+ ($runs inputs in $seconds s)}${books:+ ($books)}"
+    passed=$((passed + 1))
   else
     status=1
+    failed=$((failed + 1))
     echo "fuzz $name: FAILED (seed $seed); the end of $log:"
     grep -a -v '^WRAP$\|^TAGSTRIP$\|^UNWRAP$' "$log" | tail -40
   fi
 done
+echo "fuzz run: $passed passed, $failed failed, 0 skipped"
 exit $status

@@ -9,6 +9,7 @@
 #
 # Starts its own Xvfb on a free display and a fresh Wine prefix in a
 # temporary folder, and removes both when it ends, whichever way it ends.
+# Exits 77, the tests' "skipped", when Wine or Xvfb is not installed.
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -28,6 +29,10 @@ done
 # "wine") keeps the loader and the server in /usr/lib/wine.
 wine=$(command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+for tool in "$wine" "$wineserver" Xvfb; do
+  command -v "$tool" >/dev/null || {
+    echo "skipped: $tool is not installed (scripts/setup.sh test installs Wine and Xvfb)"; exit 77; }
+done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillark-wine.XXXXXX")
 xvfb_pid=""
 cleanup() {
