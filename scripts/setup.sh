@@ -2,9 +2,15 @@
 # Installs the Debian packages that building and testing need, only those
 # that are missing. Usage: scripts/setup.sh [build|test]
 set -euo pipefail
+# The main job: the host build and the reader's ARM cross build.
 build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev libmgba-dev unicode-data python3
-           g++-mingw-w64-x86-64 wine64 xvfb imagemagick xdotool
+# The tests: GoogleTest; the Unicode data and Python for the generated
+# tables' checks; the emulator core for the reader's tests; MinGW-w64, Wine
+# and Xvfb for the Windows programs (imagemagick takes their screenshots);
+# clang and its runtime for the libFuzzer targets; emscripten, Chromium and
+# Selenium for the web page and its browser test.
+test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
+           g++-mingw-w64-x86-64 wine64 xvfb imagemagick
            clang libclang-rt-14-dev
            emscripten chromium chromium-driver python3-selenium)
 want=("${build_pkgs[@]}")
