@@ -12,7 +12,7 @@
 #include <string>
 
 #include "builder/build_rom.h"
-#include "builder/tests/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 std::string failingPath;  // fopen of this path for reading fails

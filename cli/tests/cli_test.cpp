@@ -9,7 +9,7 @@
 #include <string>
 
 #include "builder/reader_image.h"
-#include "builder/tests/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "builder/tests/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 extern char** environ;
 

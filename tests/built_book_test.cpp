@@ -5,26 +5,25 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "book.h"
 #include "console.h"
 #include "gba_hw.h"
+#include "tests/support/files.h"
+#include "tests/support/run_shell.h"
 
 namespace {
 
 std::vector<std::uint8_t> BuildSampleBook() {
   const auto out = std::filesystem::temp_directory_path() / ("reader-built-book-" + std::to_string(::getpid()) + ".gba");
-  const std::string command =
-      std::string("\"") + QUILLARK_COMMAND + "\" build \"" + SAMPLE_BOOK + "\" -o \"" + out.string() + "\" > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream in(out, std::ios::binary);
-  std::vector<std::uint8_t> book{std::istreambuf_iterator<char>(in), {}};
+  const ShellResult built =
+      RunShell(Quillark() + " build \"" + SAMPLE_BOOK + "\" -o \"" + out.string() + "\"");
+  EXPECT_EQ(built.status, 0) << built.err;
+  const std::string bytes = ReadFile(out.string());
+  std::vector<std::uint8_t> book(bytes.begin(), bytes.end());
   std::filesystem::remove(out);
   return book;
 }
