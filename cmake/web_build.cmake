@@ -20,10 +20,6 @@ if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
     message(STATUS "Quillark page: emscripten's CMake toolchain not found, the page is not built")
   else()
     include(ExternalProject)
-    set(reader_image_deps "")
-    if(TARGET reader_image)
-      set(reader_image_deps reader_image)
-    endif()
     ExternalProject_Add(quillark_web
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${QUILLARK_WEB_DIR}
@@ -33,11 +29,11 @@ if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
         -DQUILLARK_TESTS=OFF
         -DQUILLARK_BENCH=OFF
         -DQUILLARK_EM_NODE_PATH=${QUILLARK_EM_NODE_PATH}
-        -DQUILLARK_READER_IMAGE_CPP=${CMAKE_BINARY_DIR}/reader/reader_image.cpp
+        -DQUILLARK_READER_IMAGE=${READER_IMAGE_BIN}
       INSTALL_COMMAND ""
       # The inner build is incremental; always asking it keeps it up to date.
       BUILD_ALWAYS ON
-      DEPENDS ${reader_image_deps}
+      DEPENDS reader_image
       BUILD_BYPRODUCTS
         ${QUILLARK_WEB_DIR}/index.html
         ${QUILLARK_WEB_DIR}/quillark.js
