@@ -6,11 +6,15 @@
 
 #include "builder/char_width_table.h"
 
-// How the wrapper is built. Conceptually it appends the bytes of a line one
-// by one, remembers the last break opportunity, and cuts the line when a byte
-// brings its width to the limit (see WrapText in wrap_text.h). Doing that
-// literally costs a handful of branches per byte, one of them on spaces,
-// which come too irregularly to predict. Instead:
+// How the wrapper is built. The rule of record is the plain one: append the
+// bytes of a line one by one, remember the last break opportunity, and cut
+// the line when a byte brings its width to the limit (WrapText in
+// wrap_text.h; ReferenceWrap in the tests follows it step by step). What
+// follows is an optimisation of that rule, and only that: the tests compare
+// the two on random input, and the wrapper's fuzz target checks every output
+// against the rule's properties. Following the rule literally costs a
+// handful of branches per byte, one of them on spaces, which come too
+// irregularly to predict. Instead:
 //
 //   - the inner loop only adds widths until the line reaches the limit, four
 //     bytes at a time. CR, LF and NUL count as very wide, and so does a

@@ -127,15 +127,4 @@ TEST(HtmlToTextTest, NestingBeyondSevenForgetsTheOutermostState) {
   });
 }
 
-TEST(HtmlToTextTest, MissingStreamReadsAndWritesNothing) {
-  std::FILE* in = StreamOf("<b>x");
-  std::FILE* out = std::tmpfile();
-  EXPECT_EQ(HtmlToText(nullptr, out), -1);
-  EXPECT_EQ(HtmlToText(in, nullptr), -1);
-  EXPECT_EQ(std::ftell(in), 0);
-  EXPECT_EQ(ContentOf(out), "");
-  std::fclose(in);
-  std::fclose(out);
-}
-
 }  // namespace

@@ -38,15 +38,4 @@ TEST(UnwrapTextTest, Cases) {
   }
 }
 
-TEST(UnwrapTextTest, MissingStreamReadsAndWritesNothing) {
-  std::FILE* in = StreamOf("a\nb");
-  std::FILE* out = std::tmpfile();
-  EXPECT_EQ(UnwrapText(nullptr, out), -1);
-  EXPECT_EQ(UnwrapText(in, nullptr), -1);
-  EXPECT_EQ(std::ftell(in), 0);
-  EXPECT_EQ(ContentOf(out), "");
-  std::fclose(in);
-  std::fclose(out);
-}
-
 }  // namespace

@@ -132,11 +132,10 @@ TEST(WrapTextTest, SameAsThePlainRuleOnRandomInput) {
   }
 }
 
-TEST(WrapTextTest, MissingStreamOrBadLimitReadsAndWritesNothing) {
+// Missing streams: stage_contract_test.cpp.
+TEST(WrapTextTest, BadLimitReadsAndWritesNothing) {
   std::FILE* in = StreamOf("abc");
   std::FILE* out = std::tmpfile();
-  EXPECT_EQ(WrapText(nullptr, out, 240), -1);
-  EXPECT_EQ(WrapText(in, nullptr, 240), -1);
   EXPECT_EQ(WrapText(in, out, 0), -1);
   EXPECT_EQ(WrapText(in, out, 241), -1);
   EXPECT_EQ(std::ftell(in), 0);
