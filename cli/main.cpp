@@ -9,6 +9,7 @@
 #include "cli/build_command.h"
 #include "cli/filter_command.h"
 #include "cli/messages.h"
+#include "cli/preview_command.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr const char* kUsage =
     "  html2text [FILE]   HTML to plain text (tags removed, references decoded)\n"
     "  unwrap [FILE]      join hard-wrapped lines; a blank line ends a paragraph\n"
     "  wrap [FILE]        wrap lines to the console's 240-pixel screen, CR-ended\n"
+    "  preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
+    "          [build options] -o PAGE.png\n"
+    "                     the console's screen at a page of a book, as a PNG\n"
     "\n"
     "The filters read FILE, or standard input when FILE is absent or '-', and\n"
     "write standard output. CR LF reads as LF and a Ctrl-Z byte ends the input.\n"
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(verb, "build") == 0) return RunBuildCommand(argc - 2, argv + 2);
+  if (std::strcmp(verb, "preview") == 0) return RunPreviewCommand(argc - 2, argv + 2);
   if (IsFilterVerb(verb)) return RunFilterCommand(verb, argc - 2, argv + 2);
 
   PrintError(std::string("unknown command '") + verb + "' (try 'quillark --help')");

@@ -2,8 +2,9 @@
 # Installs the Debian packages that building and testing need, only those
 # that are missing. Usage: scripts/setup.sh [build|test]
 set -euo pipefail
-# The main job: the host build and the reader's ARM cross build.
-build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi)
+# The main job: the host build and the reader's ARM cross build; stb's
+# PNG writer for `quillark preview`.
+build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi libstb-dev)
 # The tests: GoogleTest; the Unicode data and Python for the generated
 # tables' checks; the emulator core for the reader's tests; MinGW-w64, Wine
 # and Xvfb for the Windows programs (imagemagick takes their screenshots);

@@ -1,0 +1,124 @@
+#include "book_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "lz77.h"
+
+namespace {
+
+constexpr std::uint32_t kRomBase = 0x08000000;
+constexpr std::size_t kHeaderFixedValueOffset = 0x00B2;
+constexpr std::uint8_t kHeaderFixedValue = 0x96;
+constexpr std::size_t kPointerTableOffset = 0x00C8;
+constexpr std::size_t kPointerTableEnd = kPointerTableOffset + 9 * 4;
+// Internal work RAM, where start-up decompresses the font, is 32 KiB.
+constexpr std::size_t kMaxStripBytes = 0x8000;
+
+// The pointer table's entries that lead to what the page is drawn from.
+enum Entry { kPalette = 0, kFont = 1, kWidths = 2, kColumns = 3, kTextStart = 6 };
+const char* const kEntryNames[] = {"palette", "font", "width table", "column table", "", "", "text"};
+
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+// The file offset that entry `entry` points at, when `size` bytes from
+// there lie in the file.
+std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry entry, std::size_t size) {
+  const std::uint32_t address = Word(file, kPointerTableOffset + 4 * entry);
+  if ((address & 0xFF000000) != kRomBase) return std::nullopt;
+  const std::size_t offset = address - kRomBase;
+  if (offset > file.size() || file.size() - offset < size) return std::nullopt;
+  return offset;
+}
+
+}  // namespace
+
+bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& why) {
+  if (file.size() < kPointerTableEnd) {
+    why = "too short for a reader program (" + std::to_string(file.size()) + " bytes)";
+    return false;
+  }
+  if (file[kHeaderFixedValueOffset] != kHeaderFixedValue) {
+    why = "it has no GBA cartridge header";
+    return false;
+  }
+  const Entry entries[] = {kPalette, kFont, kWidths, kColumns, kTextStart};
+  const std::size_t sizes[] = {2 * kLoadedColours, 4, kGlyphCodes, 2 * kGlyphCodes, 0};
+  std::size_t at[7] = {};
+  for (int i = 0; i < 5; ++i) {
+    const std::optional<std::size_t> target = Target(file, entries[i], sizes[i]);
+    if (!target) {
+      why = std::string("its pointer table does not lead to a ") + kEntryNames[entries[i]] +
+            " inside the file";
+      return false;
+    }
+    at[entries[i]] = *target;
+  }
+
+  BookFont font;
+  for (int i = 0; i < kLoadedColours; ++i) {
+    // The console ignores bit 15 of a colour.
+    font.palette[i] = (file[at[kPalette] + 2 * i] | (file[at[kPalette] + 2 * i + 1] << 8)) & 0x7FFF;
+  }
+  for (int i = 0; i < kGlyphCodes; ++i) {
+    font.widths[i] = file[at[kWidths] + i];
+    font.firstColumns[i] = file[at[kColumns] + 2 * i] | (file[at[kColumns] + 2 * i + 1] << 8);
+  }
+
+  // The compressed font lies before the text; read no further than that.
+  const std::size_t fontEnd = at[kFont] < at[kTextStart] ? at[kTextStart] : file.size();
+  const std::size_t declared = file[at[kFont] + 1] | (file[at[kFont] + 2] << 8) | (file[at[kFont] + 3] << 16);
+  if (declared > kMaxStripBytes) {
+    why = "its font is larger than the console's work RAM";
+    return false;
+  }
+  std::optional<std::vector<std::uint8_t>> strip =
+      Lz77Decompress(std::vector<std::uint8_t>(file.begin() + at[kFont], file.begin() + fontEnd));
+  if (!strip) {
+    why = "its font is not a well-formed LZ77 stream";
+    return false;
+  }
+  font.strip = std::move(*strip);
+  for (int i = 0; i < kGlyphCodes; ++i) {
+    const std::size_t end = (std::size_t{font.firstColumns[i]} + font.widths[i]) * kGlyphRows;
+    if (font.widths[i] == 0 || end > font.strip.size()) {
+      why = "its font has no glyph for code " + std::to_string(kFirstGlyphCode + i);
+      return false;
+    }
+  }
+
+  const auto textBegin = file.begin() + at[kTextStart];
+  const auto nul = std::find(textBegin, file.end(), std::uint8_t{0});
+  if (nul == file.end()) {
+    why = "its text has no end (no NUL byte)";
+    return false;
+  }
+  book.font = std::move(font);
+  book.text.assign(textBegin, nul);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  unsigned char block[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    why = std::strerror(error);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,40 @@
+// A book file read the way the reader finds its data: the pointer table of
+// the reader image at the front of the file leads to the palette, the
+// compressed font, the width and column tables and the start of the text.
+// So a book made by an older Quillark shows its own font.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kFirstGlyphCode = 32;
+inline constexpr int kGlyphCodes = 224;     // codes 32 to 255
+inline constexpr int kGlyphRows = 12;       // bytes per font column
+inline constexpr int kLoadedColours = 80;   // what start-up copies to palette RAM
+
+// What the reader loads from its image at start-up.
+struct BookFont {
+  // Background palette RAM as start-up leaves it: BGR555, the image's
+  // colours first, the rest 0.
+  std::array<std::uint16_t, 256> palette{};
+  std::array<std::uint8_t, kGlyphCodes> widths{};         // of codes 32 to 255
+  std::array<std::uint16_t, kGlyphCodes> firstColumns{};  // into `strip`
+  std::vector<std::uint8_t> strip;  // the decompressed font: 12 palette indices per column
+};
+
+struct Book {
+  BookFont font;
+  // The text from its first byte up to, not including, its NUL; the reader
+  // never draws or moves past that NUL.
+  std::vector<std::uint8_t> text;
+};
+
+// Reads a whole book file. On failure returns false and says in `why` what
+// makes the bytes no book (for "FILE is not a book: WHY").
+bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& why);
+
+// The bytes of a file; false with the system's reason in `why`.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);

@@ -1,0 +1,60 @@
+#include "page_renderer.h"
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr int kControlCodeColumns = 12;  // as wide as the wrapper counts a code below 32
+
+// Draws the line at `position` into the 12 rows from `origin`; returns the
+// position after its CR, or that of the NUL, which the reader does not pass.
+std::size_t DrawLine(const Book& book, std::size_t position, std::uint8_t* origin) {
+  const std::vector<std::uint8_t>& text = book.text;
+  int x = 0;
+  while (position < text.size()) {
+    const std::uint8_t code = text[position++];
+    if (code == kCr) break;
+    if (code < kFirstGlyphCode) {
+      x += kControlCodeColumns;  // blank, and the page starts blank
+      continue;
+    }
+    const int glyph = code - kFirstGlyphCode;
+    const std::uint8_t* column = book.font.strip.data() + std::size_t{book.font.firstColumns[glyph]} * kGlyphRows;
+    for (int i = 0; i < book.font.widths[glyph]; ++i, ++x, column += kGlyphRows) {
+      if (x >= kScreenWidth) continue;
+      for (int row = 0; row < kGlyphRows; ++row) origin[row * kScreenWidth + x] = column[row];
+    }
+  }
+  return position;
+}
+
+}  // namespace
+
+Page RenderPage(const Book& book, std::size_t start) {
+  Page page;
+  page.pixels.assign(std::size_t{kScreenWidth} * kScreenHeight, 0);
+  page.start = start;
+  std::size_t position = start;
+  for (int line = 0; line < kLinesPerPage; ++line) {
+    position = DrawLine(book, position, page.pixels.data() + static_cast<std::size_t>(line) * kGlyphRows * kScreenWidth);
+  }
+  page.next = position < book.text.size() ? position : start;
+  return page;
+}
+
+std::vector<std::uint16_t> PageColours(const Book& book, const Page& page) {
+  std::vector<std::uint16_t> colours(page.pixels.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = book.font.palette[page.pixels[i]];
+  return colours;
+}
+
+std::vector<std::uint8_t> PageRgb(const Book& book, const Page& page) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(page.pixels.size() * 3);
+  for (std::uint16_t colour : PageColours(book, page)) {
+    for (int shift : {0, 5, 10}) {
+      const int level = (colour >> shift) & 0x1F;
+      rgb.push_back(static_cast<std::uint8_t>((level << 3) | (level >> 2)));
+    }
+  }
+  return rgb;
+}

@@ -1,0 +1,19 @@
+// Where the reader's pages begin: the position start-up takes from a saved
+// offset, and the pages that presses of A lead to from there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "book_file.h"
+
+// The top line's text offset when the save memory holds `savedOffset`: the
+// start of the line that holds it, or the start of the text when the offset
+// lies at or beyond the text's end.
+std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset);
+
+// Page `number` counted from `from` (1 is the page at `from`): where
+// number - 1 presses of A lead. On the last page A stays where it is, so a
+// number beyond the last page has no page of its own: then false, and
+// `pages` says how many pages there are from `from` on.
+bool FindPage(const Book& book, std::size_t from, long long number, std::size_t& start, long long& pages);

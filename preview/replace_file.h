@@ -1,0 +1,12 @@
+// A file written whole or not at all: the bytes go to a new file beside the
+// target, which then replaces the target in one rename.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes `size` bytes as the file `path`. The temporary file is created in
+// the same folder (so the rename stays on one file system) with a name no
+// other file has; on any failure it is removed, `path` is left as it was,
+// and `error` holds the errno value of the failed step.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, int& error);
