@@ -149,7 +149,7 @@ int BuildSource(const PreviewOptions& options, const std::string& source, std::v
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ int RunPreviewCommand(int argc, char** args) {
     // nothing is written beside it. Both paths are resolved before the build
     // leaves the working folder.
     std::error_code error;
-    const std::string source = std::filesystem::absolute(options.input, error).string();
+    const std::string source = std::filesystem::absolute(std::filesystem::u8path(options.input), error).u8string();
     if (error) {
       PrintError("cannot resolve '" + options.input + "': " + error.message());
       return kSetupError;

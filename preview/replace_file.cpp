@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #include <process.h>
 #include <windows.h>
 #else
@@ -61,9 +64,41 @@ int Rename(const std::string& from, const std::string& to) {
 #endif
 }
 
+// Writes into a file that is not a regular one (a pipe, a terminal,
+// /dev/stdout), which a rename would not write but replace.
+bool WriteInPlace(const std::string& path, const void* data, std::size_t size, int& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = errno;
+    return false;
+  }
+  bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
+  error = written ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  return written;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, int& error) {
+bool WriteFileAtomically(const std::string& givenPath, const void* data, std::size_t size, int& error) {
+  namespace fs = std::filesystem;
+  std::error_code status;
+  const fs::file_status target = fs::status(fs::u8path(givenPath), status);
+  if (fs::is_directory(target)) {
+    error = EISDIR;
+    return false;
+  }
+  if (fs::exists(target) && !fs::is_regular_file(target)) return WriteInPlace(givenPath, data, size, error);
+  // A link is followed: the file it names gets the new bytes, the link stays.
+  std::string path = givenPath;
+  if (fs::is_symlink(fs::symlink_status(fs::u8path(givenPath), status))) {
+    const fs::path resolved = fs::weakly_canonical(fs::u8path(givenPath), status);
+    if (!status) path = resolved.u8string();
+  }
+
   static std::atomic<unsigned> counter{0};
   std::string temporary;
   int descriptor = -1;

@@ -1,0 +1,119 @@
+// Reading a book file through its reader image, and the files that are not
+// books. The pages themselves are checked against the emulator in
+// console_test.cpp.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builder/reader_image.h"
+#include "preview/book_file.h"
+#include "preview/page_steps.h"
+
+namespace {
+
+std::vector<std::uint8_t> MakeBook(const std::string& text) {
+  const std::string book = std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text + '\0';
+  return std::vector<std::uint8_t>(book.begin(), book.end());
+}
+
+void PutWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t word) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at) {
+  return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (std::uint32_t{file[at + 3]} << 24);
+}
+
+// The offset of the start of line `line` (0 = the first).
+std::size_t LineStart(const std::string& text, int line) {
+  std::size_t at = 0;
+  for (int i = 0; i < line; ++i) at = text.find('\r', at) + 1;
+  return at;
+}
+
+// File offset of what pointer table entry `entry` points at.
+std::size_t EntryTarget(const std::vector<std::uint8_t>& file, int entry) {
+  return WordAt(file, 0xC8 + 4 * entry) - 0x08000000;
+}
+
+TEST(ReadBook, TakesFontTablesAndTextFromTheImage) {
+  const std::vector<std::uint8_t> file = MakeBook("One\rTwo\r");
+  Book book;
+  std::string why;
+  ASSERT_TRUE(ReadBook(file, book, why)) << why;
+  EXPECT_EQ(std::string(book.text.begin(), book.text.end()), "One\rTwo\r");
+  EXPECT_EQ(book.font.palette[0], 0x7FFF);  // white background
+  EXPECT_EQ(book.font.palette[80], 0);      // not loaded by start-up
+  EXPECT_EQ(book.font.widths['W' - 32], file[EntryTarget(file, 2) + 'W' - 32]);
+  // Every glyph's columns lie in the strip; the strip is the font's whole size.
+  const std::size_t font = EntryTarget(file, 1);
+  EXPECT_EQ(book.font.strip.size(), std::size_t(file[font + 1] | (file[font + 2] << 8) | (file[font + 3] << 16)));
+}
+
+// The reader stops at the first NUL; so does the book's text.
+TEST(ReadBook, TextEndsAtTheFirstNul) {
+  Book book;
+  std::string why;
+  ASSERT_TRUE(ReadBook(MakeBook(std::string("ab\0cd\r", 6)), book, why)) << why;
+  EXPECT_EQ(std::string(book.text.begin(), book.text.end()), "ab");
+}
+
+TEST(ReadBook, FilesThatAreNoBook) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> spoil;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a text file", [](auto& f) { f.assign(300, 'x'); }, "no GBA cartridge header"},
+      {"too short", [](auto& f) { f.resize(0xC0); }, "too short"},
+      {"the palette entry outside the file", [](auto& f) { PutWord(f, 0xC8, 0x08000000 + f.size()); }, "palette"},
+      {"the font entry in work RAM", [](auto& f) { PutWord(f, 0xCC, 0x020008DC); }, "font"},
+      {"the text entry past the end", [](auto& f) { PutWord(f, 0xE0, 0x08000000 + f.size() + 1); }, "text"},
+      {"a font that is no LZ77 stream", [](auto& f) { f[EntryTarget(f, 1)] = 0x11; }, "LZ77"},
+      {"a truncated font", [](auto& f) { f.resize(EntryTarget(f, 1) + 64); PutWord(f, 0xE0, 0x08000000 + 0x100); },
+       "LZ77"},
+      {"a font larger than work RAM", [](auto& f) { f[EntryTarget(f, 1) + 3] = 0x01; }, "larger than"},
+      {"a glyph of width 0", [](auto& f) { f[EntryTarget(f, 2) + 'A' - 32] = 0; }, "code 65"},
+      {"a glyph past the strip", [](auto& f) { PutWord(f, EntryTarget(f, 3) + 2 * ('z' - 32), 0xFFFF); }, "code 122"},
+      {"no NUL", [](auto& f) { f.pop_back(); }, "no NUL"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> file = MakeBook("Text\r");
+    c.spoil(file);
+    Book book;
+    std::string why;
+    EXPECT_FALSE(ReadBook(file, book, why)) << c.name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+}
+
+// The position start-up takes from a saved offset, and the page count
+// from it; the screens themselves are compared with the emulator.
+TEST(PageSteps, StartupPositionAndPagesBeyondTheEnd) {
+  Book book;
+  std::string why;
+  std::string text;
+  for (int line = 0; line < 27; ++line) text += "line " + std::to_string(line) + "\r";
+  ASSERT_TRUE(ReadBook(MakeBook(text), book, why)) << why;
+  const std::size_t second = text.find('\r') + 1;
+  EXPECT_EQ(StartupPosition(book, 0), 0u);
+  EXPECT_EQ(StartupPosition(book, second + 3), second);  // mid-line: that line's start
+  EXPECT_EQ(StartupPosition(book, text.size() - 1), text.rfind('\r', text.size() - 2) + 1);
+  EXPECT_EQ(StartupPosition(book, text.size()), 0u);     // the NUL
+  EXPECT_EQ(StartupPosition(book, 0xFFFFFFFF), 0u);
+
+  std::size_t start = 0;
+  long long pages = 0;
+  EXPECT_TRUE(FindPage(book, 0, 3, start, pages));  // 27 lines: 13 + 13 + 1
+  EXPECT_EQ(start, LineStart(text, 26));
+  EXPECT_FALSE(FindPage(book, 0, 4, start, pages));
+  EXPECT_EQ(pages, 3);
+  EXPECT_FALSE(FindPage(book, LineStart(text, 26), 2, start, pages));
+  EXPECT_EQ(pages, 1);
+}
+
+}  // namespace

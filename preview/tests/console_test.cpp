@@ -1,0 +1,152 @@
+// The preview equals the reader's own screen: each case boots a book in
+// the emulator core, turns to a page with A (or starts from a saved
+// offset), and compares the screen with the preview in the console's
+// 5-bit colours.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "console.h"
+#include "gba_hw.h"
+#include "preview/book_file.h"
+#include "preview/page_renderer.h"
+#include "preview/page_steps.h"
+
+namespace {
+
+// The emulator's frame in BGR555, as the console's colours.
+std::vector<std::uint16_t> ScreenColours(const Console& console) {
+  std::vector<std::uint16_t> colours;
+  for (std::uint32_t pixel : console.Frame()) {
+    const int red = (pixel & 0xFF) >> 3, green = ((pixel >> 8) & 0xFF) >> 3, blue = ((pixel >> 16) & 0xFF) >> 3;
+    colours.push_back(static_cast<std::uint16_t>(red | (green << 5) | (blue << 10)));
+  }
+  return colours;
+}
+
+// The first differing pixel, for a readable failure.
+std::string FirstDifference(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) {
+      return "first difference at (" + std::to_string(i % 240) + ", " + std::to_string(i / 240) + ")";
+    }
+  }
+  return a.size() == b.size() ? "equal" : "sizes differ";
+}
+
+// What the console shows: booted with the save holding `offset` (blank
+// save when none), then `presses` presses of A.
+std::vector<std::uint16_t> ConsoleScreen(const std::vector<std::uint8_t>& file, BootMode mode,
+                                         std::optional<std::uint32_t> offset, int presses) {
+  Console console(file, mode, offset ? SignedSave(*offset) : std::vector<std::uint8_t>{});
+  EXPECT_TRUE(console.WaitForFirstPage());
+  for (int i = 0; i < presses; ++i) console.Press(KEY_A);
+  console.RunFrames(1);
+  return ScreenColours(console);
+}
+
+// Every code from 32 to 255, sixteen to a line.
+std::string AllGlyphs() {
+  std::string text;
+  for (int code = 32; code < 256; ++code) {
+    text += static_cast<char>(code);
+    if (code % 16 == 15) text += '\r';
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::optional<std::uint32_t> offset;
+  int page;  // 1 = the page shown first
+};
+
+std::vector<Case> Cases() {
+  const std::string lines = NumberedLines(40);
+  return {
+      {"the first page", lines, {}, 1},
+      {"a page after A", lines, {}, 2},
+      {"the last page, one line and then blank", lines, {}, 4},
+      {"a page that ends exactly at the end of the text", NumberedLines(26), {}, 2},
+      {"a clipped long line", std::string(30, 'W') + "\r" + std::string(24, 'W') + "\rnext line\r", {}, 1},
+      {"tabs and other control codes", "Name:\tvalue\r\t\tindented\ra\x01" "b\x1B" "c\x1F" "d\r", {}, 1},
+      {"a NUL inside a line", std::string("Before\0after\r", 13) + lines, {}, 1},
+      {"every glyph", AllGlyphs(), {}, 1},
+      {"the densest page", DensestPages(2), {}, 2},
+      {"a blank page of empty lines", std::string(13, '\r') + lines, {}, 1},
+      {"a saved offset in the middle of a line", lines, static_cast<std::uint32_t>(LineStart(lines, 5) + 4), 1},
+      {"a saved offset, then A", lines, static_cast<std::uint32_t>(LineStart(lines, 20)), 2},
+      {"a saved offset beyond the text", lines, static_cast<std::uint32_t>(lines.size() + 7), 1},
+      {"an empty book", "", {}, 1},
+  };
+}
+
+TEST(PreviewOnTheConsole, PagesEqualTheReadersScreen) {
+  for (const Case& c : Cases()) {
+    const std::vector<std::uint8_t> file = MakeBook(c.text);
+    Book book;
+    std::string why;
+    ASSERT_TRUE(ReadBook(file, book, why)) << c.name << ": " << why;
+    const std::size_t from = c.offset ? StartupPosition(book, *c.offset) : 0;
+    std::size_t start = 0;
+    long long pages = 0;
+    ASSERT_TRUE(FindPage(book, from, c.page, start, pages)) << c.name;
+    const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, start));
+    for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+      const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, c.offset, c.page - 1);
+      EXPECT_TRUE(screen == preview) << c.name << " (" << BootModeName(mode) << "): "
+                                     << FirstDifference(screen, preview);
+    }
+  }
+}
+
+// A beyond the last page stays on it; the preview has no page there and
+// knows how many there are.
+TEST(PreviewOnTheConsole, ThereIsNoPageBeyondTheLast) {
+  const std::string lines = NumberedLines(40);
+  const std::vector<std::uint8_t> file = MakeBook(lines);
+  Book book;
+  std::string why;
+  ASSERT_TRUE(ReadBook(file, book, why)) << why;
+  std::size_t start = 0, last = 0;
+  long long pages = 0;
+  EXPECT_FALSE(FindPage(book, 0, 5, start, pages));
+  EXPECT_EQ(pages, 4);
+  ASSERT_TRUE(FindPage(book, 0, 4, last, pages));
+  EXPECT_TRUE(ConsoleScreen(file, BootMode::kCartridge, {}, 6) == PageColours(book, RenderPage(book, last)));
+}
+
+// A book whose image differs from today's (its palette elsewhere and
+// tinted, a glyph narrower) shows its own colours and widths, as the
+// reader finds them through the image's pointer table.
+TEST(PreviewOnTheConsole, AnOlderBookShowsItsOwnFontAndPalette) {
+  std::vector<std::uint8_t> file = MakeBook("Here every letter e is narrower.\rAnd the ink is red.\r");
+  const std::uint32_t palette = ImageWord(0xC8) - ROM_BASE, widths = ImageWord(0xD0) - ROM_BASE;
+  // The palette block has room for 256 colours; start-up copies 80.
+  const std::uint32_t moved = palette + 2 * 80;
+  for (int i = 0; i < 80; ++i) {
+    const int colour = file[palette + 2 * i] | (file[palette + 2 * i + 1] << 8);
+    const int tinted = (colour & 0x7FE0) | 0x1F;  // full red
+    file[moved + 2 * i] = static_cast<std::uint8_t>(tinted);
+    file[moved + 2 * i + 1] = static_cast<std::uint8_t>(tinted >> 8);
+  }
+  for (int i = 0; i < 4; ++i) file[0xC8 + i] = static_cast<std::uint8_t>((ROM_BASE + moved) >> (8 * i));
+  file[widths + 'e' - 32] = 2;
+
+  Book book, today;
+  std::string why;
+  ASSERT_TRUE(ReadBook(file, book, why)) << why;
+  ASSERT_TRUE(ReadBook(MakeBook("Here every letter e is narrower.\rAnd the ink is red.\r"), today, why)) << why;
+  const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, 0));
+  ASSERT_FALSE(preview == PageColours(today, RenderPage(today, 0)));
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, {}, 0);
+    EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+  }
+}
+
+}  // namespace
