@@ -1,0 +1,217 @@
+// `quillark preview` as a program: its pictures equal the emulator's
+// screen of the same book, and bad input gives a clear error, the exit
+// status, and no picture.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "book.h"
+#include "builder/tests/scratch_directory.h"
+#include "console.h"
+#include "gba_hw.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// 5-bit colour levels, three per pixel, of a picture or a screen.
+using Levels = std::vector<std::uint8_t>;
+
+struct Png {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  // The 240 x 160 page whose top-left corner is at (left, top), one
+  // sample per enlarged pixel, as 5-bit levels.
+  Levels PageAt(int left, int top, int scale) const {
+    Levels levels;
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const std::size_t at = (std::size_t(top + y * scale) * width + left + x * scale) * 3;
+        for (int c = 0; c < 3; ++c) levels.push_back(rgb[at + c] >> 3);
+      }
+    }
+    return levels;
+  }
+};
+
+class PreviewCommandTest : public ScratchDirectoryTest {
+ protected:
+  static Result Quillark(const std::string& args) {
+    const int raw = std::system(("\"" QUILLARK_PROGRAM "\" " + args + " >stdout.txt 2>stderr.txt").c_str());
+    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
+    std::filesystem::remove("stdout.txt");
+    std::filesystem::remove("stderr.txt");
+    return result;
+  }
+
+  static std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  static Png ReadPng(const std::string& path) {
+    Png png;
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+    EXPECT_NE(data, nullptr) << path;
+    if (data != nullptr) png.rgb.assign(data, data + std::size_t(png.width) * png.height * 3);
+    stbi_image_free(data);
+    return png;
+  }
+
+  // The screen after booting `file` (with the save holding `offset`, if
+  // not negative) and pressing A `presses` times, as 5-bit levels.
+  static std::vector<Levels> Screens(const std::string& file, long long offset, int presses) {
+    Console console(std::vector<std::uint8_t>(file.begin(), file.end()), BootMode::kCartridge,
+                    offset < 0 ? std::vector<std::uint8_t>{} : SignedSave(static_cast<std::uint32_t>(offset)));
+    EXPECT_TRUE(console.WaitForFirstPage());
+    std::vector<Levels> screens;
+    for (int i = 0;; ++i) {
+      console.RunFrames(1);
+      Levels levels;
+      for (std::uint32_t pixel : console.Frame()) {
+        for (int shift : {0, 8, 16}) levels.push_back(((pixel >> shift) & 0xFF) >> 3);
+      }
+      screens.push_back(levels);
+      if (i == presses) return screens;
+      console.Press(KEY_A);
+    }
+  }
+
+  static std::string Sample() { return ReadFile(QUILLARK_SAMPLE); }
+};
+
+TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
+  WriteFile("alice.txt", Sample());
+  ASSERT_EQ(Quillark("build alice.txt --unwrap -o alice.gba").status, 0);
+  const Result result = Quillark("preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("page.png: page 3 (text offset ", 0), 0u) << result.out;
+  const Png png = ReadPng("page.png");
+  ASSERT_EQ(png.width, 480);
+  ASSERT_EQ(png.height, 320);
+  // Hard pixels: each 2 x 2 block is one colour.
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(png.rgb[(std::size_t(y) * 480 + x) * 3 + c], png.rgb[(std::size_t(y / 2 * 2) * 480 + x / 2 * 2) * 3 + c]);
+      }
+    }
+  }
+  EXPECT_TRUE(png.PageAt(0, 0, 2) == Screens(ReadFile("alice.gba"), -1, 2).back());
+  EXPECT_EQ(Files(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png"}));
+}
+
+TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
+  WriteFile("alice.txt", Sample());
+  ASSERT_EQ(Quillark("build alice.txt -o alice.gba").status, 0);
+  const Result result = Quillark("preview alice.gba --page 2 --sheet 6 -o sheet.png");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Png png = ReadPng("sheet.png");
+  ASSERT_EQ(png.width, 4 * 241 + 1);
+  ASSERT_EQ(png.height, 2 * 161 + 1);
+  const std::vector<Levels> screens = Screens(ReadFile("alice.gba"), -1, 6);
+  for (int page = 0; page < 6; ++page) {
+    EXPECT_TRUE(png.PageAt(1 + page % 4 * 241, 1 + page / 4 * 161, 1) == screens[page + 1]) << "page " << page + 2;
+  }
+}
+
+TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
+  WriteFile("alice.txt", Sample());
+  ASSERT_EQ(Quillark("build alice.txt -o alice.gba").status, 0);
+  const long long offset = 5000;  // inside a line: the reader starts at its line
+  ASSERT_EQ(Quillark("preview alice.gba --offset 5000 -o page.png").status, 0);
+  EXPECT_TRUE(ReadPng("page.png").PageAt(0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
+  // A sheet that the end of the book cuts short says so and shows what there is.
+  const Result end = Quillark("preview alice.gba --offset 0x7FFFFFFF --sheet 2 -o start.png");
+  EXPECT_EQ(end.status, 0);
+  EXPECT_NE(end.err.find("beyond the text"), std::string::npos) << end.err;
+  EXPECT_TRUE(ReadPng("start.png").PageAt(1, 1, 1) == Screens(ReadFile("alice.gba"), -1, 0).back());
+}
+
+TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
+  WriteFile("short.txt", "one line\n");
+  const Result result = Quillark("preview short.txt --sheet 3 -o sheet.png");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("the book ends at page 1"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadPng("sheet.png").width, 241 + 1);
+}
+
+// Each failure: its status, a message that names the fault, no new file,
+// and an output that already existed left as it was.
+TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
+  WriteFile("two-pages.txt", NumberedLines(20));
+  ASSERT_EQ(Quillark("build two-pages.txt -o book.gba").status, 0);
+  WriteFile("text.gba", "This is a text file named like a book.\n");
+  std::string game(0x200, '\xFF');
+  game[3] = '\xEA';
+  game[0xB2] = '\x96';
+  WriteFile("game.bin", game);
+  std::filesystem::create_directory("folder");
+  WriteFile("old.png", "old picture");
+  const std::string book = ReadFile("book.gba");
+  const std::set<std::string> before = Files();
+
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"text.gba -o old.png", 65, "'text.gba' is not a book made by quillark: too short"},
+      {"game.bin -o old.png", 65, "'game.bin' is not a book made by quillark: its pointer table"},
+      {"missing.gba -o old.png", 1, "cannot read 'missing.gba': No such file"},
+      {"folder -o old.png", 1, "cannot read 'folder'"},
+      {"book.gba --page 3 -o old.png", 65, "'book.gba' has 2 pages; there is no page 3"},
+      {"two-pages.txt --page 9 --sheet 2 -o old.png", 65, "has 2 pages; there is no page 9"},
+      {"book.gba -o missing/page.png", 74, "cannot write 'missing/page.png': No such file"},
+      {"book.gba -o folder", 74, "cannot write 'folder': Is a directory"},
+      {"book.gba -o /dev/full", 74, "cannot write '/dev/full': No space"},
+      {"book.gba -o book.gba", 64, "is the input itself"},
+      {"book.gba --unwrap -o old.png", 64, "is a book already"},
+      {"book.gba", 64, "missing -o PAGE.png"},
+      {"-o old.png", 64, "missing BOOK.gba or SOURCE"},
+      {"book.gba two-pages.txt -o old.png", 64, "more than one"},
+      {"book.gba --page 0 -o old.png", 64, "--page needs"},
+      {"book.gba --page 2 --offset 0 -o old.png", 64, "exclude each other"},
+      {"book.gba --offset -1 -o old.png", 64, "--offset needs"},
+      {"book.gba --offset 0x100000000 -o old.png", 64, "--offset needs"},
+      {"book.gba --scale 17 -o old.png", 64, "--scale needs"},
+      {"book.gba --scale 2x -o old.png", 64, "--scale needs"},
+      {"book.gba --sheet 0 -o old.png", 64, "--sheet needs"},
+      {"book.gba --sheet 5000 --scale 16 -o old.png", 64, "too large"},
+      {"book.gba --colour -o old.png", 64, "unknown option '--colour'"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Quillark(std::string("preview ") + c.args);
+    EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.args;
+    EXPECT_EQ(Files(), before) << c.args;
+    EXPECT_EQ(ReadFile("old.png"), "old picture") << c.args;
+    EXPECT_EQ(ReadFile("book.gba"), book) << c.args;
+  }
+}
+
+}  // namespace
