@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/tests/scratch_directory.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
 

@@ -1,8 +1,6 @@
 // `quillark preview` as a program: its pictures equal the emulator's
 // screen of the same book, and bad input gives a clear error, the exit
 // status, and no picture.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,9 +10,11 @@
 #include <vector>
 
 #include "book.h"
-#include "builder/tests/scratch_directory.h"
 #include "console.h"
 #include "gba_hw.h"
+#include "tests/support/files.h"
+#include "tests/support/run_shell.h"
+#include "tests/support/scratch_directory.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -26,12 +26,6 @@
 #include <stb_image.h>
 
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 // 5-bit colour levels, three per pixel, of a picture or a screen.
 using Levels = std::vector<std::uint8_t>;
@@ -56,13 +50,7 @@ struct Png {
 
 class PreviewCommandTest : public ScratchDirectoryTest {
  protected:
-  static Result Quillark(const std::string& args) {
-    const int raw = std::system(("\"" QUILLARK_PROGRAM "\" " + args + " >stdout.txt 2>stderr.txt").c_str());
-    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
-    std::filesystem::remove("stdout.txt");
-    std::filesystem::remove("stderr.txt");
-    return result;
-  }
+  static ShellResult Run(const std::string& args) { return RunShell(Quillark() + " " + args); }
 
   static std::set<std::string> Files() {
     std::set<std::string> names;
@@ -104,8 +92,8 @@ class PreviewCommandTest : public ScratchDirectoryTest {
 
 TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
   WriteFile("alice.txt", Sample());
-  ASSERT_EQ(Quillark("build alice.txt --unwrap -o alice.gba").status, 0);
-  const Result result = Quillark("preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
+  ASSERT_EQ(Run("build alice.txt --unwrap -o alice.gba").status, 0);
+  const ShellResult result = Run("preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.rfind("page.png: page 3 (text offset ", 0), 0u) << result.out;
   const Png png = ReadPng("page.png");
@@ -125,8 +113,8 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
 
 TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
   WriteFile("alice.txt", Sample());
-  ASSERT_EQ(Quillark("build alice.txt -o alice.gba").status, 0);
-  const Result result = Quillark("preview alice.gba --page 2 --sheet 6 -o sheet.png");
+  ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
+  const ShellResult result = Run("preview alice.gba --page 2 --sheet 6 -o sheet.png");
   ASSERT_EQ(result.status, 0) << result.err;
   const Png png = ReadPng("sheet.png");
   ASSERT_EQ(png.width, 4 * 241 + 1);
@@ -139,12 +127,12 @@ TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
 
 TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
   WriteFile("alice.txt", Sample());
-  ASSERT_EQ(Quillark("build alice.txt -o alice.gba").status, 0);
+  ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
   const long long offset = 5000;  // inside a line: the reader starts at its line
-  ASSERT_EQ(Quillark("preview alice.gba --offset 5000 -o page.png").status, 0);
+  ASSERT_EQ(Run("preview alice.gba --offset 5000 -o page.png").status, 0);
   EXPECT_TRUE(ReadPng("page.png").PageAt(0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
   // A sheet that the end of the book cuts short says so and shows what there is.
-  const Result end = Quillark("preview alice.gba --offset 0x7FFFFFFF --sheet 2 -o start.png");
+  const ShellResult end = Run("preview alice.gba --offset 0x7FFFFFFF --sheet 2 -o start.png");
   EXPECT_EQ(end.status, 0);
   EXPECT_NE(end.err.find("beyond the text"), std::string::npos) << end.err;
   EXPECT_TRUE(ReadPng("start.png").PageAt(1, 1, 1) == Screens(ReadFile("alice.gba"), -1, 0).back());
@@ -152,7 +140,7 @@ TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
 
 TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
   WriteFile("short.txt", "one line\n");
-  const Result result = Quillark("preview short.txt --sheet 3 -o sheet.png");
+  const ShellResult result = Run("preview short.txt --sheet 3 -o sheet.png");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("the book ends at page 1"), std::string::npos) << result.err;
   EXPECT_EQ(ReadPng("sheet.png").width, 241 + 1);
@@ -162,7 +150,7 @@ TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
 // and an output that already existed left as it was.
 TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
   WriteFile("two-pages.txt", NumberedLines(20));
-  ASSERT_EQ(Quillark("build two-pages.txt -o book.gba").status, 0);
+  ASSERT_EQ(Run("build two-pages.txt -o book.gba").status, 0);
   WriteFile("text.gba", "This is a text file named like a book.\n");
   std::string game(0x200, '\xFF');
   game[3] = '\xEA';
@@ -204,7 +192,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"book.gba --colour -o old.png", 64, "unknown option '--colour'"},
   };
   for (const Case& c : cases) {
-    const Result result = Quillark(std::string("preview ") + c.args);
+    const ShellResult result = Run(std::string("preview ") + c.args);
     EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.args;
