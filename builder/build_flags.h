@@ -7,6 +7,10 @@ using BuildFlags = int;
 inline constexpr BuildFlags InputIsHtml = 4;  // convert the source from HTML first
 inline constexpr BuildFlags UnwrapFirst = 2;  // join hard-wrapped lines before wrapping
 
+// The largest cartridge, 32 MiB: no output file of a build (image, text
+// and NUL) and no temporary file grows past it.
+inline constexpr long long kCartridgeLimit = 32LL * 1024 * 1024;
+
 // The result of a build: 0 for success, otherwise the step that failed.
 using BuildResult = int;
 inline constexpr BuildResult BuildOk = 0;
@@ -19,3 +23,6 @@ inline constexpr BuildResult WrapStageFailed = 5;    // the last temporary file 
                                                      // be reopened
 inline constexpr BuildResult WriteOrReadFailed = 6;  // a read, write, flush or close
                                                      // failed on any file
+inline constexpr BuildResult OutputIsSource = 7;     // the output names the source file
+inline constexpr BuildResult BookTooLarge = 8;       // the book, or a stage's file, would
+                                                     // pass kCartridgeLimit

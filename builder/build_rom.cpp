@@ -2,42 +2,44 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "builder/byte_input.h"
+#include "builder/file_identity.h"
 #include "builder/html_to_text.h"
+#include "builder/output_file.h"
 #include "builder/reader_image.h"
+#include "builder/unfinished_files.h"
 #include "builder/unwrap_text.h"
 #include "builder/wrap_text.h"
 
 namespace {
 
-// An optional stage, which hands its text on through a temporary file.
-struct TemporaryStage {
-  BuildFlags flag;
+// An optional stage, which hands its text on through a temporary file. A
+// stage runs when `wanted` says so for the build's flags; it reads the text
+// so far and writes its own, and may add to the report.
+struct Stage {
   const char* label;
   const char* fileName;
-  int (*run)(ByteInput& input, std::FILE* output);
+  bool (*wanted)(BuildFlags flags);
+  int (*run)(ByteInput& input, std::FILE* output, BuildFlags flags, BuildReport& report);
   BuildResult failure;
 };
 
-const TemporaryStage kTemporaryStages[] = {
-    {InputIsHtml, "TAGSTRIP\n", "tagstrip.tmp", HtmlToText, HtmlStageFailed},
-    {UnwrapFirst, "UNWRAP\n", "unwrap.tmp", UnwrapText, UnwrapStageFailed},
+// In the order they run. A new stage is one line here.
+const Stage kStages[] = {
+    {"TAGSTRIP\n", "tagstrip.tmp", [](BuildFlags flags) { return (flags & InputIsHtml) != 0; },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&) { return HtmlToText(in, out); },
+     HtmlStageFailed},
+    {"UNWRAP\n", "unwrap.tmp", [](BuildFlags flags) { return (flags & UnwrapFirst) != 0; },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&) { return UnwrapText(in, out); },
+     UnwrapStageFailed},
 };
 
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError};
   return result;
-}
-
-// Closes a stream that was written to; returns the errno value of a failed
-// write, flush or close, or 0.
-int CloseWritten(std::FILE* file) {
-  int error = 0;
-  if (std::fflush(file) != 0 || std::ferror(file)) error = errno != 0 ? errno : EIO;
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  return error;
 }
 
 // The stream the next stage reads: the source (with text-mode rules) until
@@ -56,21 +58,58 @@ struct CurrentInput {
   }
 };
 
-}  // namespace
+// The bounds every stage runs within, checked before each block of input:
+// the source read so far, what the stage wrote so far, and a stop request.
+struct Watch {
+  const ByteInput* input;
+  std::FILE* temporary;             // a temporary file, measured by its position
+  const long long* written;         // or the count of text bytes written
+  long long writtenLimit;
 
-BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
-                     BuildFailure* failure) {
+  static bool Stop(const void* context) {
+    const Watch& watch = *static_cast<const Watch*>(context);
+    return watch.input->bytesRead() > kSourceLimit || watch.Written() > watch.writtenLimit ||
+           BuildStopRequested();
+  }
+
+  long long Written() const {
+    if (temporary != nullptr) return static_cast<long long>(std::ftell(temporary));
+    return written != nullptr ? *written : 0;
+  }
+};
+
+// After a stage that read `bytes` ended: why the watch stopped it, as a
+// failure, or BuildOk. The source's bytes behind a 0x1A are counted here.
+BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& input,
+                    const char* written, BuildReport& report, BuildFailure* failure) {
+  if (BuildStopRequested()) return Fail(failure, WriteOrReadFailed, "read", input.path, EINTR);
+  if (bytes.stopped()) {
+    return bytes.bytesRead() > kSourceLimit
+               ? Fail(failure, BookTooLarge, "read", input.path, EFBIG)
+               : Fail(failure, BookTooLarge, "write", written, EFBIG);
+  }
+  if (watch.Written() > watch.writtenLimit) {
+    return Fail(failure, BookTooLarge, "write", written, EFBIG);
+  }
+  if (input.isSource) report.bytesAfterCtrlZ = bytes.SkipRest();
+  return BuildOk;
+}
+
+BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath,
+                  BuildFlags flags, BuildFailure* failure, BuildReport& report) {
   errno = 0;
   CurrentInput input{std::fopen(sourcePath, "rb"), sourcePath, true, 0};
   if (input.file == nullptr) return Fail(failure, SourceOpenFailed, "open", sourcePath, errno);
 
-  for (const TemporaryStage& stage : kTemporaryStages) {
-    if ((flags & stage.flag) == 0) continue;
+  for (const Stage& stage : kStages) {
+    if (!stage.wanted(flags)) continue;
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
     ByteInput bytes = input.Bytes();
-    if (stage.run(bytes, temporary) != 0) {
+    Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
+    bytes.StopWhen(Watch::Stop, &watch);
+    if (stage.run(bytes, temporary, flags, report) != 0) {
       // A stream was missing: this stage's file or the previous one's.
       bool inputMissing = input.file == nullptr;
       input.Close();
@@ -78,10 +117,12 @@ BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags 
       return inputMissing ? Fail(failure, stage.failure, "reopen", input.path, input.openError)
                           : Fail(failure, stage.failure, "create", stage.fileName, createError);
     }
+    BuildResult stopped = Stopped(bytes, watch, input, stage.fileName, report, failure);
     input.Close();
     int writeError = CloseWritten(temporary);
-    if (bytes.readError() != 0 || writeError != 0) {
+    if (stopped != BuildOk || bytes.readError() != 0 || writeError != 0) {
       std::remove(stage.fileName);  // incomplete: as if this stage never ran
+      if (stopped != BuildOk) return stopped;
       return bytes.readError() != 0
                  ? Fail(failure, WriteOrReadFailed, "read", input.path, bytes.readError())
                  : Fail(failure, WriteOrReadFailed, "write", stage.fileName, writeError);
@@ -90,35 +131,84 @@ BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags 
     input.openError = errno;
   }
 
-  std::FILE* output = std::fopen(outputPath, "wb");
-  if (output == nullptr) {
-    int createError = errno;
-    input.Close();
-    return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
+  if (output.stream() == nullptr) {
+    if (int createError = output.Open(outputPath)) {
+      input.Close();
+      return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
+    }
   }
-  WriteBytes(ReaderImage, kReaderImageSize, output);
+  WriteBytes(ReaderImage, kReaderImageSize, output.stream());
 
   std::fputs("WRAP\n", stderr);
   ByteInput bytes = input.Bytes();
-  if (WrapText(bytes, output, kScreenLineLimit) != 0) {
-    CloseWritten(output);
+  WrappedText text;
+  // Room for the image and the NUL within the cartridge.
+  Watch watch{&bytes, nullptr, &text.bytes,
+              kCartridgeLimit - static_cast<long long>(kReaderImageSize) - 1};
+  bytes.StopWhen(Watch::Stop, &watch);
+  if (WrapText(bytes, output.stream(), kScreenLineLimit, text) != 0) {
+    output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
   }
+  BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
+  if (stopped != BuildOk) {
+    output.Abandon();
+    return stopped;
+  }
   if (bytes.readError() != 0) {
-    // No end marker: the reader must not take the text for complete.
-    CloseWritten(output);
+    output.Abandon();
     return Fail(failure, WriteOrReadFailed, "read", input.path, bytes.readError());
   }
-  WriteByte('\0', output);
-  if (int writeError = CloseWritten(output)) {
+  WriteByte('\0', output.stream());
+  if (int writeError = output.Commit()) {
     return Fail(failure, WriteOrReadFailed, "write", outputPath, writeError);
   }
 
-  for (const TemporaryStage& stage : kTemporaryStages) std::remove(stage.fileName);
+  for (const Stage& stage : kStages) std::remove(stage.fileName);
+  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1;
+  report.lines = text.lines;
+  report.chapters = static_cast<long long>(text.chapterLines.size());
+  report.chapterLines = std::move(text.chapterLines);
   return BuildOk;
 }
 
+}  // namespace
+
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
+                     BuildFailure* failure, BuildReport* report) {
+  if (IsSameFile(sourcePath, outputPath)) {
+    return Fail(failure, OutputIsSource, "write", outputPath, EEXIST);
+  }
+  BuildReport local;
+  OutputFile output;
+  return Build(sourcePath, output, outputPath, flags, failure, report != nullptr ? *report : local);
+}
+
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
+                     BuildFailure* failure) {
+  return BuildRom(sourcePath, outputPath, flags, failure, nullptr);
+}
+
 BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags) {
-  return BuildRom(sourcePath, outputPath, flags, nullptr);
+  return BuildRom(sourcePath, outputPath, flags, nullptr, nullptr);
+}
+
+BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags flags,
+                         BuildFailure* failure, BuildReport* report) {
+  if (stream == nullptr) return Fail(failure, OutputOpenFailed, "create", "standard output", EBADF);
+  if (IsSameFile(sourcePath, stream)) {
+    return Fail(failure, OutputIsSource, "write", "standard output", EEXIST);
+  }
+  BuildReport local;
+  OutputFile output;
+  output.Use(stream);
+  return Build(sourcePath, output, "standard output", flags, failure,
+               report != nullptr ? *report : local);
+}
+
+std::vector<const char*> BuildTemporaryFileNames() {
+  std::vector<const char*> names;
+  for (const Stage& stage : kStages) names.push_back(stage.fileName);
+  return names;
 }

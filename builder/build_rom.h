@@ -1,6 +1,10 @@
 // BuildRom: from a source file to a complete cartridge image.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include "builder/build_flags.h"
 
 // What went wrong in a failed build, for a front end that explains it.
@@ -10,20 +14,56 @@ struct BuildFailure {
   int systemError = 0;      // the errno value it failed with
 };
 
+// What a successful build made, counted while the text was written.
+struct BuildReport {
+  long long bytes = 0;     // the output's size: image, text and NUL
+  long long lines = 0;     // lines of the text (each ended by a CR)
+  long long chapters = 0;  // lines that start with '~'
+  long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
+  long long charactersWithoutGlyph = 0;  // characters the console cannot draw
+  // Where each chapter line starts, in bytes from the start of the text
+  // (file offset kReaderImageSize).
+  std::vector<std::uint32_t> chapterLines;
+};
+
 // Writes `outputPath`: the 8192-byte ReaderImage, the text of `sourcePath`
 // wrapped for the console's screen (lines ended by CR), then one NUL.
 //
-// The source is read with text-mode rules (CR LF as LF, 0x1A ends it).
-// InputIsHtml first converts it into "tagstrip.tmp", UnwrapFirst joins its
-// lines into "unwrap.tmp"; both names lie in the current working directory,
-// so two builds must not run in one directory at once. Before each stage a
-// label ("TAGSTRIP\n", "UNWRAP\n", "WRAP\n") goes to standard error. The
-// output is created only after those stages succeeded, and after a
-// successful build both temporary names are deleted.
+// The source is read with text-mode rules (CR LF as LF, 0x1A ends it). The
+// optional stages run in a fixed order, each into a temporary file of its
+// own in the current working directory ("tagstrip.tmp" for InputIsHtml,
+// "unwrap.tmp" for UnwrapFirst), so two builds must not run in one
+// directory at once. Before each stage a label ("TAGSTRIP\n", "UNWRAP\n",
+// "WRAP\n") goes to standard error. The output is created only after those
+// stages succeeded, and after a successful build every temporary name is
+// deleted.
 //
-// Returns a BuildResult. A failure returns at once, closing what is open and
-// deleting nothing, except that a temporary file that a read or write error
-// left incomplete is removed. When `failure` is given, it tells what failed.
+// The output is replaced only by a complete book (see OutputFile): a
+// failure leaves an existing output as it was. An output that is the
+// source file itself is refused (OutputIsSource), and so is a book whose
+// output, or any temporary file, would pass kCartridgeLimit, or whose
+// source goes on past kSourceLimit (BookTooLarge): an endless source ends.
+//
+// Returns a BuildResult. A failure returns at once, closing what is open;
+// the temporary files of the stages that succeeded stay, one that a stage
+// left incomplete is removed. When `failure` is given, it tells what
+// failed; when `report` is given, a success fills it.
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
+                     BuildFailure* failure, BuildReport* report);
 BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
                      BuildFailure* failure);
 BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags);
+
+// BuildRom into a stream the caller owns and keeps open (standard output);
+// it is flushed, not closed. Nothing is replaced, so the same-file check
+// does not apply.
+BuildResult BuildRomInto(const char* sourcePath, std::FILE* output, BuildFlags flags,
+                         BuildFailure* failure, BuildReport* report);
+
+// How much of a source a build reads at most: a book that fits a cartridge
+// never needs more, even as markup-heavy HTML or two bytes a character.
+inline constexpr long long kSourceLimit = 4 * kCartridgeLimit;
+
+// The names of every temporary file a build may make in its working
+// directory, for a caller that must remove them itself.
+std::vector<const char*> BuildTemporaryFileNames();

@@ -9,14 +9,24 @@ constexpr unsigned char kLf = '\n';
 constexpr unsigned char kCtrlZ = 0x1A;  // ends a text file
 }  // namespace
 
+bool ByteInput::MustStop() {
+  if (stop_ != nullptr && stop_(stopContext_)) stopped_ = true;
+  return stopped_;
+}
+
 bool ByteInput::Refill() {
   while (!ended_ && file_ != nullptr) {
+    if (MustStop()) {
+      ended_ = true;
+      break;
+    }
     next_ = block_ + 1;
     if (heldCr_) {
       *--next_ = kCr;
       heldCr_ = false;
     }
     std::size_t count = std::fread(block_ + 1, 1, kBlockSize, file_);
+    bytesRead_ += static_cast<long long>(count);
     // fread comes back short only at the end of the stream or on an error.
     if (count < kBlockSize) {
       ended_ = true;
@@ -31,7 +41,11 @@ bool ByteInput::Refill() {
 
 void ByteInput::ApplyTextMode() {
   if (void* ctrlZ = std::memchr(next_, kCtrlZ, end_ - next_)) {
+    afterCtrlZ_ = end_ - static_cast<unsigned char*>(ctrlZ) - 1;
     end_ = static_cast<unsigned char*>(ctrlZ);
+    // A short block was the stream's last; after a full one, SkipRest()
+    // reads on.
+    readAll_ = ended_;
     ended_ = true;
   }
   // Drop the CR of every CR LF pair, moving the bytes between pairs down.
@@ -52,4 +66,15 @@ void ByteInput::ApplyTextMode() {
     heldCr_ = true;
     --end_;
   }
+}
+
+long long ByteInput::SkipRest() {
+  if (afterCtrlZ_ < 0) return 0;
+  while (!readAll_ && file_ != nullptr && !MustStop()) {
+    std::size_t count = std::fread(block_ + 1, 1, kBlockSize, file_);
+    bytesRead_ += static_cast<long long>(count);
+    afterCtrlZ_ += static_cast<long long>(count);
+    if (count < kBlockSize) readAll_ = true;
+  }
+  return afterCtrlZ_;
 }

@@ -68,6 +68,22 @@ class ByteInput {
   // The errno value of a read error that ended the input, or 0.
   int readError() const { return readError_; }
 
+  // Makes the input end early, as at its end, once `stop(context)` returns
+  // true; it is asked before each block is read. stopped() then tells.
+  void StopWhen(bool (*stop)(const void* context), const void* context) {
+    stop_ = stop;
+    stopContext_ = context;
+  }
+  bool stopped() const { return stopped_; }
+
+  // Bytes read from the stream so far, before the text-mode rules.
+  long long bytesRead() const { return bytesRead_; }
+
+  // After the input ended, reads the rest of the stream (as far as the stop
+  // condition lets it) and returns the bytes that a 0x1A left out, which
+  // that byte itself is not counted among.
+  long long SkipRest();
+
   ByteBlock NextBlock() {
     if (!Refill()) return {block_, block_};
     return {next_, end_};
@@ -83,9 +99,18 @@ class ByteInput {
   // Applies the text-mode rules to the block [next_, end_).
   void ApplyTextMode();
 
+  // True when the stop condition holds; then the input ends.
+  bool MustStop();
+
   std::FILE* file_;
   bool textMode_;
+  bool (*stop_)(const void*) = nullptr;
+  const void* stopContext_ = nullptr;
+  bool stopped_ = false;
+  long long bytesRead_ = 0;
+  long long afterCtrlZ_ = -1;  // bytes behind a 0x1A in its block; -1: no 0x1A
   bool ended_ = false;   // nothing more is read from the stream
+  bool readAll_ = false;  // the stream's end was reached (for SkipRest)
   bool heldCr_ = false;  // the last block ended in a CR that an LF may follow
   int readError_ = 0;
   unsigned char* next_ = nullptr;

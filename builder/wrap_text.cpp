@@ -62,7 +62,8 @@ bool IsBreakCharacter(unsigned char c) { return c == ' ' || c == '\t' || c == '-
 
 class Wrapper {
  public:
-  Wrapper(std::FILE* output, int limit) : output_(output), limit_(limit) {}
+  Wrapper(std::FILE* output, int limit, WrappedText* figures)
+      : output_(output), limit_(limit), figures_(figures) {}
 
   // Wraps one block of input. The line that its end interrupts is kept.
   void Wrap(unsigned char* next, unsigned char* end) {
@@ -140,6 +141,7 @@ class Wrapper {
   // Writes the first `count` bytes of the line and a CR.
   void WriteLine(int count, const unsigned char* lineStart) {
     if (pendingLength_ + count + 1 > kPendingSize) Flush();
+    if (figures_ != nullptr) Count(count, lineStart);
     int fromBuffer = std::min(count, carried_);
     std::memcpy(pending_ + pendingLength_, line_, fromBuffer);
     std::memcpy(pending_ + pendingLength_ + fromBuffer, lineStart, count - fromBuffer);
@@ -162,7 +164,17 @@ class Wrapper {
 
   void Flush() {
     WriteBytes(pending_, pendingLength_, output_);
+    if (figures_ != nullptr) figures_->bytes += pendingLength_;
     pendingLength_ = 0;
+  }
+
+  // Counts the line of `count` bytes about to be written.
+  void Count(int count, const unsigned char* lineStart) {
+    ++figures_->lines;
+    if (count > 0 && (carried_ > 0 ? line_[0] : lineStart[0]) == '~') {
+      figures_->chapterLines.push_back(
+          static_cast<std::uint32_t>(figures_->bytes + pendingLength_));
+    }
   }
 
   // Moves bytes of the unfinished line from the block into the buffer.
@@ -173,6 +185,7 @@ class Wrapper {
 
   std::FILE* output_;
   int limit_;
+  WrappedText* figures_;  // null when nobody counts
   unsigned char line_[kMaxLineLimit / 2];
   int carried_ = 0;  // bytes of the line in line_
   int width_ = 0;    // width of the line so far, at block ends
@@ -222,16 +235,28 @@ unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
 
 }  // namespace
 
-int WrapText(ByteInput& input, std::FILE* output, int limit) {
+namespace {
+
+int Wrap(ByteInput& input, std::FILE* output, int limit, WrappedText* figures) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
 
-  Wrapper wrapper(output, limit);
+  Wrapper wrapper(output, limit, figures);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     wrapper.Wrap(block.begin(), block.end());
   }
   wrapper.Finish();
   return 0;
+}
+
+}  // namespace
+
+int WrapText(ByteInput& input, std::FILE* output, int limit) {
+  return Wrap(input, output, limit, nullptr);
+}
+
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures) {
+  return Wrap(input, output, limit, &figures);
 }
 
 int WrapText(std::FILE* input, std::FILE* output, int limit) {

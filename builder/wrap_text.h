@@ -2,7 +2,9 @@
 // console's 240-pixel screen, measured with the reader font's widths.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "builder/byte_input.h"
 
@@ -26,3 +28,17 @@ inline constexpr int kMaxLineLimit = 240;
 // `limit` is not within 1..kMaxLineLimit.
 int WrapText(ByteInput& input, std::FILE* output, int limit);
 int WrapText(std::FILE* input, std::FILE* output, int limit);
+
+// What WrapText wrote, counted while it writes, so that nobody needs to
+// read the output again.
+struct WrappedText {
+  long long bytes = 0;  // handed to the output stream so far
+  long long lines = 0;  // CRs written
+  // Where each line that starts with '~' (a chapter on the console) starts,
+  // counted in bytes from the first byte this call wrote.
+  std::vector<std::uint32_t> chapterLines;
+};
+
+// WrapText that also fills `figures`; `bytes` grows while it runs, a few
+// KiB at a time, so that a caller watching it can stop the input early.
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures);

@@ -1,60 +1,44 @@
 #include "cli/build_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "builder/build_rom.h"
-#include "builder/reader_image.h"
+#include "cli/build_options.h"
+#include "cli/interrupts.h"
 #include "cli/messages.h"
-#include "cli/private_directory.h"
-#include "gui/ops/frontend_ops.h"
+#include "gui/ops/private_build.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
+// Whether `path` is where standard output goes (/dev/stdout, or the file
+// it was redirected to): the summary must then stay out of the book.
+bool IsStandardOutput(const std::string& path) {
+#if defined(_WIN32)
+  (void)path;
+  return false;
+#else
+  struct stat out {};
+  struct stat named {};
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+#endif
+}
+
 // A book larger than this does not fit a multiboot transfer into work RAM.
 constexpr long long kMultibootLimit = 256 * 1024;
-// A book larger than this does not fit a cartridge.
-constexpr long long kCartridgeLimit = 32 * 1024 * 1024;
 
-// Exit status when no private working directory can be made.
+// Exit status when no private working directory can be made (sysexits'
+// EX_CANTCREAT).
 constexpr int kSetupError = 73;
 
-constexpr const char* kBuildUsage =
-    "usage: quillark build SOURCE [-o OUTPUT] [--html | --no-html] [--unwrap]";
-
-struct BuildOptions {
-  std::string source;
-  std::string output;  // empty: derived from the source
-  std::optional<bool> html;
-  bool unwrap = false;
-};
-
-bool ParseOptions(int argc, char** args, BuildOptions& options) {
-  for (int i = 0; i < argc; ++i) {
-    const char* arg = args[i];
-    if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) {
-      if (++i == argc) return false;
-      options.output = args[i];
-    } else if (std::strcmp(arg, "--html") == 0) {
-      options.html = true;
-    } else if (std::strcmp(arg, "--no-html") == 0) {
-      options.html = false;
-    } else if (std::strcmp(arg, "--unwrap") == 0) {
-      options.unwrap = true;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      return false;
-    } else if (options.source.empty()) {
-      options.source = arg;
-    } else {
-      return false;
-    }
-  }
-  return !options.source.empty();
-}
+const std::string kBuildUsage =
+    std::string("usage: quillark build SOURCE ") + kBuildOptionsSynopsis;
 
 // The part of the build that a failure code names; the file and the
 // action tell the rest.
@@ -69,88 +53,75 @@ const char* StepOf(BuildResult result) {
   }
 }
 
-struct BookFigures {
-  long long size = 0;
-  long long lines = 0;
-  long long chapters = 0;  // lines that start with '~'
-};
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-// Reads the text behind the reader image back and counts its lines.
-BookFigures MeasureBook(const std::string& path) {
-  BookFigures figures;
-  std::error_code error;
-  figures.size = static_cast<long long>(std::filesystem::file_size(path, error));
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return figures;
-  std::fseek(file, static_cast<long>(kReaderImageSize), SEEK_SET);
-  bool lineStart = true;
-  for (int c; (c = std::fgetc(file)) != EOF && c != '\0';) {
-    if (lineStart && c == '~') ++figures.chapters;
-    lineStart = c == '\r';
-    if (c == '\r') ++figures.lines;
+std::string FailureMessage(const PrivateBuild& build, const std::string& source,
+                           const std::string& output) {
+  const BuildFailure& failure = build.failure;
+  if (build.result == OutputIsSource) {
+    std::string named = output == "standard output" ? output : "the output " + Quoted(output);
+    return "build refused: " + named + " is the source " + Quoted(source) +
+           " itself; name another output with -o";
   }
-  std::fclose(file);
-  return figures;
+  if (build.result == BookTooLarge) {
+    if (build.failedPath == source && !build.failedPathIsTemporary) {
+      return "build failed: the book is too large: the source " + Quoted(source) +
+             " goes on past 128 MiB, more than a book for the largest cartridge (32 MiB) needs";
+    }
+    return "build failed: the book is too large: the text of " + Quoted(source) +
+           " passes the largest cartridge (32 MiB)";
+  }
+  std::string path = build.failedPathIsTemporary ? build.failedPath + "' (temporary file)"
+                                                 : build.failedPath + "'";
+  return std::string("build failed") + StepOf(build.result) + ": cannot " + failure.action +
+         " '" + path + ": " + SystemErrorText(failure.systemError);
 }
 
 }  // namespace
 
 int RunBuildCommand(int argc, char** args) {
   BuildOptions options;
-  if (!ParseOptions(argc, args, options)) {
-    PrintError(kBuildUsage);
+  std::string problem = ParseBuildOptions(argc, args, options);
+  if (options.help) {
+    std::printf("%s\n\nMakes a GBA cartridge image that reads SOURCE.\n\nOptions:\n%s",
+                kBuildUsage.c_str(), kBuildOptionsHelp);
+    return 0;
+  }
+  if (!problem.empty()) {
+    PrintError(problem);
+    PrintError(kBuildUsage + " (try 'quillark build --help')");
     return kUsageError;
   }
-  if (options.output.empty()) options.output = DeriveRomPath(options.source);
-  BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)),
-                                    options.unwrap);
+  const std::string output = OutputPathOf(options);
+  const std::string outputName = output == "-" ? "standard output" : output;
+  // /dev/stdout, or the file standard output goes to, is written as
+  // standard output is: directly, as a redirection means it.
+  const bool toStandardOutput = output == "-" || IsStandardOutput(output);
+  // With the book on standard output, the summary goes beside the labels.
+  std::FILE* summary = toStandardOutput ? stderr : stdout;
 
-  // Both paths are resolved before the build moves into its own directory.
-  std::error_code sourceError;
-  std::error_code outputError;
-  std::string source = std::filesystem::absolute(options.source, sourceError).string();
-  std::string output = std::filesystem::absolute(options.output, outputError).string();
-  if (sourceError || outputError) {
-    PrintError("cannot resolve the paths: " + (sourceError ? sourceError : outputError).message());
+  HandleInterrupts();
+  PrivateBuild build = BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options),
+                                            toStandardOutput ? stdout : nullptr);
+  if (int status = InterruptExitStatus()) return status;
+  if (build.setupError) {
+    PrintError("cannot create a private working directory: " + build.setupError.message());
     return kSetupError;
   }
-
-  BuildFailure failure;
-  BuildResult result;
-  {
-    PrivateWorkingDirectory directory;
-    if (!directory.ok()) {
-      PrintError("cannot create a private working directory: " + directory.error().message());
-      return kSetupError;
-    }
-    result = BuildRom(source.c_str(), output.c_str(), flags, &failure);
+  if (build.result != BuildOk) {
+    PrintError(FailureMessage(build, options.source, outputName));
+    return build.result;
   }
 
-  if (result != BuildOk) {
-    std::string path = failure.path == source ? options.source
-                       : failure.path == output ? options.output
-                                                : std::string(failure.path) + " (temporary file)";
-    PrintError(std::string("build failed") + StepOf(result) + ": cannot " + failure.action +
-               " '" + path + "': " + SystemErrorText(failure.systemError));
-    return result;
+  const BuildReport& book = build.report;
+  if (book.bytesAfterCtrlZ > 0) {
+    PrintWarning(Quoted(options.source) + ": the " + std::to_string(book.bytesAfterCtrlZ) +
+                 " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
   }
-
-  // The output's folder can vanish while the build writes into it; the
-  // file that was written is then gone with it.
-  std::error_code gone;
-  if (!std::filesystem::exists(output, gone)) {
-    PrintError("build failed: the output '" + options.output + "' is gone: " +
-               SystemErrorText(gone ? gone.value() : ENOENT));
-    return WriteOrReadFailed;
-  }
-
-  BookFigures book = MeasureBook(output);
-  std::printf("%s: %lld bytes, %lld lines, %lld chapters\n", options.output.c_str(), book.size,
-              book.lines, book.chapters);
-  if (book.size > kCartridgeLimit) {
-    PrintWarning(options.output + " is larger than a 32 MiB cartridge");
-  } else if (book.size > kMultibootLimit) {
-    PrintWarning(options.output + " is larger than 256 KiB: too big for a multiboot transfer");
+  std::fprintf(summary, "%s: %lld bytes, %lld lines, %lld chapters\n", outputName.c_str(),
+               book.bytes, book.lines, book.chapters);
+  if (book.bytes > kMultibootLimit) {
+    PrintWarning(outputName + " is larger than 256 KiB: too big for a multiboot transfer");
   }
   return BuildOk;
 }

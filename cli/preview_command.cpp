@@ -11,8 +11,8 @@
 
 #include "builder/build_rom.h"
 #include "cli/messages.h"
-#include "cli/private_directory.h"
 #include "gui/ops/frontend_ops.h"
+#include "gui/ops/private_build.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
@@ -125,23 +125,36 @@ bool HasGbaExtension(const std::string& path) {
 // Returns 0, or the exit status with the message printed.
 int BuildSource(const PreviewOptions& options, const std::string& source, std::vector<std::uint8_t>& file) {
   const BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.input)), options.unwrap);
-  PrivateWorkingDirectory directory;
-  if (!directory.ok()) {
-    PrintError("cannot create a private working directory: " + directory.error().message());
+  // The book goes into an anonymous temporary file, read back from there.
+  std::FILE* book = std::tmpfile();
+  if (book == nullptr) {
+    PrintError("cannot create a temporary file for the book: " + SystemErrorText(errno));
     return kSetupError;
   }
-  const char* book = "preview.gba";
-  BuildFailure failure;
-  const BuildResult result = BuildRom(source.c_str(), book, flags, &failure);
-  if (result != BuildOk) {
-    const std::string path = failure.path == source ? options.input : std::string(failure.path) + " (temporary file)";
-    PrintError(std::string("build failed: cannot ") + failure.action + " '" + path +
-               "': " + SystemErrorText(failure.systemError));
-    return result;
+  const PrivateBuild build = BuildInPrivateFolder(source, "the preview's book", flags, book);
+  if (build.setupError) {
+    std::fclose(book);
+    PrintError("cannot create a private working directory: " + build.setupError.message());
+    return kSetupError;
   }
-  std::string why;
-  if (!ReadWholeFile(book, file, why)) {
-    PrintError(std::string("cannot read the built book back: ") + why);
+  if (build.result != BuildOk) {
+    std::fclose(book);
+    const std::string path = build.failedPathIsTemporary ? build.failedPath + " (temporary file)"
+                                                         : options.input;
+    PrintError(std::string("build failed: cannot ") + build.failure.action + " '" + path +
+               "': " + SystemErrorText(build.failure.systemError));
+    return build.result;
+  }
+  std::rewind(book);
+  file.clear();
+  unsigned char block[64 * 1024];
+  for (std::size_t count; (count = std::fread(block, 1, sizeof block, book)) > 0;) {
+    file.insert(file.end(), block, block + count);
+  }
+  const bool readError = std::ferror(book) != 0;
+  std::fclose(book);
+  if (readError) {
+    PrintError("cannot read the built book back");
     return WriteOrReadFailed;
   }
   return 0;

@@ -59,12 +59,8 @@ TEST_F(BuildRomReopenTest, TemporaryFileCannotBeReopened) {
     EXPECT_STREQ(failure.path, c.file);
     EXPECT_EQ(failure.systemError, EACCES);
     EXPECT_TRUE(Exists(c.file));
-    // Failure 5 leaves the output holding the image alone.
-    if (c.result == WrapStageFailed) {
-      EXPECT_EQ(std::filesystem::file_size("book.gba"), 8192u);
-    } else {
-      EXPECT_FALSE(Exists("book.gba"));
-    }
+    // No failure makes an output, not even one holding the image alone.
+    EXPECT_FALSE(Exists("book.gba"));
   }
 }
 

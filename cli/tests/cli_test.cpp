@@ -158,17 +158,21 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "folder"}));
 }
 
-TEST_F(QuillarkTest, BuildWarnsAboutSizeButSucceeds) {
+TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
   WriteFile("big.txt", std::string(300 * 1024, 'a'));
   Result multiboot = Shell("quillark build big.txt");
   EXPECT_EQ(multiboot.status, 0);
   EXPECT_NE(multiboot.err.find("quillark: warning: big.GBA is larger than 256 KiB"), std::string::npos);
 
-  WriteFile("huge.txt", std::string(33 * 1024 * 1024, 'a'));
+  WriteFile("huge.txt", std::string(32 * 1024 * 1024 - 8192, 'a'));
+  WriteFile("huge.GBA", "keep");
   Result cartridge = Shell("quillark build huge.txt");
-  EXPECT_EQ(cartridge.status, 0);
-  EXPECT_NE(cartridge.err.find("quillark: warning: huge.GBA is larger than a 32 MiB cartridge"),
-            std::string::npos);
+  EXPECT_EQ(cartridge.status, 8);
+  EXPECT_NE(cartridge.err.find("quillark: build failed: the book is too large: the text of "
+                               "'huge.txt' passes the largest cartridge (32 MiB)\n"),
+            std::string::npos) << cartridge.err;
+  EXPECT_EQ(ReadFile("huge.GBA"), "keep");
+  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.GBA", "huge.txt", "huge.GBA"}));
 }
 
 // Builds started together in one folder each work in a private directory,

@@ -1,7 +1,6 @@
-// Faults around `quillark build` that the command's own tests leave out:
-// sources that are devices or pipes, the output folder or the private
-// working directory vanishing while the build runs, and no place for the
-// temporary files. Each ends in a failure status with a message that names
+// Faults around `quillark build`: sources that are devices or pipes, the
+// output folder or the private working directory vanishing while the build
+// runs, and no place for the temporary files. Each ends in a failure status with a message that names
 // what failed, never in a success, and leaves what the failed step promises.
 //
 // A pipe as the source holds the build at a known step: it waits for more
@@ -125,8 +124,8 @@ TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
   EXPECT_EQ(fs::file_size("pipe.gba"), 8198u);
 }
 
-// The folder of the output goes away after the output was created: the
-// book is lost, so the build must not report it as made.
+// The folder of the output goes away while the book is written into it:
+// the book cannot be put in place, so the build must not report it as made.
 TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
   fs::create_directory("out");
@@ -134,19 +133,19 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   int fd = open("book.txt", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "The first line.\n");
-  EXPECT_TRUE(WaitFor([] { return fs::exists("out/book.gba"); }));
+  EXPECT_TRUE(WaitFor([] { return !Files("out").empty(); }));
   fs::remove_all("out");
   Send(fd, "The rest of the book.\n");
   close(fd);
   Result result = Finish();
   EXPECT_EQ(result.status, 6) << "reported success for a book that is gone: " << result.out;
-  ExpectMessage(result, "build failed: the output 'out/book.gba' is gone: No such file or directory");
+  ExpectMessage(result, "build failed: cannot write 'out/book.gba': No such file or directory");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt"}));
 }
 
 // The private working directory goes away while the HTML stage writes into
-// it: its file cannot be opened again, the wrap stage fails, and the output
-// holds the reader image alone.
+// it: its file cannot be opened again, the wrap stage fails, and no output
+// is made.
 TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
   ASSERT_EQ(mkfifo("book.html", 0644), 0);
   fs::create_directory("tmp");
@@ -168,8 +167,7 @@ TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
   EXPECT_EQ(result.status, 5);
   ExpectMessage(result, "build failed in the wrap stage: cannot reopen 'tagstrip.tmp");
   EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.gba", "book.html", "tmp"}));
-  EXPECT_EQ(fs::file_size("book.gba"), 8192u);
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.html", "tmp"}));
   EXPECT_TRUE(Files("tmp").empty());
 }
 

@@ -1,0 +1,271 @@
+#include "builder/output_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <random>
+
+#include "builder/unfinished_files.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// A suffix no other build is likely to pick; creation still checks.
+std::string RandomSuffix() {
+  static std::atomic<unsigned> counter{0};
+  static const char kDigits[] = "0123456789abcdef";
+  std::random_device device;
+  std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                       static_cast<std::uint64_t>(
+                           std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                       (static_cast<std::uint64_t>(++counter) << 48);
+  std::string suffix = ".";
+  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kDigits[bits & 15];
+  return suffix + ".tmp";
+}
+
+#if defined(_WIN32)
+
+std::wstring Wide(const std::string& path) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  if (size <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(size) - 1);
+  return wide;
+}
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_NAME: return EINVAL;
+    default: return EIO;
+  }
+}
+
+enum class Kind { Missing, Regular, Other };
+
+// What `path` names now; a device or a pipe (NUL, CON, \\.\pipe\...) is
+// Other.
+Kind KindOf(const std::wstring& path, bool& readOnly) {
+  readOnly = false;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Kind::Missing;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return Kind::Other;
+  }
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Kind::Other;
+  DWORD type = GetFileType(file);
+  CloseHandle(file);
+  if (type != FILE_TYPE_DISK) return Kind::Other;
+  readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  return Kind::Regular;
+}
+
+#endif
+
+}  // namespace
+
+int CloseWritten(std::FILE* file) {
+  int error = 0;
+  if (std::fflush(file) != 0 || std::ferror(file)) error = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
+void OutputFile::Use(std::FILE* stream) {
+  Abandon();
+  stream_ = stream;
+  owned_ = false;
+}
+
+#if defined(_WIN32)
+
+int OutputFile::Open(const char* path) {
+  Abandon();
+  errno = 0;
+  bool readOnly = false;
+  switch (KindOf(Wide(path), readOnly)) {
+    case Kind::Other:
+      stream_ = std::fopen(path, "wb");
+      owned_ = stream_ != nullptr;
+      return stream_ != nullptr ? 0 : (errno != 0 ? errno : EIO);
+    case Kind::Regular:
+      if (readOnly) return EACCES;
+      return OpenTemporary(path);
+    case Kind::Missing: break;
+  }
+  return OpenTemporary(path);
+}
+
+int OutputFile::OpenTemporary(const std::string& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = target + RandomSuffix();
+    std::wstring wide = Wide(temporary);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return ErrnoOf(error);
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);
+    std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (stream == nullptr) {
+      if (fd < 0) CloseHandle(file); else _close(fd);
+      DeleteFileW(wide.c_str());
+      return EIO;
+    }
+    stream_ = stream;
+    owned_ = true;
+    target_ = target;
+    temporary_ = temporary;
+    tracked_ = TrackUnfinishedFile(temporary);
+    return 0;
+  }
+  return EEXIST;
+}
+
+namespace {
+int Replace(const std::string& temporary, const std::string& target) {
+  if (MoveFileExW(Wide(temporary).c_str(), Wide(target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return ErrnoOf(GetLastError());
+}
+void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+}  // namespace
+
+#else
+
+int OutputFile::Open(const char* path) {
+  Abandon();
+  std::string target = path;
+  struct stat status {};
+  if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
+    // The book goes where the link points, as writing through it would put
+    // it; the link itself stays.
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) != nullptr) target = resolved;
+  }
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) return errno;
+    // A dangling link: writing through it creates the file it names.
+    if (target == path && lstat(path, &status) == 0) {
+      stream_ = std::fopen(path, "wb");
+      owned_ = stream_ != nullptr;
+      return stream_ != nullptr ? 0 : errno;
+    }
+    return OpenTemporary(target);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = 0;
+    stream_ = std::fopen(path, "wb");
+    owned_ = stream_ != nullptr;
+    return stream_ != nullptr ? 0 : (errno != 0 ? errno : EIO);
+  }
+  if (access(target.c_str(), W_OK) != 0) return errno;
+  int result = OpenTemporary(target);
+  // The new file keeps the old one's permissions.
+  if (result == 0) fchmod(fileno(stream_), status.st_mode & 07777);
+  return result;
+}
+
+int OutputFile::OpenTemporary(const std::string& target) {
+  // No interrupt between creating the file and tracking it.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  int result = EEXIST;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = target + RandomSuffix();
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      result = errno;
+      break;
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+      result = errno;
+      close(fd);
+      unlink(temporary.c_str());
+      break;
+    }
+    stream_ = stream;
+    owned_ = true;
+    target_ = target;
+    temporary_ = temporary;
+    tracked_ = TrackUnfinishedFile(temporary);
+    result = 0;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
+
+namespace {
+int Replace(const std::string& temporary, const std::string& target) {
+  return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+}  // namespace
+
+#endif
+
+int OutputFile::Commit() {
+  if (stream_ == nullptr) return EBADF;
+  int error = 0;
+  if (owned_) {
+    error = CloseWritten(stream_);
+  } else if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+    error = errno != 0 ? errno : EIO;
+  }
+  stream_ = nullptr;
+  if (!temporary_.empty()) {
+    if (error == 0) error = Replace(temporary_, target_);
+    if (error != 0) RemoveFile(temporary_);
+    ForgetUnfinishedFile(tracked_);
+    tracked_ = -1;
+    temporary_.clear();
+  }
+  return error;
+}
+
+void OutputFile::Abandon() {
+  if (stream_ != nullptr && owned_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) {
+    RemoveFile(temporary_);
+    ForgetUnfinishedFile(tracked_);
+    tracked_ = -1;
+    temporary_.clear();
+  }
+}

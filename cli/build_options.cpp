@@ -1,0 +1,104 @@
+#include "cli/build_options.h"
+
+#include <cstring>
+
+#include "gui/ops/frontend_ops.h"
+
+namespace {
+
+// One option of the table below; `value` names the argument it takes, or
+// is null.
+struct Option {
+  const char* name;
+  const char* alias;
+  const char* value;
+  std::string (*apply)(BuildOptions& options, const char* value);
+};
+
+// A new option is one line here and one in kBuildOptionsHelp.
+const Option kOptions[] = {
+    {"--output", "-o", "OUTPUT",
+     [](BuildOptions& options, const char* value) -> std::string {
+       if (*value == '\0') return "the output name is empty";
+       options.output = value;
+       return "";
+     }},
+    {"--html", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.html = true;
+       return "";
+     }},
+    {"--no-html", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.html = false;
+       return "";
+     }},
+    {"--unwrap", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.unwrap = true;
+       return "";
+     }},
+    {"--help", "-h", nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.help = true;
+       return "";
+     }},
+};
+
+const Option* FindOption(const char* arg) {
+  for (const Option& option : kOptions) {
+    if (std::strcmp(arg, option.name) == 0) return &option;
+    if (option.alias != nullptr && std::strcmp(arg, option.alias) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* const kBuildOptionsSynopsis = "[-o OUTPUT] [--html | --no-html] [--unwrap]";
+
+const char* const kBuildOptionsHelp =
+    "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
+    "                       extension replaced by .GBA); '-' is standard output\n"
+    "  --html               convert SOURCE from HTML first\n"
+    "  --no-html            SOURCE is plain text, whatever its extension\n"
+    "                       (without either, an extension starting .htm is HTML)\n"
+    "  --unwrap             join hard-wrapped lines into paragraphs first\n"
+    "  --                   what follows is SOURCE, even if it starts with '-'\n";
+
+std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = args[i];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      const Option* option = FindOption(arg);
+      if (option == nullptr) return std::string("unknown option '") + arg + "'";
+      const char* value = nullptr;
+      if (option->value != nullptr) {
+        if (++i == argc) return std::string(arg) + " needs " + option->value;
+        value = args[i];
+      }
+      std::string error = option->apply(options, value);
+      if (!error.empty()) return error;
+      if (options.help) return "";
+      continue;
+    }
+    if (!options.source.empty()) return std::string("more than one source ('") + arg + "')";
+    if (*arg == '\0') return "the source name is empty";
+    options.source = arg;
+  }
+  if (options.source.empty()) return "no source named";
+  return "";
+}
+
+BuildFlags BuildFlagsOf(const BuildOptions& options) {
+  return MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)), options.unwrap);
+}
+
+std::string OutputPathOf(const BuildOptions& options) {
+  return options.output.value_or(DeriveRomPath(options.source));
+}

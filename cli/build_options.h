@@ -1,0 +1,32 @@
+// The build command's options, apart from the build: `quillark build` and
+// every other command that builds a book (a preview) read them alike.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "builder/build_flags.h"
+
+struct BuildOptions {
+  std::string source;
+  std::optional<std::string> output;  // absent: derived from the source; "-": standard output
+  std::optional<bool> html;           // absent: guessed from the source's extension
+  bool unwrap = false;
+  bool help = false;                  // --help was given: nothing else counts
+};
+
+// The options as a usage line shows them, after SOURCE.
+extern const char* const kBuildOptionsSynopsis;
+// One line per option, for a command's --help.
+extern const char* const kBuildOptionsHelp;
+
+// Reads the arguments after the verb into `options`. Returns an empty
+// string, or what is wrong with them. `--` ends the options, so that a
+// source may start with '-'.
+std::string ParseBuildOptions(int argc, char** args, BuildOptions& options);
+
+// The flags for BuildRom, with the HTML guess made.
+BuildFlags BuildFlagsOf(const BuildOptions& options);
+
+// The output path: as given, or the source's path with ".GBA".
+std::string OutputPathOf(const BuildOptions& options);
