@@ -4,43 +4,13 @@
 #include <cstring>
 
 #include "builder/build_rom.h"
-#include "builder/reader_image.h"
-#include "cli/private_directory.h"
 #include "gui/ops/frontend_ops.h"
+#include "gui/ops/private_build.h"
 
 namespace {
 
 // A book larger than this does not fit a multiboot transfer into work RAM.
 constexpr long long kMultibootLimit = 256 * 1024;
-// A book larger than this does not fit a cartridge.
-constexpr long long kCartridgeLimit = 32 * 1024 * 1024;
-
-struct BookFigures {
-  long long size = 0;
-  long long lines = 0;
-  long long chapters = 0;  // lines that start with '~'
-};
-
-// Reads the text behind the reader image back and counts its lines, as the
-// command line does for its summary.
-BookFigures MeasureBook(const char* path) {
-  BookFigures figures;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return figures;
-  bool lineStart = true;
-  long long offset = 0;
-  for (int c; (c = std::fgetc(file)) != EOF; ++offset) {
-    if (offset < static_cast<long long>(kReaderImageSize)) continue;
-    if (c == '\0') break;
-    if (lineStart && c == '~') ++figures.chapters;
-    lineStart = c == '\r';
-    if (c == '\r') ++figures.lines;
-  }
-  std::fseek(file, 0, SEEK_END);
-  figures.size = std::ftell(file);
-  std::fclose(file);
-  return figures;
-}
 
 // What went wrong, for someone who only chose a file and pressed Build.
 std::string PlainError(BuildResult code, const BuildFailure& failure) {
@@ -52,6 +22,8 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
     case OutputOpenFailed: what = "The cartridge image could not be created."; break;
     case WrapStageFailed: what = "The text could not be wrapped for the screen."; break;
     case WriteOrReadFailed: what = "The book could not be read or written completely."; break;
+    case OutputIsSource: what = "The cartridge image would replace the book itself."; break;
+    case BookTooLarge: what = "The book is larger than the largest cartridge (32 MiB)."; break;
     default: what = "The build failed (step " + std::to_string(code) + ")."; break;
   }
   if (failure.systemError != 0) {
@@ -83,29 +55,24 @@ void AppendJsonString(std::string& json, const std::string& text) {
 PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
                              const std::string& fileName, BuildFlags flags) {
   PageBuildResult result;
-  BuildFailure failure;
-  {
-    PrivateWorkingDirectory directory;
-    if (!directory.ok()) {
-      result.code = WriteOrReadFailed;
-      result.error = "No private folder for the build: " + directory.error().message() + ".";
-      return result;
-    }
-    result.code = BuildRom(sourcePath, outputPath, flags, &failure);
+  PrivateBuild build = BuildInPrivateFolder(sourcePath, outputPath, flags);
+  if (build.setupError) {
+    result.code = WriteOrReadFailed;
+    result.error = "No private folder for the build: " + build.setupError.message() + ".";
+    return result;
   }
+  result.code = build.result;
   if (result.code != BuildOk) {
-    result.error = PlainError(result.code, failure);
+    result.error = PlainError(result.code, build.failure);
     return result;
   }
 
   std::string romName = DeriveRomPath(fileName);
-  BookFigures book = MeasureBook(outputPath);
-  result.summary = romName + ": " + std::to_string(book.size) + " bytes, " +
+  const BuildReport& book = build.report;
+  result.summary = romName + ": " + std::to_string(book.bytes) + " bytes, " +
                    std::to_string(book.lines) + " lines, " + std::to_string(book.chapters) +
                    " chapters";
-  if (book.size > kCartridgeLimit) {
-    result.warnings.push_back(romName + " is larger than a 32 MiB cartridge");
-  } else if (book.size > kMultibootLimit) {
+  if (book.bytes > kMultibootLimit) {
     result.warnings.push_back(romName + " is larger than 256 KiB: too big for a multiboot transfer");
   }
   return result;
