@@ -20,7 +20,7 @@
 #include "book.h"
 #include "builder/wrap_text.h"
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct Turn {
 // Presses `keys` and counts from the key sample that sees them to the flip
 // and to the wait for the next frame.
 Turn MeasureTurn(Console& console, std::uint32_t keys) {
-  const std::uint32_t sample = IwramAddress("SampleKeys");
+  const std::uint32_t sample = SymbolAddress("SampleKeys");
   const std::uint32_t wait = sample - 4;  // the VBlankIntrWait before it
   const std::uint32_t page = console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
   console.SetKeys(keys);
@@ -132,14 +132,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::uint8_t>& image = ReaderImageBytes();
-  const std::uint32_t code_start = ROM_BASE + IMAGE_CODE;
-  const std::uint32_t iwram_start = SymbolAddress("IwramCodeStart");
-  const std::uint32_t code_end = SymbolAddress("IwramCodeEnd");
+  const std::uint32_t in_place = SymbolAddress("IwramCodeImage") - IMAGE_CODE_ADDRESS;
+  const std::uint32_t in_iwram = SymbolAddress("IwramCodeEnd") - SymbolAddress("IwramCodeStart");
   const std::size_t font = ImageWord(IMAGE_POINTER_TABLE + PT_FONT) & 0x00FFFFFF;
   const std::size_t font_bytes = Lz77StreamLength(image, font);
   std::printf("Reader image\n");
   std::printf("  code                %5u bytes (%u run in place, %u copied to internal work RAM)\n",
-              code_end - code_start, iwram_start - code_start, code_end - iwram_start);
+              in_place + in_iwram, in_place, in_iwram);
   std::printf("  compressed font     %5zu bytes at 0x%04zX; room below 0x2000: %zu bytes, %zu left\n",
               font_bytes, font, IMAGE_BYTES - font, IMAGE_BYTES - font - font_bytes);
   // Emulators and flash cartridges look for the save type's id in the padding.

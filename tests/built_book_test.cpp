@@ -11,7 +11,7 @@
 
 #include "book.h"
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 

@@ -29,7 +29,7 @@
 #include "book.h"
 #include "builder/wrap_text.h"
 #include "fuzz/stage_io.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 #include "watched_console.h"
 
 namespace {
@@ -206,8 +206,8 @@ class ReaderRun {
   // 16-byte blocks from TextStart, so in the block that holds the NUL it may
   // read up to 15 bytes past it. The only read behind the NUL let through.
   bool IsStartupBlockRead(const WatchedConsole::Read& read) const {
-    static const std::uint32_t search = IwramAddress("CheckSavedPosition");
-    static const std::uint32_t searchEnd = IwramAddress("MainLoop");
+    static const std::uint32_t search = SymbolAddress("CheckSavedPosition");
+    static const std::uint32_t searchEnd = SymbolAddress("MainLoop");
     return read.pc >= search && read.pc < searchEnd && read.address >> 4 == textEnd_ >> 4;
   }
 
@@ -249,7 +249,7 @@ class ReaderRun {
       console_->SetKeys(0);
       console_->RunFrame();
       console_->SetKeys(kMoveKeys[Below(random_, 8)]);
-      const std::uint32_t save = IwramAddress("SavePosition");
+      const std::uint32_t save = SymbolAddress("SavePosition");
       for (int i = 0; i < kStepsToSave && console_->Pc() != save; ++i) console_->Step();
       if (console_->Pc() != save) return Fail("a move key brought no save");
       for (int i = Below(random_, kStepsInSave); i > 0; --i) console_->Step();

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 

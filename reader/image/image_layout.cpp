@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRomEntryBranch = 0xEA000039;  // B from 0x0000 to 0x00EC
-constexpr std::uint32_t kRamEntryBranch = 0xEA000009;  // B from 0x00C0 to 0x00EC
-constexpr std::size_t kTextOffset = kImageSize;        // the book follows the image
-
 std::size_t AlignWord(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
 
 void Put32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value) {

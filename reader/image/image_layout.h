@@ -9,45 +9,57 @@
 #include <vector>
 
 #include "glyph_strip.h"
+#include "reader/reader_layout.h"
 
-inline constexpr std::size_t kImageSize = 0x2000;
-inline constexpr std::uint32_t kRomBase = 0x08000000;
+// Offsets and addresses from the one layout header, as typed constants.
+inline constexpr std::size_t kImageSize = IMAGE_BYTES;
+inline constexpr std::uint32_t kRomBase = ROM_BASE;
 
-inline constexpr std::size_t kRomEntryOffset = 0x0000;
-inline constexpr std::size_t kLogoOffset = 0x0004;
-inline constexpr std::size_t kLogoSize = 156;
-inline constexpr std::size_t kTitleOffset = 0x00A0;
-inline constexpr std::size_t kGameCodeOffset = 0x00AC;
-inline constexpr std::size_t kMakerCodeOffset = 0x00B0;
-inline constexpr std::size_t kFixedValueOffset = 0x00B2;
-inline constexpr std::size_t kUnitCodeOffset = 0x00B3;
-inline constexpr std::size_t kDeviceTypeOffset = 0x00B4;
-inline constexpr std::size_t kComplementOffset = 0x00BD;
-inline constexpr std::size_t kRamEntryOffset = 0x00C0;
-inline constexpr std::size_t kPointerTableOffset = 0x00C8;
-inline constexpr std::size_t kPointerCount = 9;
-inline constexpr std::size_t kCodeOffset = 0x00EC;
+inline constexpr std::size_t kRomEntryOffset = HEADER_ROM_ENTRY;
+inline constexpr std::size_t kLogoOffset = HEADER_LOGO;
+inline constexpr std::size_t kLogoSize = HEADER_LOGO_BYTES;
+inline constexpr std::size_t kTitleOffset = HEADER_TITLE;
+inline constexpr std::size_t kGameCodeOffset = HEADER_GAME_CODE;
+inline constexpr std::size_t kMakerCodeOffset = HEADER_MAKER_CODE;
+inline constexpr std::size_t kFixedValueOffset = HEADER_FIXED_VALUE;
+inline constexpr std::size_t kUnitCodeOffset = HEADER_UNIT_CODE;
+inline constexpr std::size_t kDeviceTypeOffset = HEADER_DEVICE_TYPE;
+inline constexpr std::size_t kComplementOffset = HEADER_COMPLEMENT;
+inline constexpr std::size_t kRamEntryOffset = HEADER_RAM_ENTRY;
+inline constexpr std::size_t kPointerTableOffset = IMAGE_POINTER_TABLE;
+inline constexpr std::size_t kPointerCount = POINTER_TABLE_ENTRIES;
+inline constexpr std::size_t kCodeOffset = IMAGE_CODE;
+inline constexpr std::size_t kTextOffset = IMAGE_TEXT;
+
+// Both entry branches lead to the start of the code.
+inline constexpr std::uint32_t kRomEntryBranch = ARM_BRANCH(kRomEntryOffset, kCodeOffset);
+inline constexpr std::uint32_t kRamEntryBranch = ARM_BRANCH(kRamEntryOffset, kCodeOffset);
 
 // Emulators and flash cartridges give a cartridge SRAM when they find this
 // id in its ROM; it sits in the zero padding at the end of the image.
 inline constexpr char kSaveTypeId[] = "SRAM_V113";
-inline constexpr std::size_t kSaveTypeIdOffset = 0x1FF0;
+inline constexpr std::size_t kSaveTypeIdOffset = IMAGE_SAVE_TYPE_ID;
 
 inline constexpr char kSaveSignature[] = "FolioVwr";  // heads the save block
 inline constexpr std::size_t kPaletteBlockSize = 512;  // room for 256 colours
 
 // PointerTable entries, in table order.
 enum PointerEntry : std::size_t {
-  kPaletteEntry,
-  kFontEntry,
-  kWidthTableEntry,
-  kColumnOffsetsEntry,
-  kSaveSignatureEntry,
-  kFillWordEntry,
-  kTextStartEntry,
-  kIrqHandlerEntry,
-  kMainLoopSetupEntry,
+  kPaletteEntry = PT_PALETTE / 4,
+  kFontEntry = PT_FONT / 4,
+  kWidthTableEntry = PT_CHAR_WIDTHS / 4,
+  kColumnOffsetsEntry = PT_GLYPH_COLUMN_OFFSETS / 4,
+  kSaveSignatureEntry = PT_SAVE_SIGNATURE / 4,
+  kFillWordEntry = PT_FILL_WORD / 4,
+  kTextStartEntry = PT_TEXT_START / 4,
+  kIrqHandlerEntry = PT_IRQ_HANDLER / 4,
+  kMainLoopSetupEntry = PT_MAIN_LOOP_SETUP / 4,
 };
+static_assert(kMainLoopSetupEntry + 1 == kPointerCount, "the table's last entry is MainLoopSetup");
+
+// The decompressed font fills the room the layout keeps for it.
+static_assert(kStripSize == GLYPH_STRIP_BYTES, "the glyph strip and its place in work RAM disagree");
+static_assert(kGlyphRows == GLYPH_ROWS, "the strip's columns and the page's glyph rows disagree");
 
 // The reader's code as linked at kRomBase + kCodeOffset, and the ROM
 // addresses of the two code points the pointer table carries.

@@ -1,9 +1,10 @@
 /*
- * The console as the reader uses it: registers, memory areas, BIOS calls,
- * and the places inside the reader image that its code relies on.
+ * The console as the reader uses it: registers, memory areas, BIOS calls
+ * and the cartridge header. Facts of the hardware only; where the reader
+ * puts its own things is reader/reader_layout.h.
  *
  * Plain macros, so that the ARM assembly (through the C preprocessor) and the
- * host-side tests read the same numbers. The program never names a raw
+ * host-side code read the same numbers. The program never names a raw
  * address; it names these.
  *
  * Notes on the hardware:
@@ -77,44 +78,22 @@
 #define PAGE1               (VRAM_BASE + 0xA000)
 #define PAGE_DISTANCE       0xA000      /* page 0 xor this is page 1 */
 
-/* ---- Text layout on screen -------------------------------------------- */
-#define GLYPH_ROWS          12
-#define LINES_PER_PAGE      13
-#define LINE_BYTES          (SCREEN_WIDTH * GLYPH_ROWS)      /* 2880: one text line of a page */
-#define FIRST_GLYPH_CODE    32
-#define CONTROL_CODE_COLUMNS 12         /* codes 1-31 other than CR: blank, as wide as the wrapper counts them */
-#define CHAR_CR             0x0D
-#define CHAR_CHAPTER_MARK   0x7E        /* '~' at the start of a line */
+/* ---- The processor ------------------------------------------------------ */
+/* An ARM "B to" placed at "from" (both byte addresses): the word distance
+ * from the branch's own address + 8, in the low 24 bits. */
+#define ARM_BRANCH(from, to) (0xEA000000 | ((((to) - (from) - 8) >> 2) & 0x00FFFFFF))
 
-/* ---- Reader memory ----------------------------------------------------- */
-#define GLYPH_STRIP         IWRAM_BASE  /* the decompressed font: 1296 columns of 12 bytes */
-#define GLYPH_STRIP_BYTES   15552
-#define READER_IWRAM_CODE   (GLYPH_STRIP + GLYPH_STRIP_BYTES)  /* the page drawing and key code, copied at start-up */
-#define STACK_TOP           0x03007F00
-#define PALETTE_WORDS       40          /* 80 colours */
-
-/* ---- The reader image --------------------------------------------------- */
-#define IMAGE_BYTES                 0x2000
-#define IMAGE_POINTER_TABLE         0x00C8
-#define IMAGE_CODE                  0x00EC
-#define POINTER_TABLE_ENTRIES       9
-/* Byte offsets of the PointerTable entries. */
-#define PT_PALETTE                  0
-#define PT_FONT                     4
-#define PT_CHAR_WIDTHS              8
-#define PT_GLYPH_COLUMN_OFFSETS     12
-#define PT_SAVE_SIGNATURE           16
-#define PT_FILL_WORD                20
-#define PT_TEXT_START               24
-#define PT_IRQ_HANDLER              28
-#define PT_MAIN_LOOP_SETUP          32
-/* Run from RAM, start-up rewrites the top byte of each entry from the
- * cartridge's 0x08 to work RAM's 0x02: these are the nine bytes. */
-#define EWRAM_POINTER_TABLE_TOP_BYTE (EWRAM_BASE + IMAGE_POINTER_TABLE + 3)   /* 0x020000CB */
-
-/* ---- SaveBlock ----------------------------------------------------------- */
-#define SAVE_SIGNATURE_BYTES        8
-#define SAVE_POSITION               8   /* 32-bit little-endian offset from TextStart */
-#define SAVE_POSITION_BYTES         4
+/* ---- Cartridge header, as the BIOS reads it (offsets in the ROM) ------- */
+#define HEADER_ROM_ENTRY    0x0000      /* ARM branch to the program, taken from the cartridge */
+#define HEADER_LOGO         0x0004      /* the boot logo, compared by the BIOS */
+#define HEADER_LOGO_BYTES   156
+#define HEADER_TITLE        0x00A0      /* 12 ASCII bytes */
+#define HEADER_GAME_CODE    0x00AC      /* 4 ASCII bytes */
+#define HEADER_MAKER_CODE   0x00B0      /* 2 ASCII bytes */
+#define HEADER_FIXED_VALUE  0x00B2      /* must be 0x96 */
+#define HEADER_UNIT_CODE    0x00B3
+#define HEADER_DEVICE_TYPE  0x00B4
+#define HEADER_COMPLEMENT   0x00BD      /* checks the bytes from HEADER_TITLE up to it */
+#define HEADER_RAM_ENTRY    0x00C0      /* ARM branch taken after a multiboot transfer */
 
 #endif

@@ -6,7 +6,7 @@
 
 #include "glyph_strip.h"
 #include "glyph_widths.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 #include "image_inputs.h"
 
 const std::vector<std::uint8_t>& ReaderImageBytes() {
@@ -36,10 +36,6 @@ std::uint32_t SymbolAddress(const std::string& name) {
   std::ifstream in(READER_CODE_SYM);
   const std::string symbols((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return FindSymbolAddress(symbols, name);
-}
-
-std::uint32_t IwramAddress(const std::string& name) {
-  return READER_IWRAM_CODE + (SymbolAddress(name) - SymbolAddress("IwramCodeStart"));
 }
 
 ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset) {

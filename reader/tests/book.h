@@ -17,11 +17,9 @@ std::uint32_t ImageWord(std::size_t offset);
 // The reader image, then `text` (CR-ended lines), then one NUL.
 std::vector<std::uint8_t> MakeBook(const std::string& text);
 
-// Where the reader's linked symbols lie: their cartridge addresses, and
-// the internal work RAM addresses of those in the part that start-up
-// copies there.
+// Where a linked symbol of the reader lies: its cartridge address, or for
+// one of reader_iwram.S its address in internal work RAM, where it runs.
 std::uint32_t SymbolAddress(const std::string& name);
-std::uint32_t IwramAddress(const std::string& name);
 
 // The console's view of a page of `text` from byte `offset`: 13 lines of
 // 12 rows, glyph columns edge to edge, CR ending a line, the NUL ending the

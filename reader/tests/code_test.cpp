@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "book.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -41,11 +41,13 @@ TEST(ReaderCode, StartsWithReaderStartAndLiesInTheImage) {
   EXPECT_EQ(SymbolAddress("ReaderStart"), ROM_BASE + IMAGE_CODE);
   const std::uint32_t irq = SymbolAddress("IrqHandler");
   const std::uint32_t setup = SymbolAddress("MainLoopSetup");
-  const std::uint32_t end = ROM_BASE + IMAGE_CODE + CodeBytes().size();
+  const std::uint32_t end = SymbolAddress("IwramCodeImage");
   EXPECT_LT(irq, end);
   EXPECT_LT(setup, end);
-  // The copied part must fit between the glyph strip and the stack.
-  EXPECT_LT(IwramAddress("IwramCodeEnd"), STACK_TOP - 0x400u);
+  // The copied part runs behind the glyph strip and is stored behind the
+  // part that runs in place.
+  EXPECT_EQ(SymbolAddress("IwramCodeStart"), READER_IWRAM_CODE);
+  EXPECT_EQ(end - IMAGE_CODE_ADDRESS + SymbolAddress("IwramCodeEnd") - READER_IWRAM_CODE, CodeBytes().size());
 }
 
 TEST(ReaderCode, IsInTheImageAtItsOffset) {

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 

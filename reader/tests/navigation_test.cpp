@@ -8,7 +8,7 @@
 
 #include "book.h"
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 

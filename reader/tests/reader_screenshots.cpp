@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

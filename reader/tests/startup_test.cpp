@@ -8,7 +8,7 @@
 
 #include "book.h"
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 #include "glyph_strip.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST_P(Startup, SetsUpDisplayPaletteFontAndInterrupts) {
 
 TEST_P(Startup, ShowsClearedPageOneUntilTheFirstPage) {
   Console console(MakeBook(kBook), GetParam());
-  const std::uint32_t draw_page = IwramAddress("DrawPage");
+  const std::uint32_t draw_page = SymbolAddress("DrawPage");
   for (int i = 0; i < 2000000 && console.Pc() != draw_page; ++i) console.Step();
   ASSERT_EQ(console.Pc(), draw_page);
   EXPECT_EQ(console.Read16(REG_BASE + REG_DISPCNT), DISPCNT_MODE4 | DISPCNT_PAGE1 | DISPCNT_BG2);
@@ -55,7 +55,7 @@ TEST_P(Startup, ShowsClearedPageOneUntilTheFirstPage) {
 TEST_P(Startup, SamplesTheKeysOncePerVerticalBlank) {
   Console console(MakeBook(kBook), GetParam());
   ASSERT_TRUE(console.WaitForFirstPage());
-  const std::uint32_t sample = IwramAddress("SampleKeys");
+  const std::uint32_t sample = SymbolAddress("SampleKeys");
   const std::uint32_t handler =
       (GetParam() == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) | (SymbolAddress("IrqHandler") & 0x00FFFFFF);
   const std::uint64_t end = console.Cycles() + 10 * 280896;

@@ -1,0 +1,296 @@
+@ The reader program, the part that runs from internal work RAM: the main
+@ loop with its six moves, the page renderer and position saving. Start-up
+@ (reader.S) copies these bytes to READER_IWRAM_CODE, where reader.ld.S
+@ links them, and enters MainLoop. Branches between these routines are
+@ relative; the image is reached only through the state registers
+@ (reader_state.inc), never by address.
+
+#include "reader/reader_layout.h"
+#include "reader_state.inc"
+
+        .section .iwram, "ax", %progbits
+        .syntax unified
+        .arm
+
+        .global IwramCodeStart, IwramCodeEnd
+        .global SavePosition, ClearPage, CheckSavedPosition, MainLoop
+        .global DrawPage, DrawLine, WritePair, StepBackLines, SampleKeys
+
+IwramCodeStart:
+
+@ SavePosition: save bytes 8 to 11 = ReadingPosition - TextStart, lowest
+@ byte first, one byte at a time.
+SavePosition:
+        sub     r0, ReadingPosition, TextStart
+        mov     r1, #SRAM_BASE
+        add     r1, r1, #SAVE_POSITION
+        mov     r2, #SAVE_POSITION_BYTES
+.Lsave:
+        strb    r0, [r1], #1
+        lsr     r0, r0, #8
+        subs    r2, r2, #1
+        bne     .Lsave
+        bx      lr
+
+@ ClearPage(r1 = page): every pixel to colour 0.
+ClearPage:
+        ldr     r0, [Pointers, #PT_FILL_WORD]
+        ldr     r2, =(CPU_FAST_SET_FILL | PAGE_WORDS)
+        swi     SWI_CPU_FAST_SET
+        bx      lr
+
+@ CheckSavedPosition: ReadingPosition = TextStart + the saved offset. An
+@ offset at or beyond the text's NUL starts the book at TextStart; one in
+@ the middle of a line starts at that line's start. So that a big book
+@ still starts at once, the blocks of sixteen bytes that lie wholly before
+@ ReadingPosition are searched for a NUL a block at a time, the rest byte
+@ by byte up to ReadingPosition. A position inside the text is thus checked
+@ without reading past the NUL; only for one beyond it may the rest of the
+@ NUL's block be read, whose values never matter.
+@ Also changes NextPageStart and PreviousKeys, which start-up sets later.
+CheckSavedPosition:
+        cmp     ReadingPosition, TextStart
+        blo     .Lnot_in_text                   @ the offset wrapped round
+        mov     r0, TextStart
+        ldr     r6, =0x01010101
+        sub     r11, ReadingPosition, #15       @ a block from below here ends before it
+.Lscan:
+        cmp     r0, r11
+        bhs     .Lbytes
+        @ A word holds a zero byte exactly when (w - 0x01010101) & ~w
+        @ has one of the bits 0x80808080 set.
+        ldmia   r0!, {r1, r2, r3, r12}
+        sub     r5, r1, r6
+        bic     r5, r5, r1
+        .irp    word, r2, r3, r12
+        sub     r1, \word, r6
+        bic     r1, r1, \word
+        orr     r5, r5, r1
+        .endr
+        tst     r5, r6, lsl #7
+        beq     .Lscan
+        sub     r0, r0, #16                     @ the NUL is in this block
+.Lbytes:
+        ldrb    r1, [r0], #1
+        cmp     r1, #0
+        beq     .Lnot_in_text                   @ a NUL before the position or at it
+        cmp     r0, ReadingPosition
+        bls     .Lbytes                         @ until the byte at the position is read
+        add     ReadingPosition, ReadingPosition, #1  @ in the text: back to its line's start
+        mov     r2, #1
+        b       StepBackLines
+.Lnot_in_text:
+        mov     ReadingPosition, TextStart
+        bx      lr
+
+@ ---------------------------------------------------------------------------
+@ MainLoop: draw, then wait for a key that has just been pressed and move.
+@ ---------------------------------------------------------------------------
+MainLoop:
+        bl      DrawPage
+.Lwait:
+        swi     SWI_VBLANK_INTR_WAIT
+SampleKeys:                                     @ once per frame, after the vertical blank
+        add     r0, IoBase, #REG_KEYINPUT
+        ldrh    r0, [r0]
+        bic     r1, PreviousKeys, r0            @ KeyEdge: held now, released before
+        mov     PreviousKeys, r0
+        tst     r1, #KEY_DOWN
+        bne     MoveLineForward
+        mov     r2, #1
+        tst     r1, #KEY_UP
+        bne     MoveLinesBack
+        ldr     r0, =(KEY_R | KEY_L | KEY_A)
+        tst     r1, r0
+        movne   ReadingPosition, NextPageStart  @ next page
+        bne     MainLoop
+        mov     r2, #LINES_PER_PAGE
+        tst     r1, #KEY_B
+        bne     MoveLinesBack
+        tst     r1, #KEY_SELECT
+        bne     MoveNextChapter
+        tst     r1, #KEY_START
+        bne     MovePreviousChapter
+        b       .Lwait
+
+@ Down: just past the next CR, unless the text ends there.
+MoveLineForward:
+        mov     r0, ReadingPosition
+        bl      SkipLine
+        beq     MainLoop                        @ the last line: stay
+        ldrb    r1, [r0]
+        cmp     r1, #0
+        movne   ReadingPosition, r0
+        b       MainLoop
+
+@ Up (r2 = 1) and B (r2 = 13).
+MoveLinesBack:
+        bl      StepBackLines
+        b       MainLoop
+
+@ Select: the nearest line after ReadingPosition that starts with the
+@ chapter mark.
+MoveNextChapter:
+        mov     r0, ReadingPosition
+.Lnext_chapter:
+        bl      SkipLine
+        beq     MainLoop                        @ no chapter ahead: stay
+        ldrb    r1, [r0]
+        cmp     r1, #CHAR_CHAPTER_MARK
+        bne     .Lnext_chapter
+        mov     ReadingPosition, r0
+        b       MainLoop
+
+@ SkipLine(r0): r0 just past the next CR, flags "ne"; or "eq" with r0 past
+@ the NUL when the text ends first.
+SkipLine:
+        ldrb    r1, [r0], #1
+        cmp     r1, #0
+        cmpne   r1, #CHAR_CR
+        bne     SkipLine
+        cmp     r1, #0
+        bx      lr
+
+@ Start: the nearest chapter line before ReadingPosition, or TextStart. A
+@ chapter mark at TextStart itself gives TextStart either way.
+MovePreviousChapter:
+        cmp     ReadingPosition, TextStart
+        movls   ReadingPosition, TextStart
+        bls     MainLoop
+        sub     ReadingPosition, ReadingPosition, #1
+        ldrb    r0, [ReadingPosition]
+        cmp     r0, #CHAR_CHAPTER_MARK
+        bne     MovePreviousChapter
+        ldrb    r0, [ReadingPosition, #-1]
+        cmp     r0, #CHAR_CR
+        bne     MovePreviousChapter
+        b       MainLoop
+
+@ StepBackLines(r2 = count): ReadingPosition moves back byte by byte,
+@ counting each byte before it that is a CR, to the r2-th line start
+@ before it or to TextStart.
+StepBackLines:
+        cmp     ReadingPosition, TextStart
+        movls   ReadingPosition, TextStart
+        bxls    lr
+        sub     ReadingPosition, ReadingPosition, #1
+        ldrb    r0, [ReadingPosition, #-1]
+        cmp     r0, #CHAR_CR
+        bne     StepBackLines
+        subs    r2, r2, #1
+        bne     StepBackLines
+        bx      lr
+
+@ ---------------------------------------------------------------------------
+@ DrawPage: 13 lines from ReadingPosition into the back page, show it,
+@ clear the other page, save the position.
+@ ---------------------------------------------------------------------------
+DrawPage:
+        push    {lr}
+        mov     r0, ReadingPosition
+        mov     r5, BackPage                    @ r5: the line origin, until NextPageStart is known
+        mov     r11, #LINES_PER_PAGE
+.Lline:
+        mov     r1, r5
+        bl      DrawLine
+        add     r5, r5, #LINE_BYTES
+        subs    r11, r11, #1
+        bne     .Lline
+        @ A page that reaches the end of the text has no next page: the page
+        @ keys then stay where they are.
+        ldrb    r1, [r0]
+        cmp     r1, #0
+        moveq   r0, ReadingPosition
+        mov     NextPageStart, r0
+        ldrh    r0, [IoBase, #REG_DISPCNT]
+        eor     r0, r0, #DISPCNT_PAGE1
+        strh    r0, [IoBase, #REG_DISPCNT]
+        eor     BackPage, BackPage, #PAGE_DISTANCE
+        mov     r1, BackPage
+        bl      ClearPage
+        pop     {lr}
+        b       SavePosition
+
+@ DrawLine(r0 = position, r1 = line origin) -> r0 = position after the line.
+@ Lines end at CR, which is consumed, or at the text's NUL, which is not,
+@ so that every line after the end of the text is blank. Glyph columns are
+@ gathered in pairs (r3 waits for its right neighbour) and written as one
+@ halfword per row; the back page is blank, so a last odd column goes out
+@ with a blank neighbour. Nothing is drawn from x = 240 on. Codes below 32
+@ other than CR are 12 blank columns.
+@ The state registers are saved, and r4-r11 serve as plain registers here.
+DrawLine:
+        push    {r4-r11, lr}
+        add     r2, r1, #SCREEN_WIDTH           @ clip address
+        mov     r3, #0                          @ no column waiting
+        ldr     r5, =0x00FF00FF
+.Lglyph:
+        ldrb    r6, [r0]
+        cmp     r6, #0
+        beq     .Lline_end
+        add     r0, r0, #1
+        cmp     r6, #CHAR_CR
+        beq     .Lline_end
+        subs    r6, r6, #FIRST_GLYPH_CODE
+        blo     .Lcontrol_code
+        ldr     r7, [Pointers, #PT_CHAR_WIDTHS]
+        ldrb    r4, [r7, r6]                    @ r4 = columns left
+        ldr     r7, [Pointers, #PT_GLYPH_COLUMN_OFFSETS]
+        add     r7, r7, r6, lsl #1
+        ldrh    r6, [r7]
+        add     r6, r6, r6, lsl #1
+        mov     r12, #GLYPH_STRIP
+        add     r12, r12, r6, lsl #2            @ r12 = column, 12 bytes
+        mov     r11, #GLYPH_ROWS                @ r11 = step to the next column
+        b       .Lcolumn
+.Lcontrol_code:
+        adr     r12, BlankColumn
+        mov     r11, #0
+        mov     r4, #CONTROL_CODE_COLUMNS
+.Lcolumn:
+        cmp     r3, #0
+        moveq   r3, r12
+        blne    WritePair
+        add     r12, r12, r11
+        subs    r4, r4, #1
+        bne     .Lcolumn
+        b       .Lglyph
+.Lline_end:
+        cmp     r3, #0
+        adrne   r12, BlankColumn
+        blne    WritePair
+        pop     {r4-r11, pc}
+
+@ WritePair: column r3 at r1 and column r12 right of it, one halfword per
+@ row, unless r1 has reached the clip address r2. Then r1 moves two pixels
+@ on and no column waits. Uses r5 = 0x00FF00FF and r6-r9.
+WritePair:
+        cmp     r1, r2
+        bhs     .Lpair_done
+        .irp    rows, 0, 4, 8
+        ldr     r6, [r3, #\rows]                @ left column, four rows
+        ldr     r7, [r12, #\rows]               @ right column, four rows
+        and     r8, r6, r5                      @ left rows 0 and 2 of the four
+        and     r9, r7, r5
+        orr     r8, r8, r9, lsl #8              @ halfwords of rows 0 and 2
+        and     r6, r5, r6, lsr #8              @ left rows 1 and 3
+        bic     r7, r7, r5
+        orr     r6, r6, r7                      @ halfwords of rows 1 and 3
+        strh    r8, [r1], #SCREEN_WIDTH
+        strh    r6, [r1], #SCREEN_WIDTH
+        lsr     r8, r8, #16
+        lsr     r6, r6, #16
+        strh    r8, [r1], #SCREEN_WIDTH
+        strh    r6, [r1], #SCREEN_WIDTH
+        .endr
+        sub     r1, r1, #LINE_BYTES
+.Lpair_done:
+        add     r1, r1, #2
+        mov     r3, #0
+        bx      lr
+
+        .ltorg
+        .balign 4
+BlankColumn:
+        .space  GLYPH_ROWS
+IwramCodeEnd:
