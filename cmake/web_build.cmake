@@ -7,6 +7,22 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 set(QUILLARK_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+
+# The preview's model of the reader's keys, against the reader in the
+# emulator core (a host test: the model is plain C++); and the emulator's
+# screens for the browser test to compare the preview with.
+if(QUILLARK_TESTS AND TARGET reader_console)
+  quillark_add_test(web_reader_moves_tests
+    ${PROJECT_SOURCE_DIR}/web/tests/reader_moves_test.cpp
+    ${PROJECT_SOURCE_DIR}/web/module/reader_moves.cpp
+    LIBRARIES reader_console)
+  target_include_directories(web_reader_moves_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  add_executable(web_emulator_screens ${PROJECT_SOURCE_DIR}/web/tests/emulator_screens.cpp)
+  target_link_libraries(web_emulator_screens PRIVATE reader_console)
+  set_target_properties(web_reader_moves_tests web_emulator_screens PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-tests)
+endif()
+
 find_program(QUILLARK_EMXX em++)
 find_program(QUILLARK_EM_CONFIG em-config)
 # The sanitizers do not reach the page: its build would only be repeated.
@@ -50,10 +66,15 @@ endif()
 # missing. Debian's python3-selenium belongs to Debian's own Python.
 if(QUILLARK_TESTS AND NOT QUILLARK_SANITIZE)
   find_program(QUILLARK_TEST_PYTHON python3 HINTS /usr/bin)
+  set(emulator_screens "")
+  if(TARGET web_emulator_screens)
+    set(emulator_screens --emulator-screens $<TARGET_FILE:web_emulator_screens>)
+  endif()
   add_test(NAME web_page_in_browser
     COMMAND ${QUILLARK_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/web/tests/browser_test.py
       --page ${QUILLARK_WEB_DIR}
       --quillark $<TARGET_FILE:quillark>
-      --sample ${PROJECT_SOURCE_DIR}/samples/alice29.txt)
+      --sample ${PROJECT_SOURCE_DIR}/samples/alice29.txt
+      ${emulator_screens})
   set_tests_properties(web_page_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

@@ -7,15 +7,22 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "builder/build_flags.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
+#include "web/module/page_preview.h"
 
 namespace {
 
 std::string lastResult;
+
+// The book the preview calls draw from, and the last screen drawn.
+PagePreview preview;
+std::vector<std::uint8_t> screen;
 
 }  // namespace
 
@@ -41,6 +48,41 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_build(const char* sourcePath, const ch
                                                 const char* fileName, int flags) {
   lastResult = PageBuildResultJson(BuildForPage(sourcePath, outputPath, fileName, flags));
   return lastResult.c_str();
+}
+
+// Reads a cartridge image for the preview calls below (the module keeps a
+// copy). Returns {"pages":N}, or {"error":"..."} when it is no book.
+EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load(const std::uint8_t* bytes, std::size_t size) {
+  std::string why;
+  if (preview.Load(std::vector<std::uint8_t>(bytes, bytes + size), why)) {
+    lastResult = "{\"pages\":" + std::to_string(preview.PageCount()) + "}";
+  } else {
+    lastResult = "{\"error\":" + JsonString("This is not a book: " + why + ".") + "}";
+  }
+  return lastResult.c_str();
+}
+
+// The reading position where page `number` begins, or -1 beyond the last.
+EMSCRIPTEN_KEEPALIVE long quillark_preview_page_start(long number) {
+  std::size_t start = 0;
+  return preview.PageStart(number, start) ? static_cast<long>(start) : -1;
+}
+
+// The number of the page that `position` lies on.
+EMSCRIPTEN_KEEPALIVE long quillark_preview_page_of(long position) {
+  return static_cast<long>(preview.PageOf(static_cast<std::size_t>(position)));
+}
+
+// The position after a key: 0 Down, 1 Up, 2 A, 3 B, 4 Select, 5 Start.
+EMSCRIPTEN_KEEPALIVE long quillark_preview_move(long position, int key) {
+  if (key < 0 || key > static_cast<int>(ReaderKey::kStart)) return position;
+  return static_cast<long>(preview.Move(static_cast<std::size_t>(position), static_cast<ReaderKey>(key)));
+}
+
+// The screen at `position`: 240 x 160 RGBA pixels, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quillark_preview_screen(long position) {
+  screen = preview.Screen(static_cast<std::size_t>(position));
+  return screen.data();
 }
 
 }  // extern "C"

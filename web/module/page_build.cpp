@@ -33,8 +33,10 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
   return what;
 }
 
-void AppendJsonString(std::string& json, const std::string& text) {
-  json += '"';
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
       json += '\\';
@@ -48,9 +50,8 @@ void AppendJsonString(std::string& json, const std::string& text) {
     }
   }
   json += '"';
+  return json;
 }
-
-}  // namespace
 
 PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
                              const std::string& fileName, BuildFlags flags) {
@@ -79,15 +80,12 @@ PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
 }
 
 std::string PageBuildResultJson(const PageBuildResult& result) {
-  std::string json = "{\"code\":" + std::to_string(result.code) + ",\"summary\":";
-  AppendJsonString(json, result.summary);
-  json += ",\"warnings\":[";
+  std::string json = "{\"code\":" + std::to_string(result.code) +
+                     ",\"summary\":" + JsonString(result.summary) + ",\"warnings\":[";
   for (size_t i = 0; i < result.warnings.size(); ++i) {
     if (i != 0) json += ',';
-    AppendJsonString(json, result.warnings[i]);
+    json += JsonString(result.warnings[i]);
   }
-  json += "],\"error\":";
-  AppendJsonString(json, result.error);
-  json += '}';
+  json += "],\"error\":" + JsonString(result.error) + "}";
   return json;
 }

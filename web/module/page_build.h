@@ -20,5 +20,8 @@ struct PageBuildResult {
 PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
                              const std::string& fileName, BuildFlags flags);
 
+// `text` as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
 // {"code":N,"summary":"...","warnings":["..."],"error":"..."}
 std::string PageBuildResultJson(const PageBuildResult& result);

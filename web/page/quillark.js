@@ -111,12 +111,78 @@
     });
   }
 
+  // The console's screen, in pixels.
+  const SCREEN_WIDTH = 240;
+  const SCREEN_HEIGHT = 160;
+  // The reader's moves, numbered as the module takes them.
+  const MOVES = { down: 0, up: 1, a: 2, b: 3, select: 4, start: 5 };
+
+  // The image whose book the module holds for the preview calls.
+  let loadedRom = null;
+
+  // Hands `rom` to the module's preview; returns its number of pages.
+  function loadBook(module, rom) {
+    const pointer = module._malloc(Math.max(rom.length, 1));
+    let result;
+    try {
+      module.HEAPU8.set(rom, pointer);
+      result = JSON.parse(module.ccall('quillark_preview_load', 'string',
+          ['number', 'number'], [pointer, rom.length]));
+    } finally {
+      module._free(pointer);
+    }
+    loadedRom = result.error === undefined ? rom : null;
+    if (result.error !== undefined) throw new QuillarkError(result.error);
+    return result.pages;
+  }
+
+  function screenAt(module, position) {
+    const pointer = module._quillark_preview_screen(position);
+    const data = new Uint8ClampedArray(
+        module.HEAPU8.slice(pointer, pointer + SCREEN_WIDTH * SCREEN_HEIGHT * 4));
+    return { width: SCREEN_WIDTH, height: SCREEN_HEIGHT, data };
+  }
+
   // window.quillark.preview: the screen the console shows at `page` of a
-  // built cartridge image, as RGBA pixels.
+  // built cartridge image (page 1 is the start; page N is where N - 1
+  // presses of A lead), as RGBA pixels.
   async function preview(rom, page) {
-    checkBytes(rom, 'rom');
-    if (!Number.isInteger(page) || page < 1) throw new TypeError('page must be 1 or more');
-    throw new QuillarkError('The preview is not part of this build of the page.');
+    rom = checkBytes(rom, 'rom');
+    if (!Number.isInteger(page) || page < 1) throw new TypeError('page must be a whole number from 1');
+    return withModule((module) => {
+      const pages = loadBook(module, rom);
+      const start = module._quillark_preview_page_start(page);
+      if (start < 0) {
+        throw new QuillarkError('The book has ' + pages + (pages === 1 ? ' page' : ' pages') +
+                                '; there is no page ' + page + '.');
+      }
+      return screenAt(module, start);
+    });
+  }
+
+  // A book being looked at on the page: its image and the reading position.
+  class Reading {
+    constructor(rom) {
+      this.rom = rom;
+      this.position = 0;
+      this.pages = 0;
+    }
+
+    // The screen at the current position, with the page it lies on.
+    async screen() {
+      return withModule((module) => {
+        if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
+        return { pixels: screenAt(module, this.position),
+                 page: module._quillark_preview_page_of(this.position) };
+      });
+    }
+
+    async press(key) {
+      await withModule((module) => {
+        if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
+        this.position = module._quillark_preview_move(this.position, MOVES[key]);
+      });
+    }
   }
 
   async function guessOptions(fileName) {
@@ -143,14 +209,42 @@
   const status = $('status');
   const warnings = $('warnings');
   const errorBox = $('error');
+  const previewSection = $('preview');
+  const screenFrame = $('screen-frame');
+  const canvas = $('screen');
+  const pagePosition = $('page-position');
 
   // The book chosen last: its name and bytes.
   let chosen = null;
   let downloadUrl = null;
+  // The book built last, as the preview shows it.
+  let reading = null;
 
   function showError(message) {
     errorBox.textContent = message;
     errorBox.hidden = false;
+  }
+
+  // Draws the reading position's screen; resolves once the browser has
+  // had a frame to show it.
+  async function drawScreen() {
+    const shown = reading;
+    const { pixels, page } = await shown.screen();
+    if (shown !== reading) return;  // another book was built meanwhile
+    canvas.getContext('2d').putImageData(new ImageData(pixels.data, pixels.width, pixels.height), 0, 0);
+    pagePosition.textContent = 'Page ' + page + ' of ' + shown.pages;
+    canvas.dataset.draws = Number(canvas.dataset.draws || 0) + 1;  // for scripts that wait
+    await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  }
+
+  async function press(key) {
+    if (reading === null) return;
+    try {
+      await reading.press(key);
+      await drawScreen();
+    } catch (error) {
+      showError(error.message);
+    }
   }
 
   function clearResult() {
@@ -162,6 +256,8 @@
     if (downloadUrl !== null) URL.revokeObjectURL(downloadUrl);
     downloadUrl = null;
     download.removeAttribute('href');
+    reading = null;
+    previewSection.hidden = true;
   }
 
   async function choose(file) {
@@ -209,7 +305,16 @@
       download.download = result.romName;
       download.textContent = 'Download ' + result.romName;
       download.hidden = false;
-      window.quillark.lastBuild = { rom: result.rom, buildMs: performance.now() - started };
+      const built = performance.now();
+      reading = new Reading(result.rom);
+      await drawScreen();
+      previewSection.hidden = false;
+      screenFrame.focus();
+      window.quillark.lastBuild = {
+        rom: result.rom,
+        buildMs: built - started,
+        firstPageMs: performance.now() - started,
+      };
     } catch (error) {
       status.textContent = '';
       showError(error.message);
@@ -235,4 +340,28 @@
     if (files && files.length > 0) choose(files[0]);
   });
   buildButton.addEventListener('click', buildChosen);
+
+  // The console's keys on the keyboard. Keys typed into a form control stay
+  // there, and Space and Enter still press a focused button; a key held
+  // down moves once, as on the console.
+  const KEYBOARD = {
+    ArrowDown: 'down', ArrowUp: 'up', a: 'a', A: 'a', ' ': 'a', b: 'b', B: 'b',
+    Enter: 'select', Shift: 'start',
+  };
+  document.addEventListener('keydown', (event) => {
+    const key = KEYBOARD[event.key];
+    if (key === undefined || reading === null || previewSection.hidden) return;
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    const target = event.target;
+    if (target.closest('input, select, textarea')) return;
+    if ((event.key === ' ' || event.key === 'Enter') && target.closest('button, a')) return;
+    event.preventDefault();
+    if (!event.repeat) press(key);
+  });
+  for (const button of document.querySelectorAll('#pad button')) {
+    button.addEventListener('click', () => {
+      press(button.dataset.key);
+      screenFrame.focus();  // so the keyboard's keys go on working the screen
+    });
+  }
 })();

@@ -37,6 +37,19 @@ def skip(reason):
 # Fixtures, made here
 # ---------------------------------------------------------------------------
 
+def navigation_book():
+    """A book to page and move through: numbered lines, chapter lines, a
+    tab, a line too long for the screen, a last page that is not full."""
+    lines = []
+    for n in range(1, 71):
+        if n % 17 == 1:
+            lines.append("~Chapter %d" % (n // 17 + 1))
+        lines.append("Line %d\tof the book, with some words." % n)
+        if n == 20:
+            lines.append("W" * 30 + " clipped at the screen's edge")
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
 SMALL_HTML = (b"<html><head><title>T</title></head><body>\r\n"
               b"<p>The <b>first</b> line &amp; a <i>second</i> one,\r\n"
               b"wrapped by hand.</p><p>~Chapter two</p>caf&eacute;<br>end\r\n"
@@ -145,6 +158,42 @@ class CommandLine:
         return run.returncode, image, run.stdout.strip()
 
 
+SCREEN_BYTES = 240 * 160 * 3
+
+
+class Emulator:
+    """The reader in the emulator core (web_emulator_screens)."""
+
+    def __init__(self, program, folder):
+        self.program = program
+        self.folder = folder
+
+    def screens(self, rom, keys):
+        """The first page's screen and the screen after each key, each as
+        240 x 160 pixels of three 5-bit levels."""
+        book = os.path.join(self.folder, "emulated.gba")
+        out = os.path.join(self.folder, "screens.bin")
+        with open(book, "wb") as f:
+            f.write(rom)
+        subprocess.run([self.program, book, ",".join(keys) or "-", out], check=True)
+        with open(out, "rb") as f:
+            data = f.read()
+        return [data[i:i + SCREEN_BYTES] for i in range(0, len(data), SCREEN_BYTES)]
+
+
+def five_bit(rgba):
+    """RGBA bytes as the emulator's screens: three 5-bit levels a pixel."""
+    return bytes(value >> 3 for i, value in enumerate(rgba) if i % 4 != 3)
+
+
+def expect_same_screen(shown, emulated, what):
+    if shown == emulated:
+        return
+    first = next(i for i in range(len(shown)) if shown[i] != emulated[i]) // 3
+    raise AssertionError("%s: differs from the emulator's screen, first at x %d y %d"
+                         % (what, first % 240, first // 240))
+
+
 class Checks:
     def __init__(self):
         self.failures = 0
@@ -222,14 +271,15 @@ def check_page_controls(driver, cli, sample, folder):
     driver.find_element("id", "option-unwrap").click()
     started = time.monotonic()
     button.click()
-    WebDriverWait(driver, 60).until(
-        lambda d: d.find_element("id", "download").is_displayed()
+    WebDriverWait(driver, 60, poll_frequency=0.01).until(
+        lambda d: d.find_element("id", "preview").is_displayed()
         or d.find_element("id", "error").is_displayed())
     elapsed = time.monotonic() - started
-    print("figure: the sample from pressing Build to the summary (Selenium's view): %.0f ms"
-          % (elapsed * 1000))
-    print("figure: the build as the page timed it: %.0f ms"
-          % driver.execute_script("return window.quillark.lastBuild.buildMs"))
+    print("figure: the sample from pressing Build to its first page shown, seen from Selenium "
+          "(with the driver's own delays): %.0f ms" % (elapsed * 1000))
+    timing = driver.execute_script("return window.quillark.lastBuild")
+    print("figure: the sample as the page timed it: built in %.0f ms, first page shown %.0f ms "
+          "after pressing Build" % (timing["buildMs"], timing["firstPageMs"]))
 
     status, expected, summary = cli.build(sample, "alice29.txt", ["--unwrap"])
     assert driver.find_element("id", "status").text == summary
@@ -250,6 +300,124 @@ def check_page_controls(driver, cli, sample, folder):
           });
     """)
     assert base64.b64decode(downloaded) == expected
+
+
+PREVIEW_SCRIPT = """
+const [rom64, page, done] = arguments;
+const rom = Uint8Array.from(atob(rom64), (c) => c.charCodeAt(0));
+window.quillark.preview(rom, page)
+  .then((screen) => {
+    let text = '';
+    for (let i = 0; i < screen.data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, screen.data.subarray(i, i + 0x8000));
+    }
+    done({width: screen.width, height: screen.height, data: btoa(text),
+          isClamped: screen.data instanceof Uint8ClampedArray});
+  })
+  .catch((error) => done({error: String(error.message), name: error.name}));
+"""
+
+
+def page_preview(driver, rom, page):
+    result = driver.execute_async_script(PREVIEW_SCRIPT, b64(rom), page)
+    if "data" in result:
+        result["data"] = base64.b64decode(result["data"])
+    return result
+
+
+def check_preview_matches_emulator(driver, cli, emulator):
+    status, rom, _ = cli.build(navigation_book(), "pages.txt", [])
+    assert status == 0
+    # Where A stops moving is the last page; the emulator shows every page
+    # on the way there.
+    screens = emulator.screens(rom, ["a"] * 8)
+    last = next(i for i in range(1, len(screens)) if screens[i] == screens[i - 1])
+    for page in (1, 2, 3, last):
+        result = page_preview(driver, rom, page)
+        assert "data" in result, result
+        assert (result["width"], result["height"], result["isClamped"]) == (240, 160, True), result
+        assert all(result["data"][i] == 255 for i in range(3, len(result["data"]), 4)), "alpha"
+        expect_same_screen(five_bit(result["data"]), screens[page - 1], "page %d" % page)
+    beyond = page_preview(driver, rom, last + 1)
+    assert "has %d pages" % last in beyond.get("error", ""), beyond
+    assert "not a book" in page_preview(driver, b"not a book at all", 1).get("error", "")
+    assert page_preview(driver, rom, 0).get("name") == "TypeError"
+
+
+def canvas_screen(driver):
+    data = driver.execute_script("""
+        const canvas = document.getElementById('screen');
+        const pixels = canvas.getContext('2d').getImageData(0, 0, 240, 160).data;
+        let text = '';
+        for (let i = 0; i < pixels.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+    """)
+    return five_bit(base64.b64decode(data))
+
+
+def check_keys_match_emulator(driver, cli, emulator, folder):
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+    path = os.path.join(folder, "pages.txt")
+    with open(path, "wb") as f:
+        f.write(navigation_book())
+    choose_file(driver, path).click()
+    WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
+    status, rom, _ = cli.build(navigation_book(), "pages.txt", [])
+
+    # (what the user does, the console's key): keyboard keys on the focused
+    # screen, and the buttons under it.
+    def key(name):
+        return lambda: ActionChains(driver).key_down(name).key_up(name).perform()
+
+    def button(name):
+        return lambda: driver.find_element(
+            "css selector", "#pad button[data-key='%s']" % name).click()
+
+    steps = [(key(Keys.ARROW_DOWN), "down"), (key(Keys.ARROW_DOWN), "down"),
+             (key(Keys.SPACE), "a"), (key("a"), "a"), (key(Keys.ARROW_UP), "up"),
+             (key("b"), "b"), (key(Keys.ENTER), "select"), (key(Keys.ENTER), "select"),
+             (key(Keys.SHIFT), "start"), (button("a"), "a"), (button("select"), "select"),
+             (key(Keys.ARROW_DOWN), "down"), (button("start"), "start"), (button("down"), "down"),
+             (button("up"), "up"), (button("b"), "b"), (key(Keys.SHIFT), "start")]
+    screens = emulator.screens(rom, [console_key for _, console_key in steps])
+    expect_same_screen(canvas_screen(driver), screens[0], "the first page")
+    for number, (act, console_key) in enumerate(steps, 1):
+        draws = int(driver.find_element("id", "screen").get_attribute("data-draws"))
+        act()
+        WebDriverWait(driver, 10).until(lambda d: int(
+            d.find_element("id", "screen").get_attribute("data-draws")) > draws)
+        expect_same_screen(canvas_screen(driver), screens[number],
+                           "after %d keys (the last %s)" % (number, console_key))
+
+
+def save_page_screenshot(driver, sample, folder, path):
+    """The README's picture: the sample built, a few pages on."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+    sample_path = os.path.join(folder, "alice29.txt")
+    with open(sample_path, "wb") as f:
+        f.write(sample)
+    button = choose_file(driver, sample_path)
+    driver.find_element("id", "option-unwrap").click()
+    button.click()
+    WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
+    for _ in range(3):
+        draws = int(driver.find_element("id", "screen").get_attribute("data-draws"))
+        ActionChains(driver).key_down(Keys.SPACE).key_up(Keys.SPACE).perform()
+        WebDriverWait(driver, 10).until(lambda d: int(
+            d.find_element("id", "screen").get_attribute("data-draws")) > draws)
+    # The whole page in one picture, 900 pixels wide.
+    metrics = {"width": 900, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+    metrics["height"] = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+    driver.save_screenshot(path)
+    print("wrote " + path)
 
 
 def check_requests_stay_in_folder(driver, url):
@@ -273,6 +441,10 @@ def main():
     parser.add_argument("--page", required=True, help="the built page's folder (build/web)")
     parser.add_argument("--quillark", required=True, help="the quillark program")
     parser.add_argument("--sample", required=True, help="the sample book")
+    parser.add_argument("--screenshot", help="also save a picture of the page showing the "
+                        "sample's preview here (PNG)")
+    parser.add_argument("--emulator-screens", help="web_emulator_screens; without it the "
+                        "preview is not compared with the emulator")
     args = parser.parse_args()
 
     missing = [f for f in PAGE_FILES if not os.path.isfile(os.path.join(args.page, f))]
@@ -301,6 +473,7 @@ def main():
         work = os.path.join(temp, "work")
         os.mkdir(work)
         cli = CommandLine(os.path.abspath(args.quillark), work)
+        emulator = Emulator(args.emulator_screens, work) if args.emulator_screens else None
 
         server = PageServer(site)
         driver = None
@@ -313,9 +486,19 @@ def main():
             checks.run("bad arguments are TypeErrors", check_bad_arguments, driver)
             checks.run("the page's controls build and download", check_page_controls,
                        driver, cli, sample, work)
+            if emulator is None:
+                print("NOT RUN: the preview against the emulator (no --emulator-screens: "
+                      "the reader's emulator tests are not built)")
+            else:
+                checks.run("preview pages equal the emulator's screens",
+                           check_preview_matches_emulator, driver, cli, emulator)
+                checks.run("keys and buttons move as on the console", check_keys_match_emulator,
+                           driver, cli, emulator, work)
             checks.run("no request leaves the page's folder", check_requests_stay_in_folder,
                        driver, server.url)
             checks.run("no errors in the browser's console", check_no_console_errors, driver)
+            if args.screenshot:
+                save_page_screenshot(driver, sample, work, os.path.abspath(args.screenshot))
         finally:
             if driver is not None:
                 driver.quit()
