@@ -8,10 +8,12 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/build_flags.h"
+#include "cli/build_options.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
 #include "web/module/page_preview.h"
@@ -28,10 +30,26 @@ std::vector<std::uint8_t> screen;
 
 extern "C" {
 
-// The options the command line would take for a book of this file name,
-// when none are given: the HTML guess from the extension.
-EMSCRIPTEN_KEEPALIVE int quillark_guess_flags(const char* fileName) {
-  return MakeBuildFlags(IsHtmlPath(fileName), false);
+// The flags the command line builds a book of this file name with, given
+// `arguments`: its build options, one a line ("--unwrap\n--no-html").
+// None given, the guesses from the name decide, as on the command line.
+// Returns {"flags":N}, or {"error":"..."} with the command line's reason.
+EMSCRIPTEN_KEEPALIVE const char* quillark_flags(const char* fileName, const char* arguments) {
+  std::vector<std::string> words;
+  std::istringstream lines(arguments);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) words.push_back(line);
+  }
+  words.push_back("--");  // whatever the name, it is the source
+  words.push_back(fileName);
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+
+  BuildOptions options;
+  std::string problem = ParseBuildOptions(static_cast<int>(args.size()), args.data(), options);
+  lastResult = problem.empty() ? "{\"flags\":" + std::to_string(BuildFlagsOf(options)) + "}"
+                               : "{\"error\":" + JsonString(problem) + "}";
+  return lastResult.c_str();
 }
 
 // The name the page offers the cartridge image under: the file name with

@@ -73,6 +73,11 @@ PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
   result.summary = romName + ": " + std::to_string(book.bytes) + " bytes, " +
                    std::to_string(book.lines) + " lines, " + std::to_string(book.chapters) +
                    " chapters";
+  if (book.bytesAfterCtrlZ > 0) {
+    result.warnings.push_back("'" + fileName + "': the " + std::to_string(book.bytesAfterCtrlZ) +
+                              " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode "
+                              "reading ends there");
+  }
   if (book.bytes > kMultibootLimit) {
     result.warnings.push_back(romName + " is larger than 256 KiB: too big for a multiboot transfer");
   }

@@ -10,7 +10,7 @@
 struct PageBuildResult {
   BuildResult code = BuildOk;
   std::string summary;                // the command line's summary line, on success
-  std::vector<std::string> warnings;  // multiboot and cartridge size
+  std::vector<std::string> warnings;  // the command line's, in its order
   std::string error;                  // plain words, on failure
 };
 

@@ -61,20 +61,32 @@
     return bytes;
   }
 
-  // The command line's flags for these options; anything not given is guessed
-  // from the file name as the command line does.
-  function flagsFor(module, fileName, options) {
-    let flags = module.ccall('quillark_guess_flags', 'number', ['string'], [fileName]);
+  // The command line's options for `options`, one argument each.
+  function argumentsFor(options) {
+    const args = [];
+    for (const name of Object.keys(options)) {
+      if (!['html', 'unwrap'].includes(name)) throw new TypeError('unknown option "' + name + '"');
+    }
     if (options.html !== undefined) {
       if (options.html !== true && options.html !== false) {
         throw new TypeError('options.html must be true or false');
       }
-      flags = options.html ? flags | FLAG_HTML : flags & ~FLAG_HTML;
+      args.push(options.html ? '--html' : '--no-html');
     }
     if (options.unwrap !== undefined) {
-      flags = options.unwrap ? flags | FLAG_UNWRAP : flags & ~FLAG_UNWRAP;
+      if (typeof options.unwrap !== 'boolean') throw new TypeError('options.unwrap must be true or false');
+      if (options.unwrap) args.push('--unwrap');
     }
-    return flags;
+    return args;
+  }
+
+  // The build flags for a book: the command line's own option reading, so
+  // that what is not given is guessed from the file name as it guesses.
+  function flagsFor(module, fileName, args) {
+    const result = JSON.parse(module.ccall('quillark_flags', 'string', ['string', 'string'],
+                                           [fileName, args.join('\n')]));
+    if (result.error !== undefined) throw new TypeError('Bad options: ' + result.error);
+    return result.flags;
   }
 
   // window.quillark.build: the cartridge image for a book, with the summary
@@ -85,9 +97,9 @@
     if (typeof fileName !== 'string' || fileName === '') {
       throw new TypeError('fileName must be the name of the book, such as "alice.txt"');
     }
-    options = options || {};
+    const args = argumentsFor(options || {});
     return withModule((module) => {
-      const flags = flagsFor(module, fileName, options);
+      const flags = flagsFor(module, fileName, args);
       const id = ++fileCounter;
       const source = '/books/' + id + '.book';
       const output = '/books/' + id + '.gba';
@@ -187,7 +199,7 @@
 
   async function guessOptions(fileName) {
     return withModule((module) => {
-      const flags = module.ccall('quillark_guess_flags', 'number', ['string'], [fileName]);
+      const flags = flagsFor(module, fileName, []);
       return { html: (flags & FLAG_HTML) !== 0, unwrap: (flags & FLAG_UNWRAP) !== 0 };
     });
   }

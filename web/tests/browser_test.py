@@ -140,8 +140,9 @@ class CommandLine:
         self.program = program
         self.folder = folder
 
-    def build(self, data, file_name, arguments):
-        """Returns (exit status, the image or None, the summary line)."""
+    def build(self, data, file_name, arguments, warnings=None):
+        """Returns (exit status, the image or None, the summary line); puts
+        the warnings into the list `warnings`, if given."""
         source = os.path.join(self.folder, file_name)
         with open(source, "wb") as f:
             f.write(data)
@@ -151,6 +152,10 @@ class CommandLine:
             os.remove(rom)
         run = subprocess.run([self.program, "build", file_name, "-o", rom_name] + arguments,
                              cwd=self.folder, capture_output=True, text=True)
+        if warnings is not None:
+            prefix = "quillark: warning: "
+            warnings.extend(line[len(prefix):] for line in run.stderr.splitlines()
+                            if line.startswith(prefix))
         image = None
         if run.returncode == 0:
             with open(rom, "rb") as f:
@@ -223,19 +228,25 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.html", SMALL_HTML, {"html": False}, ["--no-html"]),
         ("small.txt", SMALL_HTML, {"html": True, "unwrap": False}, ["--html"]),
         ("empty.txt", b"", {}, []),
+        # The warnings: a Ctrl-Z that ends the text, too big for multiboot.
+        ("ctrl-z.txt", b"before\r\n\x1aafter", {}, []),
+        ("twice.txt", sample + sample, {"unwrap": True}, ["--unwrap"]),
     ]
     for file_name, data, options, arguments in cases:
-        status, expected, summary = cli.build(data, file_name, arguments)
+        warnings = []
+        status, expected, summary = cli.build(data, file_name, arguments, warnings)
         assert status == 0, (file_name, arguments, status)
         result = page_build(driver, data, file_name, options)
         assert "rom" in result, (file_name, options, result)
         assert result["rom"] == expected, "%s %s: %d bytes, the command line's %d" % (
             file_name, options, len(result["rom"]), len(expected))
         assert result["summary"] == summary, (result["summary"], summary)
+        assert result["warnings"] == warnings, (result["warnings"], warnings)
 
 
 def check_bad_arguments(driver):
-    for data, file_name, options in ((b"x", "", None), (b"x", "a.txt", {"html": "yes"})):
+    for data, file_name, options in ((b"x", "", None), (b"x", "a.txt", {"html": "yes"}),
+                                     (b"x", "a.txt", {"wrap": True})):
         result = page_build(driver, data, file_name, options)
         assert result.get("name") == "TypeError", result
 
