@@ -17,6 +17,7 @@
 
 #include "console.h"
 #include "gba_hw.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
