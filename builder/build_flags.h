@@ -11,6 +11,19 @@ inline constexpr BuildFlags UnwrapFirst = 2;  // join hard-wrapped lines before 
 // and NUL) and no temporary file grows past it.
 inline constexpr long long kCartridgeLimit = 32LL * 1024 * 1024;
 
+// The source's encoding, in bits 8 to 11. The default, EncodingAsIs, takes
+// the bytes as they are, already in the console's set; the others run a
+// decoding stage first (see DecodeText), except EncodingWindows1252, the
+// console's own set, which is the same as EncodingAsIs.
+inline constexpr BuildFlags EncodingMask = 0xF00;
+inline constexpr BuildFlags EncodingAsIs = 0x000;
+inline constexpr BuildFlags EncodingAuto = 0x100;  // UTF-8 or UTF-16 if the source says so
+inline constexpr BuildFlags EncodingUtf8 = 0x200;
+inline constexpr BuildFlags EncodingUtf16Le = 0x300;
+inline constexpr BuildFlags EncodingUtf16Be = 0x400;
+inline constexpr BuildFlags EncodingWindows1252 = 0x500;
+inline constexpr BuildFlags EncodingLatin1 = 0x600;  // ISO 8859-1: 0x80-0x9F are control codes
+
 // The result of a build: 0 for success, otherwise the step that failed.
 using BuildResult = int;
 inline constexpr BuildResult BuildOk = 0;

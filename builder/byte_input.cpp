@@ -78,3 +78,17 @@ long long ByteInput::SkipRest() {
   }
   return afterCtrlZ_;
 }
+
+bool ByteInput::Restart(long position) {
+  if (file_ == nullptr || readError_ != 0 || stopped_ ||
+      std::fseek(file_, position, SEEK_SET) != 0) {
+    return false;
+  }
+  ended_ = false;
+  readAll_ = false;
+  heldCr_ = false;
+  bytesRead_ = 0;
+  afterCtrlZ_ = -1;
+  next_ = end_ = nullptr;
+  return true;
+}

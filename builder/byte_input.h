@@ -84,6 +84,24 @@ class ByteInput {
   // that byte itself is not counted among.
   long long SkipRest();
 
+  // Delivers the stream's bytes unchanged from the next block on: for a
+  // stage that applies the text-mode rules to what it decodes.
+  void ReadAsBinary() { textMode_ = false; }
+
+  // Starts the input again at `position` of a stream that can seek there,
+  // for a stage that reads its input twice (the byte count starts again
+  // too); false, with nothing changed, when the stream cannot or the input
+  // ended with a read error or by the stop condition.
+  bool Restart(long position);
+
+  // For a stage that reads the stream to its end as binary and finds the
+  // text's end itself (an encoded 0x1A): the bytes that came after it, for
+  // SkipRest() to return.
+  void NoteBytesAfterCtrlZ(long long bytes) {
+    afterCtrlZ_ = bytes;
+    readAll_ = true;
+  }
+
   ByteBlock NextBlock() {
     if (!Refill()) return {block_, block_};
     return {next_, end_};

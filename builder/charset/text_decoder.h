@@ -36,6 +36,9 @@ class TextDecoder {
 
   TextEncoding encoding() const { return encoding_; }
 
+  // How many replacements malformed input has given so far.
+  long long malformed() const { return malformed_; }
+
   // Calls emit(char32_t) for every character that `bytes` completes, in
   // order; an incomplete sequence at the end waits for the next call.
   template <typename Emit>
@@ -89,7 +92,7 @@ class TextDecoder {
         } else if (b >= 0xF0 && b <= 0xF4) {
           Start(3, b & 0x07, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF);
         } else {
-          emit(kReplacementCharacter);
+          Malformed(emit);
         }
         continue;
       }
@@ -114,8 +117,14 @@ class TextDecoder {
 
   template <typename Emit>
   void DropHeld(Emit& emit) {
-    for (; held_ > 0; --held_) emit(kReplacementCharacter);
+    for (; held_ > 0; --held_) Malformed(emit);
     needed_ = 0;
+  }
+
+  template <typename Emit>
+  void Malformed(Emit& emit) {
+    ++malformed_;
+    emit(kReplacementCharacter);
   }
 
   void Start(int needed, char32_t bits, unsigned char low, unsigned char high) {
@@ -149,7 +158,7 @@ class TextDecoder {
           --held_;
           continue;
         }
-        emit(kReplacementCharacter);
+        Malformed(emit);
         highSurrogate_ = 0;
         --held_;
       }
@@ -157,7 +166,7 @@ class TextDecoder {
         highSurrogate_ = unit;
         ++held_;
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        emit(kReplacementCharacter);
+        Malformed(emit);
       } else {
         emit(unit);
       }
@@ -165,6 +174,7 @@ class TextDecoder {
   }
 
   TextEncoding encoding_;
+  long long malformed_ = 0;
   int held_ = 0;  // bytes (UTF-8) or pieces (UTF-16) of an incomplete sequence
   // UTF-8
   int needed_ = 0;  // continuation bytes still to come

@@ -1,0 +1,237 @@
+#include "builder/decode_text.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "builder/charset/console_charset.h"
+#include "builder/charset/text_decoder.h"
+
+namespace {
+
+constexpr unsigned char kCtrlZ = 0x1A;
+
+// Writes characters in the console's set under the text-mode rule for CR LF
+// (a CR is held until the next character shows whether an LF follows).
+// With `Map` false, the characters are bytes already in the console's set.
+// A U+001A ends the text: it and what follows are counted, not written.
+template <bool Map>
+class ConsoleWriter {
+ public:
+  explicit ConsoleWriter(std::FILE* output) : output_(output) {}
+
+  void operator()(char32_t c) {
+    if (ended_) return;
+    if (heldCr_) {
+      heldCr_ = false;
+      if (c != '\n') Put('\r');
+    }
+    if (c == '\r') {
+      heldCr_ = true;
+    } else if (c == kCtrlZ) {
+      if (heldCr_) Put('\r');
+      ended_ = true;
+    } else {
+      Put(c);
+    }
+    if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
+  }
+
+  void Finish() {
+    if (heldCr_ && !ended_) Put('\r');
+    heldCr_ = false;
+  }
+
+  bool ended() const { return ended_; }
+  long long withoutGlyph() const { return withoutGlyph_; }
+  // UTF-16 code units of the characters before a U+001A.
+  long long unitsBefore() const { return unitsBefore_; }
+
+ private:
+  void Put(char32_t c) {
+    if (!Map || c < 0x80) {
+      WriteByte(static_cast<int>(c), output_);
+      return;
+    }
+    ConsoleBytes bytes = ToConsoleBytes(c);
+    withoutGlyph_ += bytes.noGlyph;
+    WriteBytes(bytes.bytes, bytes.length, output_);
+  }
+
+  std::FILE* output_;
+  bool heldCr_ = false;
+  bool ended_ = false;
+  long long withoutGlyph_ = 0;
+  long long unitsBefore_ = 0;
+};
+
+TextEncoding DecoderEncoding(BuildFlags encoding) {
+  switch (encoding) {
+    case EncodingUtf16Le:
+      return TextEncoding::Utf16Le;
+    case EncodingUtf16Be:
+      return TextEncoding::Utf16Be;
+    case EncodingLatin1:
+      return TextEncoding::Latin1;
+    default:
+      return TextEncoding::Utf8;
+  }
+}
+
+// The bytes a block of the source holds of its text: up to a 0x1A, which in
+// every encoding but UTF-16 is that byte itself.
+const unsigned char* TextEnd(const unsigned char* begin, const unsigned char* end) {
+  const void* ctrlZ = std::memchr(begin, kCtrlZ, end - begin);
+  return ctrlZ != nullptr ? static_cast<const unsigned char*>(ctrlZ) : end;
+}
+
+// What `auto` makes of the source: reads it (the whole text, or until the
+// answer is plain) and returns the encoding. `held` receives the bytes read
+// when the stream cannot be read again; otherwise the input is restarted.
+BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
+  std::FILE* file = input.file();
+  long start = std::ftell(file);
+  bool seekable = start >= 0 && std::fseek(file, start, SEEK_SET) == 0;
+
+  TextDecoder utf8(TextEncoding::Utf8);
+  bool nonAscii = false;
+  auto note = [&nonAscii](char32_t c) { nonAscii |= c >= 0x80; };
+  BuildFlags verdict = -1;
+  bool first = true;
+  bool textEnded = false;
+  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
+    if (!seekable) held.insert(held.end(), block.begin(), block.end());
+    std::size_t size = block.end() - block.begin();
+    const unsigned char* b = block.begin();
+    if (first) {
+      // A block is full unless the stream ends within it, so the first one
+      // holds a whole BOM if there is one.
+      first = false;
+      if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) verdict = EncodingUtf8;
+      if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) verdict = EncodingUtf16Le;
+      if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) verdict = EncodingUtf16Be;
+      if (verdict != -1) break;
+    }
+    const unsigned char* end = TextEnd(b, block.end());
+    utf8.Decode(b, end - b, note);
+    if (utf8.malformed() != 0) {
+      verdict = EncodingAsIs;
+      break;
+    }
+    if (end != block.end()) {
+      textEnded = true;
+      break;
+    }
+    if (!seekable && held.size() >= static_cast<std::size_t>(kDecodeLookAhead)) break;
+  }
+  if (verdict == -1) {
+    // At the text's end a sequence left open is malformed; after the
+    // look-ahead it may still be completed.
+    bool atEnd = textEnded || seekable || held.size() < static_cast<std::size_t>(kDecodeLookAhead);
+    if (atEnd) utf8.Finish(note);
+    verdict = nonAscii && utf8.malformed() == 0 ? EncodingUtf8 : EncodingAsIs;
+  }
+  if (seekable && !input.Restart(start)) held.clear();
+  return verdict;
+}
+
+// Decodes the blocks `held`, then the rest of `input`, into `writer`.
+template <bool Map>
+void Decode(ByteInput& input, const std::vector<unsigned char>& held, BuildFlags encoding,
+            ConsoleWriter<Map>& writer, DecodeReport& report) {
+  bool utf16 = encoding == EncodingUtf16Le || encoding == EncodingUtf16Be;
+  TextDecoder decoder(DecoderEncoding(encoding));
+  long long total = 0;   // source bytes
+  long long before = -1;  // source bytes before the 0x1A that ended the text, if any
+  auto run = [&](const unsigned char* begin, const unsigned char* end) {
+    total += end - begin;
+    if (writer.ended()) return;
+    if (!utf16) {
+      const unsigned char* textEnd = TextEnd(begin, end);
+      if (textEnd != end) before = total - (end - textEnd);
+      end = textEnd;
+    }
+    if constexpr (Map) {
+      decoder.Decode(begin, end - begin, writer);
+    } else {
+      for (const unsigned char* p = begin; p != end; ++p) writer(*p);
+    }
+    if (!utf16 && before >= 0) {
+      decoder.Finish(writer);  // a sequence the 0x1A broke off
+      writer(kCtrlZ);
+    }
+  };
+  if (!held.empty()) run(held.data(), held.data() + held.size());
+  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
+    run(block.begin(), block.end());
+  }
+  if (!writer.ended()) decoder.Finish(writer);
+  writer.Finish();
+  if (writer.ended()) {
+    if (utf16) before = 2 * writer.unitsBefore();
+    report.bytesAfterCtrlZ = total - before - (utf16 ? 2 : 1);
+    input.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
+  }
+  report.charactersWithoutGlyph = writer.withoutGlyph();
+}
+
+}  // namespace
+
+int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
+  if (input.file() == nullptr || output == nullptr) return -1;
+  input.ReadAsBinary();
+  std::vector<unsigned char> held;
+  encoding &= EncodingMask;
+  if (encoding == EncodingAuto) encoding = Detect(input, held);
+  if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
+  report.encoding = encoding;
+  if (encoding == EncodingAsIs) {
+    ConsoleWriter<false> writer(output);
+    Decode(input, held, encoding, writer, report);
+  } else {
+    ConsoleWriter<true> writer(output);
+    Decode(input, held, encoding, writer, report);
+  }
+  return 0;
+}
+
+namespace {
+
+struct EncodingNameEntry {
+  const char* name;
+  BuildFlags encoding;
+};
+
+constexpr EncodingNameEntry kEncodingNames[] = {
+    {"auto", EncodingAuto},
+    {"utf-8", EncodingUtf8},         {"utf8", EncodingUtf8},
+    {"utf-16le", EncodingUtf16Le},   {"utf16le", EncodingUtf16Le},
+    {"utf-16be", EncodingUtf16Be},   {"utf16be", EncodingUtf16Be},
+    {"windows-1252", EncodingWindows1252}, {"cp1252", EncodingWindows1252},
+    {"latin-1", EncodingLatin1},     {"latin1", EncodingLatin1},
+    {"iso-8859-1", EncodingLatin1},
+};
+
+bool SameName(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != *b) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+BuildFlags EncodingFromName(const char* name) {
+  for (const EncodingNameEntry& entry : kEncodingNames) {
+    if (SameName(name, entry.name)) return entry.encoding;
+  }
+  return -1;
+}
+
+const char* EncodingName(BuildFlags encoding) {
+  if ((encoding & EncodingMask) == EncodingAsIs) return "bytes as they are";
+  for (const EncodingNameEntry& entry : kEncodingNames) {
+    if (entry.encoding == (encoding & EncodingMask)) return entry.name;
+  }
+  return "unknown";
+}
