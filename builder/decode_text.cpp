@@ -37,6 +37,15 @@ class ConsoleWriter {
     if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
   }
 
+  // A run of bytes below 0x80 other than CR, while no CR is held: written
+  // as they are.
+  void PutAscii(const unsigned char* begin, const unsigned char* end) {
+    WriteBytes(begin, end - begin, output_);
+    unitsBefore_ += end - begin;
+  }
+
+  bool holdsCr() const { return heldCr_; }
+
   void Finish() {
     if (heldCr_ && !ended_) Put('\r');
     heldCr_ = false;
@@ -85,6 +94,40 @@ const unsigned char* TextEnd(const unsigned char* begin, const unsigned char* en
   return ctrlZ != nullptr ? static_cast<const unsigned char*>(ctrlZ) : end;
 }
 
+// The end of the run from `p` of bytes below 0x80 other than CR, which
+// every byte encoding but UTF-16 takes as they are.
+const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
+  while (p != end && *p < 0x80 && *p != '\r') ++p;
+  return p;
+}
+
+// Writes a run of Windows-1252 (or UTF-8, Latin-1) bytes through `writer`
+// (with `decoder` when mapping), runs of plain ASCII in one piece.
+template <bool Map>
+void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& decoder,
+              ConsoleWriter<Map>& writer) {
+  while (p != end) {
+    if (decoder.idle() && !writer.holdsCr()) {
+      const unsigned char* ascii = Map ? AsciiEnd(p, end) : p;
+      if (!Map) {
+        const void* cr = std::memchr(p, '\r', end - p);
+        ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+      }
+      writer.PutAscii(p, ascii);
+      p = ascii;
+      if (p == end) break;
+    }
+    const unsigned char* run = p + 1;
+    while (run != end && *run >= 0x80) ++run;
+    if constexpr (Map) {
+      decoder.Decode(p, run - p, writer);
+    } else {
+      for (; p != run; ++p) writer(*p);
+    }
+    p = run;
+  }
+}
+
 // What `auto` makes of the source: reads it (the whole text, or until the
 // answer is plain) and returns the encoding. `held` receives the bytes read
 // when the stream cannot be read again; otherwise the input is restarted.
@@ -113,7 +156,14 @@ BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
       if (verdict != -1) break;
     }
     const unsigned char* end = TextEnd(b, block.end());
-    utf8.Decode(b, end - b, note);
+    for (const unsigned char* p = b; p != end;) {
+      if (utf8.idle()) p = AsciiEnd(p, end);
+      const unsigned char* run = p;
+      while (run != end && *run >= 0x80) ++run;
+      if (run == p && p != end) ++run;  // a CR
+      utf8.Decode(p, run - p, note);
+      p = run;
+    }
     if (utf8.malformed() != 0) {
       verdict = EncodingAsIs;
       break;
@@ -151,10 +201,10 @@ void Decode(ByteInput& input, const std::vector<unsigned char>& held, BuildFlags
       if (textEnd != end) before = total - (end - textEnd);
       end = textEnd;
     }
-    if constexpr (Map) {
+    if (utf16) {
       decoder.Decode(begin, end - begin, writer);
     } else {
-      for (const unsigned char* p = begin; p != end; ++p) writer(*p);
+      PutBytes(begin, end, decoder, writer);
     }
     if (!utf16 && before >= 0) {
       decoder.Finish(writer);  // a sequence the 0x1A broke off

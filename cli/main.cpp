@@ -7,6 +7,7 @@
 
 #include "cli/binary_stdio.h"
 #include "cli/build_command.h"
+#include "cli/decode_command.h"
 #include "cli/filter_command.h"
 #include "cli/messages.h"
 #include "cli/preview_command.h"
@@ -19,6 +20,8 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  build SOURCE [-o OUTPUT] [--html | --no-html] [--unwrap]\n"
     "                     make a GBA cartridge image that reads SOURCE\n"
+    "  decode [--encoding E] [FILE]\n"
+    "                     UTF-8 or UTF-16 text to the console's character set\n"
     "  html2text [FILE]   HTML to plain text (tags removed, references decoded)\n"
     "  unwrap [FILE]      join hard-wrapped lines; a blank line ends a paragraph\n"
     "  wrap [FILE]        wrap lines to the console's 240-pixel screen, CR-ended\n"
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(verb, "build") == 0) return RunBuildCommand(argc - 2, argv + 2);
   if (std::strcmp(verb, "preview") == 0) return RunPreviewCommand(argc - 2, argv + 2);
+  if (std::strcmp(verb, "decode") == 0) return RunDecodeCommand(argc - 2, argv + 2);
   if (IsFilterVerb(verb)) return RunFilterCommand(verb, argc - 2, argv + 2);
 
   PrintError(std::string("unknown command '") + verb + "' (try 'quillark --help')");

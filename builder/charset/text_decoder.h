@@ -36,6 +36,9 @@ class TextDecoder {
 
   TextEncoding encoding() const { return encoding_; }
 
+  // True when no incomplete sequence is held: the next byte starts afresh.
+  bool idle() const { return held_ == 0; }
+
   // How many replacements malformed input has given so far.
   long long malformed() const { return malformed_; }
 
