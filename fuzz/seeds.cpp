@@ -85,6 +85,33 @@ std::vector<std::string> HtmlSeeds(const std::string& sample) {
   };
 }
 
+// Unicode text in its encodings, malformed pieces, and sequences split by
+// the 64 KiB reading block.
+std::vector<std::string> DecodeSeeds(const std::string& sample) {
+  std::string utf8 = "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D said Zo\xC3\xAB\xE2\x80\x99s "
+                     "cr\xC3\xA8me \xE2\x80\x94 \xC5\x81\xC3\xB3" "d\xC5\xBA \xEF\xAC\x81 \xCE\xB1 "
+                     "\xF0\x9F\x98\x80\r\n\xE2\x80\xA8\xC2\xAD\xE2\x80\x8B";
+  std::string utf16le = "\xFF\xFE"s + "\x1C\x20N\0a\0\xEF\0\r\0\n\0\x1A\x01\x0D\x0A\x3D\xD8\x00\xDE"s;
+  std::string utf16be = "\xFE\xFF"s + "\x20\x1CN\0\0a\0\xEF\0\r\0\n\x01\x1A\xD8\x3D\xDE\x00\0\x1A"s;
+  std::string malformed = "a\x80\xE2\x82z\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFE\xF0\x9F\x98";
+  std::vector<std::string> sources = {
+      utf8,
+      utf16le,
+      utf16be,
+      malformed,
+      "caf\xE9 na\xEFve \xC3\xA9",
+      sample.substr(0, 3000) + utf8,
+      std::string(65535, 'a') + "\xE2\x80\x9C\r\n",
+      std::string(65534, 'a') + "\xF0\x9F\x98\x80",
+      std::string(65533, 'b') + "\xC3\xA9\x1A\xE9",
+  };
+  std::vector<std::string> seeds;
+  for (char encoding = 0; encoding < 7; ++encoding) {
+    for (const std::string& source : sources) seeds.push_back(encoding + source);
+  }
+  return seeds;
+}
+
 std::vector<std::string> WithFlag(char flags, const std::vector<std::string>& sources) {
   std::vector<std::string> seeds;
   for (const std::string& source : sources) seeds.push_back(flags + source);
@@ -102,6 +129,7 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
   if (target == "wrap_text") Append(seeds, WrapSeeds());
   if (target == "unwrap_text") Append(seeds, UnwrapSeeds());
   if (target == "html_to_text") Append(seeds, HtmlSeeds(sample));
+  if (target == "decode_text") Append(seeds, DecodeSeeds(sample));
   if (target == "build_rom") {
     std::vector<std::string> text = seeds;
     Append(text, WrapSeeds());
