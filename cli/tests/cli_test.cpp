@@ -105,6 +105,28 @@ TEST_F(QuillarkTest, FiltersReadStandardInputWithTextModeRules) {
   EXPECT_EQ(Shell("printf 'x&lt;y\\r\\n' | quillark html2text").out, "x<y");
 }
 
+TEST_F(QuillarkTest, DecodeFilter) {
+  const std::string utf8 = "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\r\n";
+  const std::string console = "\x93Na\xEFve,\x94 l?\n";
+  WriteFile("u8.txt", utf8);
+  EXPECT_EQ(Shell("quillark decode u8.txt").out, console);
+  EXPECT_EQ(Shell("cat u8.txt | quillark decode").out, console);
+  EXPECT_EQ(Shell("quillark decode --encoding utf-8 - < u8.txt").out, console);
+  EXPECT_EQ(Shell("quillark decode --encoding=windows-1252 u8.txt").out, "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\n");
+  WriteFile("w.txt", "caf\xE9\x93\r\n");
+  EXPECT_EQ(Shell("quillark decode w.txt").out, "caf\xE9\x93\n");
+  EXPECT_EQ(Shell("quillark decode --encoding latin-1 w.txt").out, "caf\xE9?\n");
+
+  Result unknown = Shell("quillark decode --encoding utf-32 u8.txt");
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_EQ(unknown.err.rfind("quillark: unknown encoding 'utf-32'\n", 0), 0u) << unknown.err;
+  EXPECT_EQ(Shell("quillark decode --encoding").status, 64);
+  EXPECT_EQ(Shell("quillark decode a.txt b.txt").status, 64);
+  Result missing = Shell("quillark decode missing.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "quillark: cannot open 'missing.txt': No such file or directory\n");
+}
+
 TEST_F(QuillarkTest, FilterErrors) {
   Result missing = Shell("quillark wrap missing.txt");
   EXPECT_EQ(missing.status, 1);
