@@ -8,6 +8,7 @@
   // BuildFlags bits, as the builder defines them.
   const FLAG_UNWRAP = 2;
   const FLAG_HTML = 4;
+  const FLAG_EPUB = 16;
 
   // -------------------------------------------------------------------------
   // The module
@@ -55,6 +56,15 @@
 
   let fileCounter = 0;
 
+  // The module's calls run one after another: an EPUB build waits for the
+  // browser between them, and another call must not run in that gap.
+  let lastInTurn = Promise.resolve();
+  function inTurn(work) {
+    const run = lastInTurn.then(work);
+    lastInTurn = run.catch(() => {});
+    return run;
+  }
+
   function checkBytes(bytes, what) {
     if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
     if (!(bytes instanceof Uint8Array)) throw new TypeError(what + ' must be a Uint8Array');
@@ -98,29 +108,86 @@
       throw new TypeError('fileName must be the name of the book, such as "alice.txt"');
     }
     const args = argumentsFor(options || {});
-    return withModule((module) => {
-      const flags = flagsFor(module, fileName, args);
+    return inTurn(async () => {
+      const module = await loadModule();
+      const flags = await withModule(() => flagsFor(module, fileName, args));
       const id = ++fileCounter;
       const source = '/books/' + id + '.book';
       const output = '/books/' + id + '.gba';
-      module.FS.mkdirTree('/books');
       try {
-        module.FS.writeFile(source, bytes);
-        const result = JSON.parse(module.ccall('quillark_build', 'string',
-            ['string', 'string', 'string', 'number'], [source, output, fileName, flags]));
-        if (result.code !== 0) throw new QuillarkError(result.error, result.code);
-        return {
-          rom: module.FS.readFile(output),
-          summary: result.summary,
-          warnings: result.warnings,
-          romName: module.ccall('quillark_rom_name', 'string', ['string'], [fileName]),
-        };
+        await withModule(() => {
+          module.FS.mkdirTree('/books');
+          module.FS.writeFile(source, bytes);
+        });
+        if (flags & FLAG_EPUB) await inflateAhead(module, source, bytes);
+        return await withModule(() => {
+          const result = JSON.parse(module.ccall('quillark_build', 'string',
+              ['string', 'string', 'string', 'number'], [source, output, fileName, flags]));
+          if (result.code !== 0) throw new QuillarkError(result.error, result.code);
+          return {
+            rom: module.FS.readFile(output),
+            summary: result.summary,
+            warnings: result.warnings,
+            romName: module.ccall('quillark_rom_name', 'string', ['string'], [fileName]),
+          };
+        });
       } finally {
+        // (On an instance that aborted these throw too, and it is dropped anyway.)
+        try { if (flags & FLAG_EPUB) module._quillark_inflated_clear(); } catch (aborted) { /* dropped */ }
         for (const path of [source, output]) {
           try { module.FS.unlink(path); } catch (missing) { /* never written */ }
         }
       }
     });
+  }
+
+  // Inflates the deflated entries of the EPUB at `path` (whose bytes are
+  // `bytes`) with the browser's DecompressionStream and hands the results
+  // to the module, where the EPUB reader's inflate finds them. An entry
+  // the browser cannot inflate to its size is left out; the build then
+  // fails on it with the EPUB reader's reason, as the command line would.
+  async function inflateAhead(module, path, bytes) {
+    const listing = JSON.parse(module.ccall('quillark_zip_entries', 'string', ['string'], [path]));
+    for (const [offset, compressedSize, size] of listing.entries) {
+      const compressed = bytes.subarray(offset, offset + compressedSize);
+      const inflated = await inflateRaw(compressed, size);
+      if (inflated === null) continue;
+      await withModule(() => {
+        const from = module._malloc(Math.max(compressed.length + inflated.length, 1));
+        try {
+          module.HEAPU8.set(compressed, from);
+          module.HEAPU8.set(inflated, from + compressed.length);
+          module._quillark_inflated_add(from, compressed.length, from + compressed.length,
+                                        inflated.length);
+        } finally {
+          module._free(from);
+        }
+      });
+    }
+  }
+
+  // A raw DEFLATE stream's bytes, or null unless it ends well after
+  // exactly `size` bytes.
+  async function inflateRaw(compressed, size) {
+    const reader = new Blob([compressed]).stream()
+        .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const out = new Uint8Array(size);
+    let length = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (value.length > size - length) {  // longer than it says: stop reading
+          reader.cancel().catch(() => {});
+          return null;
+        }
+        out.set(value, length);
+        length += value.length;
+      }
+    } catch (damaged) {
+      return null;
+    }
+    return length === size ? out : null;
   }
 
   // The console's screen, in pixels.
@@ -161,7 +228,7 @@
   async function preview(rom, page) {
     rom = checkBytes(rom, 'rom');
     if (!Number.isInteger(page) || page < 1) throw new TypeError('page must be a whole number from 1');
-    return withModule((module) => {
+    return inTurn(() => withModule((module) => {
       const pages = loadBook(module, rom);
       const start = module._quillark_preview_page_start(page);
       if (start < 0) {
@@ -169,7 +236,7 @@
                                 '; there is no page ' + page + '.');
       }
       return screenAt(module, start);
-    });
+    }));
   }
 
   // A book being looked at on the page: its image and the reading position.
@@ -182,26 +249,26 @@
 
     // The screen at the current position, with the page it lies on.
     async screen() {
-      return withModule((module) => {
+      return inTurn(() => withModule((module) => {
         if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
         return { pixels: screenAt(module, this.position),
                  page: module._quillark_preview_page_of(this.position) };
-      });
+      }));
     }
 
     async press(key) {
-      await withModule((module) => {
+      await inTurn(() => withModule((module) => {
         if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
         this.position = module._quillark_preview_move(this.position, MOVES[key]);
-      });
+      }));
     }
   }
 
   async function guessOptions(fileName) {
-    return withModule((module) => {
+    return inTurn(() => withModule((module) => {
       const flags = flagsFor(module, fileName, []);
       return { html: (flags & FLAG_HTML) !== 0, unwrap: (flags & FLAG_UNWRAP) !== 0 };
-    });
+    }));
   }
 
   window.quillark = { build, preview, guessOptions };

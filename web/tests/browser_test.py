@@ -265,11 +265,17 @@ def choose_file(driver, path):
 
 def check_page_controls(driver, cli, sample, folder):
     from selenium.webdriver.support.ui import WebDriverWait
-    # The guesses from the name show in the check boxes.
-    html_path = os.path.join(folder, "guess.html")
-    with open(html_path, "wb") as f:
-        f.write(SMALL_HTML)
-    choose_file(driver, html_path)
+    # A book dropped on the page is chosen, and the guesses from its name
+    # show in the check boxes.
+    driver.execute_script("""
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([arguments[0]], 'dropped.html'));
+        document.getElementById('drop-zone').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    """, SMALL_HTML.decode("ascii"))
+    WebDriverWait(driver, 30).until(
+        lambda d: d.find_element("id", "drop-text").text.startswith("dropped.html (")
+        and d.find_element("id", "build-button").is_enabled())
     assert driver.find_element("id", "option-html").is_selected()
     assert not driver.find_element("id", "option-unwrap").is_selected()
 
