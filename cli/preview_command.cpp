@@ -6,18 +6,22 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "builder/build_rom.h"
+#include "builder/unfinished_files.h"
+#include "cli/build_options.h"
+#include "cli/interrupts.h"
 #include "cli/messages.h"
-#include "gui/ops/frontend_ops.h"
 #include "gui/ops/private_build.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
+#include "preview/replace_file.h"
 
 namespace {
 
@@ -25,21 +29,37 @@ constexpr int kSetupError = 73;  // no private working directory, as for a build
 constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+// Enough of a file's start to tell a cartridge image from a source.
+constexpr std::size_t kReaderImageBytes = 0x2000;
 
-constexpr const char* kPreviewUsage =
+const std::string kPreviewUsage =
     "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "                        [--html | --no-html] [--unwrap] -o PAGE.png";
+    "                        [build options] -o PAGE.png";
+
+constexpr const char* kPreviewHelp =
+    "\n"
+    "Writes the console's screen at a page of BOOK.gba, or of the book that\n"
+    "SOURCE makes (built in a private folder with the build options given), as\n"
+    "a PNG picture, pixel for pixel.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output PAGE.png  the picture to write\n"
+    "  --page N               the page that N-1 presses of A lead to (default 1)\n"
+    "  --offset OFFSET        the page the reader shows with this saved reading\n"
+    "                         position (decimal, or hexadecimal after 0x)\n"
+    "  --scale K              each pixel as K x K pixels, 1 to 16\n"
+    "  --sheet N              N pages, four to a row, with a thin border\n"
+    "\n"
+    "Build options, for a SOURCE (as for 'quillark build'):\n";
 
 struct PreviewOptions {
-  std::string input;
   std::string output;
   std::optional<long long> page;
   std::optional<std::uint32_t> offset;
   int scale = 1;
   std::optional<long long> sheet;
-  // Build options, for a source.
-  std::optional<bool> html;
-  bool unwrap = false;
+  // SOURCE or BOOK.gba, and the build options for a source.
+  BuildOptions build;
   bool buildOptionGiven = false;
 };
 
@@ -57,54 +77,46 @@ bool ParseNumber(const char* text, long long low, long long high, long long& val
   return true;
 }
 
-// Parses the arguments; on a fault says what is wrong in `why`.
-bool ParseOptions(int argc, char** args, PreviewOptions& options, std::string& why) {
+// Takes the preview's own options and leaves the rest (the input and the
+// build options) to the build command's parser. Returns what is wrong, or "".
+std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
+  std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = args[i];
     const char* value = i + 1 < argc ? args[i + 1] : nullptr;
     long long number = 0;
-    if (arg == "-o" || arg == "--output") {
-      if (value == nullptr) return why = arg + " needs a file name", false;
+    if (arg == "--") {
+      rest.insert(rest.end(), args + i, args + argc);  // the input, even if it starts with '-'
+      break;
+    } else if (arg == "-o" || arg == "--output") {
+      if (value == nullptr || *value == '\0') return arg + " needs a file name";
       options.output = value;
-      ++i;
     } else if (arg == "--page") {
-      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return why = "--page needs a page number from 1", false;
+      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return "--page needs a page number from 1";
       options.page = number;
-      ++i;
     } else if (arg == "--offset") {
-      if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) {
-        return why = "--offset needs a byte offset from 0 to 0xFFFFFFFF", false;
-      }
+      if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) return "--offset needs a byte offset from 0 to 0xFFFFFFFF";
       options.offset = static_cast<std::uint32_t>(number);
-      ++i;
     } else if (arg == "--scale") {
-      if (!ParseNumber(value, 1, kMaxScale, number)) {
-        return why = "--scale needs a factor from 1 to " + std::to_string(kMaxScale), false;
-      }
+      if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
       options.scale = static_cast<int>(number);
-      ++i;
     } else if (arg == "--sheet") {
-      if (!ParseNumber(value, 1, 100000, number)) return why = "--sheet needs a number of pages from 1", false;
+      if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1";
       options.sheet = number;
-      ++i;
-    } else if (arg == "--html" || arg == "--no-html") {
-      options.html = arg == "--html";
-      options.buildOptionGiven = true;
-    } else if (arg == "--unwrap") {
-      options.unwrap = true;
-      options.buildOptionGiven = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return why = "unknown option '" + arg + "'", false;
-    } else if (options.input.empty()) {
-      options.input = arg;
     } else {
-      return why = "more than one book or source ('" + options.input + "', '" + arg + "')", false;
+      if (arg.size() > 1 && arg[0] == '-' && arg != "--help" && arg != "-h") options.buildOptionGiven = true;
+      rest.push_back(args[i]);
+      continue;
     }
+    ++i;  // the option's value
   }
-  if (options.input.empty()) return why = "missing BOOK.gba or SOURCE", false;
-  if (options.output.empty()) return why = "missing -o PAGE.png", false;
-  if (options.page && options.offset) return why = "--page and --offset exclude each other", false;
-  return true;
+  const std::string problem = ParseBuildOptions(static_cast<int>(rest.size()), rest.data(), options.build);
+  if (options.build.help) return "";
+  if (options.build.output) return "-o names the picture; a preview writes no book";
+  if (!problem.empty()) return problem == "no source named" ? "missing BOOK.gba or SOURCE" : problem;
+  if (options.output.empty()) return "missing -o PAGE.png";
+  if (options.page && options.offset) return "--page and --offset exclude each other";
+  return "";
 }
 
 // A GBA cartridge image of any kind: the ROM entry is an ARM branch and the
@@ -121,17 +133,65 @@ bool HasGbaExtension(const std::string& path) {
   return extension == ".gba";
 }
 
-// Builds `source` into a book in a private folder and reads it back.
-// Returns 0, or the exit status with the message printed.
-int BuildSource(const PreviewOptions& options, const std::string& source, std::vector<std::uint8_t>& file) {
-  const BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.input)), options.unwrap);
+// A source that a pipe gave, kept in a file of its own for the build, and
+// removed afterwards (or by an interrupt).
+class KeptSource {
+ public:
+  explicit KeptSource(const std::vector<std::uint8_t>& bytes) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+      error_ = error.value();
+      return;
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate =
+          (folder / ("quillark-preview-source-" + std::to_string(random()) + std::to_string(random()))).u8string();
+      if (std::filesystem::exists(std::filesystem::u8path(candidate), error)) continue;
+      slot_ = TrackUnfinishedFile(candidate);
+      if (WriteFileAtomically(candidate, bytes.data(), bytes.size(), error_)) path_ = candidate;
+      return;
+    }
+    error_ = EEXIST;
+  }
+  ~KeptSource() {
+    if (!path_.empty()) std::remove(path_.c_str());
+    if (slot_ >= 0) ForgetUnfinishedFile(slot_);
+  }
+  KeptSource(const KeptSource&) = delete;
+  KeptSource& operator=(const KeptSource&) = delete;
+
+  const std::string& path() const { return path_; }  // empty on failure
+  int error() const { return error_; }
+
+ private:
+  std::string path_;
+  int slot_ = -1;
+  int error_ = 0;
+};
+
+// Builds the source into a book in a private folder and reads it back into
+// `file`: the file at the input's path, or for a pipe the bytes it gave,
+// which `file` holds. Returns 0, or the exit status with the message printed.
+int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::uint8_t>& file) {
+  std::optional<KeptSource> kept;
+  std::string source = options.build.source;
+  if (!regular) {
+    kept.emplace(file);
+    if (kept->path().empty()) {
+      PrintError("cannot keep the piped source in a temporary file: " + SystemErrorText(kept->error()));
+      return kSetupError;
+    }
+    source = kept->path();
+  }
   // The book goes into an anonymous temporary file, read back from there.
   std::FILE* book = std::tmpfile();
   if (book == nullptr) {
     PrintError("cannot create a temporary file for the book: " + SystemErrorText(errno));
     return kSetupError;
   }
-  const PrivateBuild build = BuildInPrivateFolder(source, "the preview's book", flags, book);
+  const PrivateBuild build = BuildInPrivateFolder(source, "the preview's book", BuildFlagsOf(options.build), book);
   if (build.setupError) {
     std::fclose(book);
     PrintError("cannot create a private working directory: " + build.setupError.message());
@@ -140,7 +200,7 @@ int BuildSource(const PreviewOptions& options, const std::string& source, std::v
   if (build.result != BuildOk) {
     std::fclose(book);
     const std::string path = build.failedPathIsTemporary ? build.failedPath + " (temporary file)"
-                                                         : options.input;
+                                                         : options.build.source;
     PrintError(std::string("build failed: cannot ") + build.failure.action + " '" + path +
                "': " + SystemErrorText(build.failure.systemError));
     return build.result;
@@ -169,48 +229,58 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int RunPreviewCommand(int argc, char** args) {
   PreviewOptions options;
-  std::string why;
-  if (!ParseOptions(argc, args, options, why)) {
-    PrintError(why);
-    PrintError(kPreviewUsage);
+  const std::string problem = ParseOptions(argc, args, options);
+  if (options.build.help) {
+    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, kBuildOptionsHelp);
+    return 0;
+  }
+  if (!problem.empty()) {
+    PrintError(problem);
+    PrintError(kPreviewUsage + " (try 'quillark preview --help')");
     return kUsageError;
   }
-  if (SameFile(options.input, options.output)) {
+  const std::string& input = options.build.source;
+  if (SameFile(input, options.output)) {
     PrintError("the output '" + options.output + "' is the input itself; it would be lost");
     return kUsageError;
   }
+  HandleInterrupts();
 
+  // A regular file is told from its start, so that a large source is not
+  // read twice; anything else (a pipe) can be read only once, and whole.
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(std::filesystem::u8path(input), error);
   std::vector<std::uint8_t> file;
-  if (!ReadWholeFile(options.input, file, why)) {
-    PrintError("cannot read '" + options.input + "': " + why);
+  std::string why;
+  if (!ReadFileBytes(input, file, why, regular ? kReaderImageBytes : static_cast<std::size_t>(-1))) {
+    PrintError("cannot read '" + input + "': " + why);
     return kPreviewInputUnreadable;
   }
   Book book;
-  std::string notABook;
-  if (!ReadBook(file, book, notABook)) {
-    if (LooksLikeCartridge(file) || HasGbaExtension(options.input)) {
-      PrintError("'" + options.input + "' is not a book made by quillark: " + notABook);
+  if (LooksLikeCartridge(file) || HasGbaExtension(input)) {
+    if (regular && !ReadFileBytes(input, file, why)) {
+      PrintError("cannot read '" + input + "': " + why);
+      return kPreviewInputUnreadable;
+    }
+    if (!ReadBook(file, book, why)) {
+      PrintError("'" + input + "' is not a book made by quillark: " + why);
       return kPreviewNotABook;
     }
-    // A source: built with the options given, in a private folder, so that
-    // nothing is written beside it. Both paths are resolved before the build
-    // leaves the working folder.
-    std::error_code error;
-    const std::string source = std::filesystem::absolute(std::filesystem::u8path(options.input), error).u8string();
-    if (error) {
-      PrintError("cannot resolve '" + options.input + "': " + error.message());
-      return kSetupError;
+    if (options.buildOptionGiven) {
+      PrintError("'" + input + "' is a book already; build options apply to a source");
+      return kUsageError;
     }
-    if (const int status = BuildSource(options, source, file)) return status;
-    if (!ReadBook(file, book, notABook)) {
-      PrintError("the built book cannot be read: " + notABook);
+  } else {
+    // A source: built with the options given, in a private folder, so that
+    // nothing is written beside it.
+    const int status = BuildSource(options, regular, file);
+    if (const int interrupted = InterruptExitStatus()) return interrupted;
+    if (status != 0) return status;
+    if (!ReadBook(file, book, why)) {
+      PrintError("the built book cannot be read: " + why);
       return WriteOrReadFailed;
     }
-  } else if (options.buildOptionGiven) {
-    PrintError("'" + options.input + "' is a book already; --html, --no-html and --unwrap apply to a source");
-    return kUsageError;
   }
-
   // Where the first page shown starts.
   std::size_t from = 0;
   if (options.offset) {
@@ -224,7 +294,7 @@ int RunPreviewCommand(int argc, char** args) {
   std::size_t start = 0;
   long long pages = 0;
   if (!FindPage(book, from, first, start, pages)) {
-    PrintError("'" + options.input + "' has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+    PrintError("'" + input + "' has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                (options.offset ? " from that offset" : "") + "; there is no page " + std::to_string(first));
     return kPreviewNotABook;
   }

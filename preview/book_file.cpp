@@ -103,7 +103,7 @@ bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& wh
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why, std::size_t limit) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     why = std::strerror(errno);
@@ -112,7 +112,10 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   bytes.clear();
   unsigned char block[1 << 16];
   std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+  while (bytes.size() < limit &&
+         (got = std::fread(block, 1, std::min(sizeof block, limit - bytes.size()), file)) > 0) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   std::fclose(file);

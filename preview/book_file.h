@@ -36,5 +36,7 @@ struct Book {
 // makes the bytes no book (for "FILE is not a book: WHY").
 bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& why);
 
-// The bytes of a file; false with the system's reason in `why`.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);
+// The bytes of a file, at most `limit` of them from its start; false with
+// the system's reason in `why`.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why,
+                   std::size_t limit = static_cast<std::size_t>(-1));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "builder/unfinished_files.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
@@ -112,6 +114,8 @@ bool WriteFileAtomically(const std::string& givenPath, const void* data, std::si
     error = errno;
     return false;
   }
+  // An interrupt from here on removes the unfinished file.
+  const int slot = TrackUnfinishedFile(temporary);
 #ifdef _WIN32
   std::FILE* file = _fdopen(descriptor, "wb");
 #else
@@ -125,6 +129,7 @@ bool WriteFileAtomically(const std::string& givenPath, const void* data, std::si
     close(descriptor);
 #endif
     std::remove(temporary.c_str());
+    ForgetUnfinishedFile(slot);
     return false;
   }
   bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
@@ -140,9 +145,7 @@ bool WriteFileAtomically(const std::string& givenPath, const void* data, std::si
     error = errno;
   }
   if (written) error = Rename(temporary, path);
-  if (error != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  if (error != 0) std::remove(temporary.c_str());
+  ForgetUnfinishedFile(slot);
+  return error == 0;
 }

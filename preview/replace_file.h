@@ -8,5 +8,6 @@
 // Writes `size` bytes as the file `path`. The temporary file is created in
 // the same folder (so the rename stays on one file system) with a name no
 // other file has; on any failure it is removed, `path` is left as it was,
-// and `error` holds the errno value of the failed step.
+// and `error` holds the errno value of the failed step. While it is
+// written, an interrupt removes it (builder/unfinished_files.h).
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, int& error);

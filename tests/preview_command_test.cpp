@@ -111,6 +111,15 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
   EXPECT_EQ(Files(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png"}));
 }
 
+// A pipe can be read only once: its bytes are built as they came.
+TEST_F(PreviewCommandTest, SourceFromAPipe) {
+  WriteFile("alice.txt", Sample());
+  ASSERT_EQ(Run("preview alice.txt --unwrap --page 2 -o file.png").status, 0);
+  const ShellResult piped = RunShell("cat alice.txt | " + Quillark() + " preview /dev/stdin --unwrap --page 2 -o pipe.png");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(ReadFile("pipe.png"), ReadFile("file.png"));
+}
+
 TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
   WriteFile("alice.txt", Sample());
   ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
