@@ -1,5 +1,7 @@
 #include "fuzz/seeds.h"
 
+#include "builder/reader_image.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -143,6 +145,15 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
     Append(seeds, WithFlag(2, text));
     Append(seeds, WithFlag(4, HtmlSeeds(sample)));
     Append(seeds, WithFlag(6, HtmlSeeds(sample)));
+  }
+  if (target == "preview_book") {
+    // The reader draws any bytes, wrapped or not; the text ends at its NUL.
+    const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+    std::vector<std::string> books;
+    for (const std::string& text : seeds) books.push_back(image + text + '\0');
+    books.push_back(image + Repeat(Repeat("W", 30) + "\r", 20) + '\0');
+    books.push_back(image + Repeat("\r", 40) + '\0');
+    seeds = books;
   }
   return seeds;
 }
