@@ -220,6 +220,21 @@ int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::ui
   return 0;
 }
 
+// The build options' help without its -o entry, which names the picture here.
+std::string BuildOptionsHelpWithoutOutput() {
+  std::string help;
+  bool skipping = false;
+  for (const char* line = kBuildOptionsHelp; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    const std::string text(line, end != nullptr ? end + 1 : line + std::strlen(line));
+    line += text.size();
+    const bool continuation = text.compare(0, 4, "    ") == 0;
+    if (!continuation) skipping = text.compare(0, 5, "  -o,") == 0;
+    if (!skipping) help += text;
+  }
+  return help;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
@@ -231,7 +246,7 @@ int RunPreviewCommand(int argc, char** args) {
   PreviewOptions options;
   const std::string problem = ParseOptions(argc, args, options);
   if (options.build.help) {
-    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, kBuildOptionsHelp);
+    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, BuildOptionsHelpWithoutOutput().c_str());
     return 0;
   }
   if (!problem.empty()) {

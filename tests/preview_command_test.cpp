@@ -155,6 +155,15 @@ TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
   EXPECT_EQ(ReadPng("sheet.png").width, 241 + 1);
 }
 
+TEST_F(PreviewCommandTest, HelpNamesThePreviewsOptionsAndTheBuildOptions) {
+  const ShellResult help = Run("preview --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--page N", "--offset OFFSET", "--scale K", "--sheet N", "-o, --output PAGE.png", "--unwrap"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.out.find("the image to write"), std::string::npos) << "-o names the picture, not a book";
+}
+
 // Each failure: its status, a message that names the fault, no new file,
 // and an output that already existed left as it was.
 TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
@@ -199,6 +208,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"book.gba --sheet 0 -o old.png", 64, "--sheet needs"},
       {"book.gba --sheet 5000 --scale 16 -o old.png", 64, "too large"},
       {"book.gba --colour -o old.png", 64, "unknown option '--colour'"},
+      {"two-pages.txt --html -o", 64, "-o needs a file name"},
   };
   for (const Case& c : cases) {
     const ShellResult result = Run(std::string("preview ") + c.args);
