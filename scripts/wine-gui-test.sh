@@ -54,9 +54,18 @@ display=$(tr -d '\n' <"$tmp/display")
 
 # No Mono or Gecko installers, and no debugger window for a crash: a
 # crashed program simply ends, and the test says so.
+# A UTF-8 locale, so the Unix side hands the programs paths in any script.
 export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export LC_ALL=C.UTF-8
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
+# Wine's own fonts (fonts-wine: MS Sans Serif, Marlett for the caption
+# buttons), so the windows look as on Windows. Started through the wine64
+# loader alone, Wine does not find its data folder, so they are linked into
+# the prefix's font folder, which it always reads.
+for font in /usr/share/wine/fonts/*; do
+  [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 
 # Unix paths as the Windows programs see them, through drive Z:.
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

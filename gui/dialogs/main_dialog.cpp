@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <vector>
+
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/private_build.h"
 #include "gui/ops/frontend_ops.h"
@@ -20,24 +22,25 @@ const char kRomFilter[] =
     "GBA ROMs (*.gba; *.agb)\0*.gba;*.agb\0"
     "All Files (*.*)\0*.*\0";
 
-// The path buffer of both file dialogs, and of the reads of the two boxes:
-// 255 characters and a NUL.
-constexpr int kPathBufferSize = 256;
+// The path buffer of both file dialogs. Paths are UTF-8, up to three bytes
+// for each of the 32,767 UTF-16 units of the longest path Windows has, so
+// no chosen path is ever too long for it.
+constexpr DWORD kPathBufferSize = 3 * 32767 + 1;
 
 // The parameters both file dialogs share. The record has its original size,
 // without the fields added in Windows 2000: 76 bytes in a 32-bit program,
 // 136 in this 64-bit one. Without OFN_NOCHANGEDIR the dialogs may move the
-// working directory to the chosen file's folder; builds do not use it for
-// their temporary files (see private_build.h).
-OPENFILENAMEA FileDialogParameters(HWND owner, const char* filter, char* fileName,
+// working directory to the chosen file's folder; builds do not use it.
+OPENFILENAMEA FileDialogParameters(HWND owner, const char* filter, std::vector<char>& fileName,
                                    const char* title, DWORD flags)
 {
+    fileName.assign(kPathBufferSize, '\0');
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = fileName;
+    ofn.lpstrFile = fileName.data();
     ofn.nMaxFile = kPathBufferSize;
     ofn.lpstrTitle = title;
     ofn.Flags = flags;
@@ -48,8 +51,15 @@ OPENFILENAMEA FileDialogParameters(HWND owner, const char* filter, char* fileNam
 
 MainDialog::MainDialog(CWnd* pParent) : CDialog(IDD_MAIN_DIALOG, pParent)
 {
-    m_hIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
-                          MAKEINTRESOURCEA(IDR_MAINFRAME));
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
+    m_hIcon = ::LoadIconA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
+    // The title bar and the taskbar show the icon's own small image, not
+    // the large one shrunk.
+    m_hSmallIcon = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON,
+                                                   ::GetSystemMetrics(SM_CXSMICON),
+                                                   ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (m_hSmallIcon == nullptr)
+        m_hSmallIcon = m_hIcon;
 }
 
 const AFX_MSGMAP* MainDialog::GetMessageMap() const
@@ -90,23 +100,22 @@ BOOL MainDialog::OnInitDialog()
     }
 
     SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    SetIcon(m_hSmallIcon, FALSE);
     return TRUE;
 }
 
 void MainDialog::OnOK()
 {
-    char sourcePath[kPathBufferSize];
-    char romPath[kPathBufferSize];
-    m_TextEdit.GetWindowTextA(sourcePath, kPathBufferSize);
-    m_RomEdit.GetWindowTextA(romPath, kPathBufferSize);
+    // The boxes are read whole: a path is never cut.
+    std::string sourcePath = m_TextEdit.GetWindowTextA();
+    std::string romPath = m_RomEdit.GetWindowTextA();
     UpdateData(TRUE);
     int flags = MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0);
 
     // The build's temporary files go to its working directory, so it runs
     // in a private folder of its own: the program may have been started
     // from a folder the user cannot write to.
-    int result = BuildRomInPrivateFolder(sourcePath, romPath, flags);
+    int result = BuildRomInPrivateFolder(sourcePath.c_str(), romPath.c_str(), flags);
 
     BuildMessage message = MessageForBuildResult(result);
     MessageBoxA(message.text, message.caption, MB_OK);
@@ -147,12 +156,12 @@ HCURSOR MainDialog::OnQueryDragIcon()
 
 void MainDialog::OnBrowseText()
 {
-    char fileName[kPathBufferSize] = {};
+    std::vector<char> fileName;
     OPENFILENAMEA ofn =
         FileDialogParameters(m_hWnd, kTextFilter, fileName, "Select text file to create GBA e-Book",
                              OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
     if (::GetOpenFileNameA(&ofn))
-        UseSourcePath(fileName);
+        UseSourcePath(fileName.data());
     else
         ReportFileDialogFailure();
 }
@@ -161,11 +170,11 @@ void MainDialog::OnBrowseRom()
 {
     // The dialog starts with an empty name, not with the text of box 1003,
     // and adds no extension to a typed name.
-    char fileName[kPathBufferSize] = {};
+    std::vector<char> fileName;
     OPENFILENAMEA ofn = FileDialogParameters(m_hWnd, kRomFilter, fileName, "Save GBA e-Book ROM as?",
                                              OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
     if (::GetSaveFileNameA(&ofn))
-        m_RomEdit.SetWindowTextA(fileName);
+        m_RomEdit.SetWindowTextA(fileName.data());
     else
         ReportFileDialogFailure();
 }

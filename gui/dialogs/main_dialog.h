@@ -38,5 +38,6 @@ private:
     CButton m_HtmlCheck;
     PathEdit m_RomEdit;
     PathEdit m_TextEdit;
-    HICON m_hIcon;  // the shared icon resource; never destroyed
+    HICON m_hIcon;       // the shared icon resource; never destroyed
+    HICON m_hSmallIcon;  // its 16 x 16 image, shared too
 };

@@ -26,6 +26,9 @@ void CDialog::EndDialog(int nResult)
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
+    // The templates place the dialogs at 0, 0: a dialog opens in the middle
+    // of its owner, or of the screen.
+    CenterWindow();
     return TRUE;
 }
 

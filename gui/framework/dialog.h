@@ -20,7 +20,8 @@ public:
 
 protected:
     // --- meant to be overridden ---
-    // Attaches the bound controls (DoDataExchange in the load direction).
+    // Attaches the bound controls (DoDataExchange in the load direction)
+    // and centres the dialog on its owner, or on the screen without one.
     // TRUE: the system gives the focus to the first tab stop.
     virtual BOOL OnInitDialog();
     // "OK" and Enter: saves the data and ends the dialog with IDOK.

@@ -1,5 +1,6 @@
 #include "gui/framework/wnd.h"
 
+#include <cstddef>
 #include <map>
 
 #include "gui/framework/ddx.h"
@@ -25,6 +26,16 @@ CWnd::~CWnd()
 int CWnd::GetWindowTextA(LPSTR lpszStringBuf, int nMaxCount) const
 {
     return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount);
+}
+
+std::string CWnd::GetWindowTextA() const
+{
+    // The length may count more than the text holds (never less), so the
+    // copy is measured again.
+    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(m_hWnd)) + 1, '\0');
+    int length = ::GetWindowTextA(m_hWnd, &text[0], static_cast<int>(text.size()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return text;
 }
 
 void CWnd::SetWindowTextA(LPCSTR lpszString)
@@ -71,6 +82,38 @@ CWnd* CWnd::GetParent() const
 int CWnd::GetDlgCtrlID() const
 {
     return ::GetDlgCtrlID(m_hWnd);
+}
+
+void CWnd::CenterWindow()
+{
+    RECT window;
+    if (!::GetWindowRect(m_hWnd, &window))
+        return;
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    bool besideOwner = owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoA(::MonitorFromWindow(besideOwner ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
+                           &monitor))
+        return;
+    RECT around = monitor.rcWork;
+    if (besideOwner)
+        ::GetWindowRect(owner, &around);
+    const RECT& work = monitor.rcWork;
+    LONG width = window.right - window.left;
+    LONG height = window.bottom - window.top;
+    LONG x = around.left + (around.right - around.left - width) / 2;
+    LONG y = around.top + (around.bottom - around.top - height) / 2;
+    // An owner near the edge would push the window off the screen.
+    if (x + width > work.right)
+        x = work.right - width;
+    if (y + height > work.bottom)
+        y = work.bottom - height;
+    if (x < work.left)
+        x = work.left;
+    if (y < work.top)
+        y = work.top;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate)

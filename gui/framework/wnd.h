@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "gui/framework/message_map.h"
 
 class CDataExchange;
@@ -21,6 +23,8 @@ public:
 
     // --- wrappers of the window functions ---
     int GetWindowTextA(LPSTR lpszStringBuf, int nMaxCount) const;
+    // The whole text, however long (UTF-8 under the programs' manifest).
+    std::string GetWindowTextA() const;
     void SetWindowTextA(LPCSTR lpszString);
     int MessageBoxA(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
     LRESULT SendMessageA(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -30,6 +34,10 @@ public:
     CMenu* GetSystemMenu(BOOL bRevert) const;
     CWnd* GetParent() const;
     int GetDlgCtrlID() const;
+    // Moves the window to the middle of its owner, or of the work area of
+    // the screen it is on when it has no visible owner, keeping it on that
+    // screen.
+    void CenterWindow();
 
     // Runs DoDataExchange: bSaveAndValidate TRUE moves control values into
     // members, FALSE the other way. Bindings alone change nothing either way.

@@ -17,6 +17,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -186,6 +187,17 @@ void ReadMessageBox(Gui& gui, std::string* caption, std::string* text)
     WaitUntilGone(box);
 }
 
+// A message's first line: the fixed text; the lines below explain.
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 // Presses "Go!" and reads the message box that reports the build.
 void PressGo(Gui& gui, std::string* caption, std::string* text)
 {
@@ -211,14 +223,24 @@ bool IsBook(const std::string& bytes, const std::string& text)
            bytes[bytes.size() - 1] == '\0' && bytes[bytes.size() - 2] == '\r';
 }
 
-// Hands the program a file drop, as the shell does: a DROPFILES block in
-// the receiving process's memory, posted with WM_DROPFILES.
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide(utf8.size() + 1, L'\0');
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? length - 1 : 0);
+    return wide;
+}
+
+// Hands the program a file drop, as the shell does: a DROPFILES block with
+// UTF-16 names in the receiving process's memory, posted with WM_DROPFILES.
 void DropFile(const Gui& gui, HWND target, const std::string& path)
 {
-    std::vector<char> block(sizeof(DROPFILES) + path.size() + 2, '\0');
+    std::wstring name = Wide(path);
+    std::vector<char> block(sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t), '\0');
     auto* header = reinterpret_cast<DROPFILES*>(block.data());
     header->pFiles = sizeof(DROPFILES);
-    std::memcpy(block.data() + sizeof(DROPFILES), path.c_str(), path.size());
+    header->fWide = TRUE;
+    std::memcpy(block.data() + sizeof(DROPFILES), name.c_str(), name.size() * sizeof(wchar_t));
     void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(),
                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     ::WriteProcessMemory(gui.process.hProcess, remote, block.data(), block.size(), nullptr);
@@ -274,32 +296,34 @@ bool Ended(const Gui& gui)
     return ended && exitCode == 0;
 }
 
-// Names of private build folders in the temporary folder, which the
-// program shares with this driver.
-std::string PrivateFoldersLeft()
+// What builds left in the temporary folder, which the program shares with
+// this driver: the names, or nothing.
+std::string LeftInTemp()
 {
-    char temp[MAX_PATH + 1] = {};
+    char temp[MAX_PATH * 3] = {};
     ::GetTempPathA(sizeof temp, temp);
     std::string names;
     WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA((std::string(temp) + "quillark-*").c_str(), &found);
+    HANDLE search = ::FindFirstFileA((std::string(temp) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do
-        names += std::string(found.cFileName) + " ";
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names += std::string(found.cFileName) + " ";
     while (::FindNextFileA(search, &found));
     ::FindClose(search);
     return names;
 }
 
 // A folder under `base` whose path is at least `length` characters long,
-// made of nested folders of at most 40 characters.
+// made of nested folders of at most 40 characters. The wide form takes
+// paths past MAX_PATH even where the system's long paths are off.
 std::string MakeDeepFolder(const std::string& base, std::size_t length)
 {
     std::string folder = base;
     while (folder.size() < length) {
         folder += "\\" + std::string(std::min<std::size_t>(40, length - folder.size()), 'd');
-        ::CreateDirectoryA(folder.c_str(), nullptr);
+        ::CreateDirectoryW((L"\\\\?\\" + Wide(folder)).c_str(), nullptr);
     }
     return folder;
 }
@@ -309,6 +333,8 @@ std::string MakeDeepFolder(const std::string& base, std::size_t length)
 struct Session {
     std::string exe, work, locked;
     std::string book, page;  // a text and an HTML source in `work`
+    std::string cyrillic, chinese;  // two folders in `work` named in those scripts
+    std::string temp;        // the programs' temporary folder, also named so
     Gui gui;
 
     std::string Work(const std::string& name) const { return work + "\\" + name; }
@@ -335,8 +361,10 @@ void CheckBuilds(Session& s)
     std::string before = s.State();
     std::string caption, text;
     PressGo(gui, &caption, &text);
-    Check(caption == "Success" && text == "Successfully created GBA e-Book ROM.",
+    Check(caption == "Success" && FirstLine(text) == "Successfully created GBA e-Book ROM.",
           "Go! builds the book and says so; got \"" + caption + "\" / \"" + text + "\"");
+    Check(Contains(text, s.Work("book.gba") + ": ") && Contains(text, " bytes, 2 lines, 0 chapters"),
+          "the success message adds the book's summary");
     Check(IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
     Check(s.State() == before, "after the build the boxes and check boxes are as they were");
@@ -349,33 +377,48 @@ void CheckBuilds(Session& s)
     Check(caption == "Success" && IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "Enter builds again");
 
+    // Each failure keeps the fixed first line and names the file and the
+    // system's reason below it.
     struct {
-        std::string source, rom, what;
-    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), "a missing source"},
-                   {"", "", "both boxes empty"},
-                   {s.book, s.Work("no-such-folder\\book.gba"), "an output folder that does not exist"}};
+        std::string source, rom, named, what;
+    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source"},
+                   {"", "", "", "both boxes empty"},
+                   {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
+                    "an output folder that does not exist"}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
         PressGo(gui, &caption, &text);
-        Check(caption == "Error!" && text == "Unable to open files.",
-              build.what + " gives \"Unable to open files.\" / \"Error!\"; got \"" + caption + "\" / \"" +
-                  text + "\"");
+        Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
+                  text.size() > FirstLine(text).size() && Contains(text, "'" + build.named + "'"),
+              build.what + " gives \"Unable to open files.\" / \"Error!\" and names '" + build.named +
+                  "'; got \"" + caption + "\" / \"" + text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
     }
-    Check(PrivateFoldersLeft().empty(),
-          "the builds left no private folder behind; found \"" + PrivateFoldersLeft() + "\"");
 
-    // A path box holding more than 255 characters reaches the build cut to
-    // 255: here only the cut path names the source.
-    std::string deep = MakeDeepFolder(s.work, 200);
-    std::string longSource = deep + "\\" + std::string(255 - deep.size() - 1, 'b');
-    WriteFile(longSource, "Long way down.\n");
-    SetText(gui.Item(kTextEdit), longSource + "-and-more-than-255");
-    SetText(gui.Item(kRomEdit), s.Work("long.gba"));
+    // An output that is the source itself is refused before anything is
+    // written, however the path is spelt.
+    std::string bookBytes = ReadFile(s.book);
+    SetText(gui.Item(kTextEdit), s.book);
+    std::string sameBook = s.work + "\\.\\BOOK.TXT";
+    SetText(gui.Item(kRomEdit), sameBook);
     PressGo(gui, &caption, &text);
-    Check(longSource.size() == 255 && caption == "Success" && IsBook(ReadFile(s.Work("long.gba")), "Long way down."),
-          "a path box is read up to 255 characters");
+    Check(caption == "Error!" && FirstLine(text) == "Unable to open files." && Contains(text, sameBook) &&
+              ReadFile(s.book) == bookBytes,
+          "an output that is the source is refused and the source kept; got \"" + text + "\"");
+    Check(LeftInTemp().empty(), "the builds left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
+
+    // A path box is read whole: a source path past 255 characters, and past
+    // the system's old limit of 260, reaches the build uncut.
+    std::string deep = MakeDeepFolder(s.work, 280);
+    std::string longSource = deep + "\\long book.txt";
+    WriteFile(longSource, "Long way down.\n");
+    SetText(gui.Item(kTextEdit), longSource);
+    SetText(gui.Item(kRomEdit), deep + "\\long book.gba");
+    PressGo(gui, &caption, &text);
+    Check(longSource.size() > MAX_PATH && caption == "Success" &&
+              IsBook(ReadFile(deep + "\\long book.gba"), "Long way down."),
+          "a path of " + std::to_string(longSource.size()) + " characters builds; got \"" + text + "\"");
 }
 
 void CheckFileDialogs(Session& s)
@@ -447,30 +490,68 @@ void CheckFileDialogs(Session& s)
     }
     Check(s.State() == s.page + "|" + s.Work("book.gba") + "|HU", "after the confirmation the ROM box holds it");
 
-    // A dialog that fails reports its error code: a chosen path longer than
-    // the 256-character buffer, yet within the system's path limit.
+    // A chosen path is taken whole, whatever its length in bytes: here 120
+    // Cyrillic letters, 240 bytes in UTF-8 besides the folder.
+    std::string longName = s.cyrillic + "\\";
+    for (int i = 0; i < 30; ++i)
+        longName += "Книг";
+    longName += ".htm";
+    WriteFile(longName, "<p>Long name</p>");
     open = OpenFileDialog(gui, kBrowseText, openTitle);
-    if (open == nullptr)
-        return;
-    before = s.State();
-    std::string deep = MakeDeepFolder(s.work, 200);
-    std::string tooLong = deep + "\\" + std::string(258 - deep.size() - 1, 'z');
-    WriteFile(tooLong, "x");
-    ChooseInFileDialog(open, tooLong);
-    HWND error = WaitForWindow(gui.process.dwProcessId, "Error!", 5000);
-    std::vector<std::string> texts = error ? StaticTexts(error) : std::vector<std::string>{};
-    std::string shown = texts.empty() ? std::string() : texts.back();
-    Check(shown == "Error, [00003003]",
-          "a path too long for the buffer shows \"Error, [00003003]\"; got \"" + shown + "\"");
-    if (error != nullptr) {
-        Press(::GetDlgItem(error, IDOK));
-        WaitUntilGone(error);
-    }
-    if (::IsWindow(open)) {
-        Press(::GetDlgItem(open, IDCANCEL));
+    if (open != nullptr) {
+        ChooseInFileDialog(open, longName);
         WaitUntilGone(open);
     }
-    Check(s.State() == before, "after the error the boxes and check boxes are as they were");
+    Check(longName.size() > 256 && gui.Box(kTextEdit) == longName &&
+              gui.Box(kRomEdit) == longName.substr(0, longName.size() - 4) + ".GBA",
+          "a Cyrillic path of " + std::to_string(longName.size()) + " bytes chosen in the Open dialog is taken whole; got \"" +
+              s.State() + "\"");
+}
+
+// Books in folders named in Cyrillic and Chinese, built through a temporary
+// folder named so too, with the unwrap stage's temporary file.
+void CheckUnicodePaths(Session& s)
+{
+    Gui& gui = s.gui;
+    struct {
+        std::string source, rom;
+    } books[] = {{s.cyrillic + "\\Война и мир.txt", s.chinese + "\\战争与和平.gba"},
+                 {s.chinese + "\\红楼梦.txt", s.cyrillic + "\\Ärger über Bücher.gba"}};
+    gui.SetChecked(kHtmlCheck, false);
+    gui.SetChecked(kUnwrapCheck, true);
+    for (const auto& book : books) {
+        WriteFile(book.source, "Call me Ishmael.\r\nSome years ago.\r\n");
+        SetText(gui.Item(kTextEdit), book.source);
+        SetText(gui.Item(kRomEdit), book.rom);
+        std::string caption, text;
+        PressGo(gui, &caption, &text);
+        Check(caption == "Success" && Contains(text, book.rom + ": ") &&
+                  IsBook(ReadFile(book.rom), "Call me Ishmael. Some years ago."),
+              book.source + " builds into " + book.rom + "; got \"" + caption + "\" / \"" + text + "\"");
+    }
+    Check(LeftInTemp().empty(), "the builds left nothing in " + s.temp + "; found \"" + LeftInTemp() + "\"");
+}
+
+// Both dialogs open in the middle: of the screen, and of the main dialog.
+void CheckWindowLook(Session& s)
+{
+    Gui& gui = s.gui;
+    auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto sameMiddle = [](POINT a, POINT b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+    RECT work = {}, dialog = {};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    ::GetWindowRect(gui.dialog, &dialog);
+    Check(sameMiddle(middle(dialog), middle(work)), "the main dialog opens in the middle of the screen");
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kAboutCommand, 0);
+    HWND about = WaitForWindow(gui.process.dwProcessId, "About Quillark GUI");
+    RECT box = {};
+    if (about != nullptr)
+        ::GetWindowRect(about, &box);
+    Check(about != nullptr && sameMiddle(middle(box), middle(dialog)), "the About box opens in the middle of the main dialog");
+    if (about != nullptr) {
+        Press(::GetDlgItem(about, IDOK));
+        WaitUntilGone(about);
+    }
 }
 
 void CheckDrops(Session& s)
@@ -485,6 +566,11 @@ void CheckDrops(Session& s)
     ::Sleep(300);
     Check(s.State() == s.book + "|" + s.Work("dropped.gba") + "|-U",
           "a file dropped on the ROM box becomes the ROM path");
+    std::string chinese = s.chinese + "\\红楼梦.html";
+    DropFile(gui, gui.Item(kTextEdit), chinese);
+    ::Sleep(300);
+    Check(s.State() == chinese + "|" + s.chinese + "\\红楼梦.GBA|HU",
+          "a dropped file with a Chinese name is taken whole; got \"" + s.State() + "\"");
 }
 
 // The About box: from the system menu, and for any system command 16 to
@@ -555,21 +641,36 @@ void CheckClosing(Session& s)
     }
 }
 
-// The command line, built for Windows from the same sources.
+// The command line, built for Windows from the same sources, with the
+// same kinds of paths, started from the folder it cannot write to.
 void CheckCommandLine(const Session& s, const std::string& cliExe)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION cli = {};
-    std::string commandLine = "\"" + cliExe + "\" build \"" + s.book + "\" -o \"" + s.Work("cli.gba") + "\"";
-    DWORD cliExit = 1;
-    if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                         s.locked.c_str(), &startup, &cli)) {
-        ::WaitForSingleObject(cli.hProcess, kWaitMs);
-        ::GetExitCodeProcess(cli.hProcess, &cliExit);
+    std::string deep = MakeDeepFolder(s.work, 280);
+    struct {
+        std::string source, rom, text;
+    } builds[] = {{s.book, s.Work("cli.gba"), "Call me Ishmael."},
+                  {s.cyrillic + "\\Война и мир.txt", s.chinese + "\\命令行.gba", "Call me Ishmael."},
+                  {s.chinese + "\\红楼梦.txt", s.cyrillic + "\\Командная строка.gba", "Call me Ishmael."},
+                  {deep + "\\long book.txt", deep + "\\cli.gba", "Long way down."}};
+    for (const auto& build : builds) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION cli = {};
+        std::string commandLine =
+            "\"" + cliExe + "\" build \"" + build.source + "\" --unwrap -o \"" + build.rom + "\"";
+        DWORD cliExit = 1;
+        if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             s.locked.c_str(), &startup, &cli)) {
+            ::WaitForSingleObject(cli.hProcess, kWaitMs);
+            ::GetExitCodeProcess(cli.hProcess, &cliExit);
+            ::CloseHandle(cli.hProcess);
+            ::CloseHandle(cli.hThread);
+        }
+        Check(cliExit == 0 && IsBook(ReadFile(build.rom), build.text),
+              "quillark.exe build " + build.source + " -o " + build.rom + " writes the book; exit " +
+                  std::to_string(cliExit));
     }
-    Check(cliExit == 0 && IsBook(ReadFile(s.Work("cli.gba")), "Call me Ishmael."),
-          "quillark.exe build writes the same kind of book");
+    Check(LeftInTemp().empty(), "quillark.exe left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
 }
 
 int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
@@ -581,8 +682,16 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     s.locked = locked;
     s.book = s.Work("book.txt");
     s.page = s.Work("page.htm");
+    s.cyrillic = s.Work("Книги");
+    s.chinese = s.Work("书籍");
+    s.temp = s.Work("Временные 临时");
     WriteFile(s.book, "Call me Ishmael.\r\nSome years ago.\r\n");
     WriteFile(s.page, "<html><body><p>Hello &amp; welcome</p></body></html>\r\n");
+    for (const std::string& folder : {s.cyrillic, s.chinese, s.temp})
+        Check(::CreateDirectoryA(folder.c_str(), nullptr) != 0, "made the folder " + folder);
+    // The programs this driver starts inherit it as their temporary folder.
+    ::SetEnvironmentVariableA("TEMP", s.temp.c_str());
+    ::SetEnvironmentVariableA("TMP", s.temp.c_str());
 
     HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -593,7 +702,9 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     Check(StartGui(s.gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
     if (s.gui.dialog == nullptr)
         return 1;
+    CheckWindowLook(s);
     CheckBuilds(s);
+    CheckUnicodePaths(s);
     CheckFileDialogs(s);
     CheckDrops(s);
     CheckAboutBox(s);
