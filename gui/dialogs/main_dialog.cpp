@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gui/dialogs/about_dialog.h"
+#include "gui/dialogs/preview_dialog.h"
+#include "gui/ops/book_preview.h"
 #include "gui/dialogs/private_build.h"
 #include "gui/ops/frontend_ops.h"
 #include "gui/resources/resource.h"
@@ -97,6 +99,11 @@ BOOL MainDialog::OnInitDialog()
             pSysMenu->AppendMenuA(MF_SEPARATOR);
             pSysMenu->AppendMenuA(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
         }
+        // Beside it, the preview of the last book, once there is one.
+        CString strPreviewMenu;
+        strPreviewMenu.LoadStringA(IDS_PREVIEW);
+        if (!strPreviewMenu.IsEmpty())
+            pSysMenu->AppendMenuA(MF_STRING | MF_GRAYED, IDM_PREVIEW, strPreviewMenu);
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -127,9 +134,35 @@ void MainDialog::OnSysCommand(UINT nID, LPARAM)
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         AboutDialog dlgAbout;
         dlgAbout.DoModal();
+    } else if ((nID & 0xFFF0) == IDM_PREVIEW) {
+        ShowPreview();
     } else {
         Default();
     }
+}
+
+void MainDialog::ShowPreview()
+{
+    // The entry is greyed until a build succeeded; the command may still
+    // come from elsewhere.
+    if (m_lastBook.empty())
+        return;
+    Picture picture;
+    std::string why;
+    if (!FirstPagePicture(m_lastBook, 2, picture, why)) {
+        MessageBoxA(("Unable to show the preview.\n\n" + why).c_str(), "Error!", MB_OK);
+        return;
+    }
+    std::string name = m_lastBook.substr(m_lastBook.find_last_of("\\/") + 1);
+    PreviewDialog preview(picture, "Preview: " + name, this);
+    preview.DoModal();
+}
+
+void MainDialog::RememberBook(const std::string& romPath)
+{
+    m_lastBook = romPath;
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE))
+        pSysMenu->EnableMenuItem(IDM_PREVIEW, MF_BYCOMMAND | MF_ENABLED);
 }
 
 void MainDialog::OnPaint()

@@ -1,8 +1,10 @@
 // MainDialog: the program's window (template 102). The user names a source
 // file and a ROM file, sets the two options and presses "Go!" to build.
-// No member holds a path or an option: they live in the controls and are
-// read when needed.
+// The paths and options live in the controls and are read when needed; the
+// only path kept is the last book built, for the Preview entry.
 #pragma once
+
+#include <string>
 
 #include "gui/dialogs/path_edit.h"
 #include "gui/framework/afx.h"
@@ -33,6 +35,10 @@ private:
     // After a file dialog returned zero: says nothing for a cancel, shows
     // the error code otherwise.
     void ReportFileDialogFailure();
+    // The Preview window: the first page of the last book built.
+    void ShowPreview();
+    // After a successful build: the book the Preview entry shows.
+    void RememberBook(const std::string& romPath);
 
     CButton m_UnwrapCheck;
     CButton m_HtmlCheck;
@@ -40,4 +46,5 @@ private:
     PathEdit m_TextEdit;
     HICON m_hIcon;       // the shared icon resource; never destroyed
     HICON m_hSmallIcon;  // its 16 x 16 image, shared too
+    std::string m_lastBook;  // the last book built, absolute; empty before
 };

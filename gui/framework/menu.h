@@ -13,6 +13,8 @@ public:
     static CMenu* FromHandle(HMENU hMenu);
 
     BOOL AppendMenuA(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    // nEnable: MF_BYCOMMAND or MF_BYPOSITION, with MF_ENABLED or MF_GRAYED.
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
 
     HMENU m_hMenu;
 };

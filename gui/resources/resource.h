@@ -4,6 +4,8 @@
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDD_MAIN_DIALOG 102
+#define IDD_PREVIEW 103
+#define IDS_PREVIEW 103
 #define IDR_MAINFRAME 128
 
 #define IDC_TEXT_EDIT 1000
@@ -16,6 +18,7 @@
 // System-menu command of the About entry. System commands the program adds
 // must have the low four bits clear and lie below 0xF000.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_PREVIEW 0x0020
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -1,0 +1,23 @@
+#include "gui/ops/book_preview.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "preview/book_file.h"
+#include "preview/page_renderer.h"
+
+bool FirstPagePicture(const std::string& bookPath, int scale, Picture& picture, std::string& why) {
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  if (!ReadWholeFile(bookPath, bytes, reason)) {
+    why = "cannot read '" + bookPath + "': " + reason;
+    return false;
+  }
+  Book book;
+  if (!ReadBook(bytes, book, reason)) {
+    why = "'" + bookPath + "' is not a book: " + reason;
+    return false;
+  }
+  picture = ScaledPage(PageRgb(book, RenderPage(book, 0)), scale);
+  return true;
+}
