@@ -7,6 +7,7 @@
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
+#include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
 
 #if !defined(_WIN32)
@@ -30,52 +31,12 @@ bool IsStandardOutput(const std::string& path) {
 #endif
 }
 
-// A book larger than this does not fit a multiboot transfer into work RAM.
-constexpr long long kMultibootLimit = 256 * 1024;
-
 // Exit status when no private working directory can be made (sysexits'
 // EX_CANTCREAT).
 constexpr int kSetupError = 73;
 
 const std::string kBuildUsage =
     std::string("usage: quillark build SOURCE ") + kBuildOptionsSynopsis;
-
-// The part of the build that a failure code names; the file and the
-// action tell the rest.
-const char* StepOf(BuildResult result) {
-  switch (result) {
-    case SourceOpenFailed: return " while opening the source";
-    case HtmlStageFailed: return " in the HTML stage";
-    case UnwrapStageFailed: return " in the unwrap stage";
-    case OutputOpenFailed: return " while creating the output";
-    case WrapStageFailed: return " in the wrap stage";
-    default: return "";
-  }
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string FailureMessage(const PrivateBuild& build, const std::string& source,
-                           const std::string& output) {
-  const BuildFailure& failure = build.failure;
-  if (build.result == OutputIsSource) {
-    std::string named = output == "standard output" ? output : "the output " + Quoted(output);
-    return "build refused: " + named + " is the source " + Quoted(source) +
-           " itself; name another output with -o";
-  }
-  if (build.result == BookTooLarge) {
-    if (build.failedPath == source && !build.failedPathIsTemporary) {
-      return "build failed: the book is too large: the source " + Quoted(source) +
-             " goes on past 128 MiB, more than a book for the largest cartridge (32 MiB) needs";
-    }
-    return "build failed: the book is too large: the text of " + Quoted(source) +
-           " passes the largest cartridge (32 MiB)";
-  }
-  std::string path = build.failedPathIsTemporary ? build.failedPath + "' (temporary file)"
-                                                 : build.failedPath + "'";
-  return std::string("build failed") + StepOf(build.result) + ": cannot " + failure.action +
-         " '" + path + ": " + SystemErrorText(failure.systemError);
-}
 
 }  // namespace
 
@@ -104,24 +65,16 @@ int RunBuildCommand(int argc, char** args) {
   PrivateBuild build = BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options),
                                             toStandardOutput ? stdout : nullptr);
   if (int status = InterruptExitStatus()) return status;
-  if (build.setupError) {
-    PrintError("cannot create a private working directory: " + build.setupError.message());
-    return kSetupError;
-  }
-  if (build.result != BuildOk) {
-    PrintError(FailureMessage(build, options.source, outputName));
-    return build.result;
+  if (build.setupError || build.result != BuildOk) {
+    std::string text = BuildFailureText(build, options.source, outputName);
+    if (build.result == OutputIsSource) text += "; name another output with -o";
+    PrintError(text);
+    return build.setupError ? kSetupError : build.result;
   }
 
-  const BuildReport& book = build.report;
-  if (book.bytesAfterCtrlZ > 0) {
-    PrintWarning(Quoted(options.source) + ": the " + std::to_string(book.bytesAfterCtrlZ) +
-                 " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
-  }
-  std::fprintf(summary, "%s: %lld bytes, %lld lines, %lld chapters\n", outputName.c_str(),
-               book.bytes, book.lines, book.chapters);
-  if (book.bytes > kMultibootLimit) {
-    PrintWarning(outputName + " is larger than 256 KiB: too big for a multiboot transfer");
+  std::fprintf(summary, "%s\n", BuildSummaryText(outputName, build.report).c_str());
+  for (const std::string& warning : BuildWarningTexts(options.source, outputName, build.report)) {
+    PrintWarning(warning);
   }
   return BuildOk;
 }

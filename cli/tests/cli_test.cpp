@@ -143,7 +143,7 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   WriteFile("book.htm", "<b>x</b><p>~One<br>~Two");
   Result guessed = Shell("quillark build book.htm");
   ASSERT_EQ(guessed.status, 0) << guessed.err;
-  EXPECT_EQ(guessed.out, "book.GBA: 8207 bytes, 3 lines, 2 chapters\n");
+  EXPECT_EQ(guessed.out, "book.GBA: 8207 bytes, 3 lines, 2 chapters, 0 characters without a glyph\n");
   EXPECT_EQ(TextOf(ReadFile("book.GBA")), "*x*\r~One\r~Two\r"s + '\0');
   EXPECT_EQ(guessed.err, "TAGSTRIP\nWRAP\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.htm", "book.GBA"}));

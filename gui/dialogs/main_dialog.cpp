@@ -2,12 +2,15 @@
 
 #include <commdlg.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/preview_dialog.h"
+#include "builder/file_identity.h"
 #include "gui/ops/book_preview.h"
-#include "gui/dialogs/private_build.h"
+#include "gui/ops/build_messages.h"
+#include "gui/ops/private_build.h"
 #include "gui/ops/frontend_ops.h"
 #include "gui/resources/resource.h"
 
@@ -119,13 +122,22 @@ void MainDialog::OnOK()
     UpdateData(TRUE);
     int flags = MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0);
 
+    // An output that is the source itself would replace the book's text:
+    // refused before anything runs.
+    if (IsSameFile(sourcePath.c_str(), romPath.c_str())) {
+        DialogMessage refusal = DialogMessageForOutputIsSource(sourcePath, romPath);
+        MessageBoxA(refusal.text.c_str(), refusal.caption.c_str(), MB_OK);
+        return;
+    }
     // The build's temporary files go to its working directory, so it runs
     // in a private folder of its own: the program may have been started
     // from a folder the user cannot write to.
-    int result = BuildRomInPrivateFolder(sourcePath.c_str(), romPath.c_str(), flags);
+    PrivateBuild build = BuildInPrivateFolder(sourcePath, romPath, flags);
+    if (!build.setupError && build.result == BuildOk)
+        RememberBook(romPath);
 
-    BuildMessage message = MessageForBuildResult(result);
-    MessageBoxA(message.text, message.caption, MB_OK);
+    DialogMessage message = DialogMessageForBuild(build, sourcePath, romPath);
+    MessageBoxA(message.text.c_str(), message.caption.c_str(), MB_OK);
     // CDialog::OnOK is not called: the dialog stays open for the next book.
 }
 
@@ -160,7 +172,10 @@ void MainDialog::ShowPreview()
 
 void MainDialog::RememberBook(const std::string& romPath)
 {
-    m_lastBook = romPath;
+    // Absolute, as a file dialog may move the working directory later.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(romPath), error);
+    m_lastBook = error ? romPath : absolute.u8string();
     if (CMenu* pSysMenu = GetSystemMenu(FALSE))
         pSysMenu->EnableMenuItem(IDM_PREVIEW, MF_BYCOMMAND | MF_ENABLED);
 }

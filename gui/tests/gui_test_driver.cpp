@@ -32,7 +32,7 @@ constexpr int kTextEdit = 1000, kUnwrapCheck = 1001, kBrowseText = 1002, kRomEdi
               kBrowseRom = 1004, kHtmlCheck = 1005;
 constexpr int kFileDialogTypeCombo = 0x470, kFileDialogNameCombo = 0x47C,
               kFileDialogNameEdit = 0x480, kFileDialogReadOnlyCheck = 0x410;
-constexpr UINT kAboutCommand = 0x0010;
+constexpr UINT kAboutCommand = 0x0010, kPreviewCommand = 0x0020;
 constexpr DWORD kWaitMs = 15000;
 
 int failures = 0;
@@ -363,7 +363,7 @@ void CheckBuilds(Session& s)
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && FirstLine(text) == "Successfully created GBA e-Book ROM.",
           "Go! builds the book and says so; got \"" + caption + "\" / \"" + text + "\"");
-    Check(Contains(text, s.Work("book.gba") + ": ") && Contains(text, " bytes, 2 lines, 0 chapters"),
+    Check(Contains(text, s.Work("book.gba") + ": ") && Contains(text, " bytes, 1 lines, 0 chapters, 0 characters without a glyph"),
           "the success message adds the book's summary");
     Check(IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
@@ -587,9 +587,10 @@ void CheckAboutBox(Session& s)
         if (way.command == 0) {
             // Alt+Space. The menu's own loop reads the keys from the
             // program's queue; Up from the first entry wraps round to the
-            // last one, ours.
+            // last one, Preview, and once more to About.
             ::PostMessageA(gui.dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
             ::Sleep(300);
+            ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_RETURN, 0);
         } else {
@@ -603,7 +604,7 @@ void CheckAboutBox(Session& s)
             hasIcon = hasIcon || (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
         char label[128];
         if (way.command == 0)
-            std::snprintf(label, sizeof label, "the system menu's last entry opens the About box");
+            std::snprintf(label, sizeof label, "the system menu's About entry opens the About box");
         else
             std::snprintf(label, sizeof label, "system command 0x%02X opens the About box", way.command);
         Check(about != nullptr && !texts.empty() && texts.front() == "Quillark GUI Version 1.0" && hasIcon,
@@ -622,6 +623,58 @@ void CheckAboutBox(Session& s)
               std::string("the About box closes by ") + way.closeBy);
     }
     Check(s.State() == before, "after the About box the boxes and check boxes are as they were");
+}
+
+// The system menu's Preview entry: nothing before a book is built, then
+// the first page of the last book, twice the console's size.
+void CheckPreview(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for the preview");
+        return;
+    }
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    Check(NoPopupFor(gui, 500), "before a book is built, Preview shows nothing");
+
+    SetText(gui.Item(kTextEdit), s.book);
+    SetText(gui.Item(kRomEdit), s.Work("preview.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    RECT client = {};
+    char title[256] = {};
+    if (preview != nullptr) {
+        ::Sleep(300);  // let it paint
+        ::GetClientRect(preview, &client);
+        ::GetWindowTextA(preview, title, sizeof title);
+    }
+    Check(preview != nullptr && client.right == 480 && client.bottom == 320 &&
+              std::string(title) == "Preview: preview.gba",
+          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture; got \"" +
+              std::string(title) + "\", " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
+    if (preview == nullptr)
+        return;
+
+    // Read off the screen: the page's background in its corners, and the
+    // first line's text in other colours.
+    POINT origin = {0, 0};
+    ::ClientToScreen(preview, &origin);
+    HDC screen = ::GetDC(nullptr);
+    COLORREF background = ::GetPixel(screen, origin.x, origin.y);
+    bool textDrawn = false;
+    for (int y = 0; y < 24 && !textDrawn; ++y)
+        for (int x = 0; x < 200 && !textDrawn; ++x)
+            textDrawn = ::GetPixel(screen, origin.x + x, origin.y + y) != background;
+    bool cornersAlike = ::GetPixel(screen, origin.x + 479, origin.y + 319) == background;
+    ::ReleaseDC(nullptr, screen);
+    Check(textDrawn && cornersAlike, "the picture is the book's first page");
+
+    ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "the Preview window closes");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
 }
 
 // "Close", Esc and the window's Close command end the program.
@@ -709,6 +762,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     CheckDrops(s);
     CheckAboutBox(s);
     CheckClosing(s);
+    CheckPreview(s);
     if (!cliExe.empty())
         CheckCommandLine(s, cliExe);
 

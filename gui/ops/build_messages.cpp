@@ -1,0 +1,97 @@
+#include "gui/ops/build_messages.h"
+
+#include <cstring>
+
+#include "gui/ops/frontend_ops.h"
+
+namespace {
+
+// A book larger than this does not fit a multiboot transfer into work RAM.
+constexpr long long kMultibootLimit = 256 * 1024;
+
+// The part of the build that a failure code names; the file and the
+// action tell the rest.
+const char* StepOf(BuildResult result) {
+  switch (result) {
+    case SourceOpenFailed: return " while opening the source";
+    case HtmlStageFailed: return " in the HTML stage";
+    case UnwrapStageFailed: return " in the unwrap stage";
+    case OutputOpenFailed: return " while creating the output";
+    case WrapStageFailed: return " in the wrap stage";
+    default: return "";
+  }
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+DialogMessage WithDetails(BuildResult result, const std::vector<std::string>& lines) {
+  BuildMessage fixed = MessageForBuildResult(result);
+  DialogMessage message{fixed.text, fixed.caption};
+  if (!lines.empty()) message.text += "\n";
+  for (const std::string& line : lines) message.text += "\n" + line;
+  return message;
+}
+
+}  // namespace
+
+std::string BuildFailureText(const PrivateBuild& build, const std::string& source,
+                             const std::string& output) {
+  if (build.setupError) {
+    return "cannot create a private working directory: " + build.setupError.message();
+  }
+  if (build.result == OutputIsSource) return OutputIsSourceText(source, output);
+  if (build.result == BookTooLarge) {
+    if (build.failedPath == source && !build.failedPathIsTemporary) {
+      return "build failed: the book is too large: the source " + Quoted(source) +
+             " goes on past 128 MiB, more than a book for the largest cartridge (32 MiB) needs";
+    }
+    return "build failed: the book is too large: the text of " + Quoted(source) +
+           " passes the largest cartridge (32 MiB)";
+  }
+  std::string path = build.failedPathIsTemporary ? build.failedPath + "' (temporary file)"
+                                                 : build.failedPath + "'";
+  return std::string("build failed") + StepOf(build.result) + ": cannot " + build.failure.action +
+         " '" + path + ": " + std::strerror(build.failure.systemError);
+}
+
+std::string BuildSummaryText(const std::string& output, const BuildReport& report) {
+  return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
+         " lines, " + std::to_string(report.chapters) + " chapters, " +
+         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph";
+}
+
+std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
+                                           const BuildReport& report) {
+  std::vector<std::string> warnings;
+  if (report.bytesAfterCtrlZ > 0) {
+    warnings.push_back(Quoted(source) + ": the " + std::to_string(report.bytesAfterCtrlZ) +
+                       " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
+  }
+  if (report.bytes > kMultibootLimit) {
+    warnings.push_back(output + " is larger than 256 KiB: too big for a multiboot transfer");
+  }
+  return warnings;
+}
+
+std::string OutputIsSourceText(const std::string& source, const std::string& output) {
+  std::string named = output == "standard output" ? output : "the output " + Quoted(output);
+  return "build refused: " + named + " is the source " + Quoted(source) + " itself";
+}
+
+DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string& source,
+                                    const std::string& output) {
+  if (build.result == OutputIsSource) return DialogMessageForOutputIsSource(source, output);
+  if (build.setupError || build.result != BuildOk) {
+    return WithDetails(build.setupError ? SourceOpenFailed : build.result,
+                       {BuildFailureText(build, source, output)});
+  }
+  std::vector<std::string> lines = {BuildSummaryText(output, build.report)};
+  for (const std::string& warning : BuildWarningTexts(source, output, build.report)) {
+    lines.push_back("Warning: " + warning);
+  }
+  return WithDetails(BuildOk, lines);
+}
+
+DialogMessage DialogMessageForOutputIsSource(const std::string& source, const std::string& output) {
+  return WithDetails(OutputIsSource, {OutputIsSourceText(source, output) + "; choose another ROM file"});
+}

@@ -1,0 +1,37 @@
+// How a build's outcome is worded, the same in both programs: the command
+// line prints these lines, the dialog shows them below its fixed texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder/build_rom.h"
+#include "gui/ops/private_build.h"
+
+// A build that did not succeed (a setup error or a result other than
+// BuildOk): one line with the step, the file and the system's reason, the
+// paths spelt as `source` and `output`.
+std::string BuildFailureText(const PrivateBuild& build, const std::string& source,
+                             const std::string& output);
+
+// "OUTPUT: N bytes, N lines, N chapters, N characters without a glyph".
+std::string BuildSummaryText(const std::string& output, const BuildReport& report);
+
+// What a successful build still warns about: source bytes a Ctrl-Z left
+// out, a book too big for a multiboot transfer. Possibly none.
+std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
+                                           const BuildReport& report);
+
+// A refusal before building: `output` names the file `source` is.
+std::string OutputIsSourceText(const std::string& source, const std::string& output);
+
+// The dialog's message box for a build, or for a refused one: the fixed
+// text and caption (MessageForBuildResult), then a blank line and the
+// lines above.
+struct DialogMessage {
+  std::string text;
+  std::string caption;
+};
+DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string& source,
+                                    const std::string& output);
+DialogMessage DialogMessageForOutputIsSource(const std::string& source, const std::string& output);

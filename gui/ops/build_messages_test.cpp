@@ -1,0 +1,91 @@
+#include "gui/ops/build_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+using BuildMessagesTest = ScratchDirectoryTest;
+
+PrivateBuild Failed(BuildResult result, const char* action, const std::string& path, int error,
+                    bool temporary = false) {
+  PrivateBuild build;
+  build.result = result;
+  build.failure.action = action;
+  build.failure.systemError = error;
+  build.failedPath = path;
+  build.failedPathIsTemporary = temporary;
+  return build;
+}
+
+// Each failure keeps the fixed first line and caption, and below it the
+// command line's wording: the step, the file, the system's reason.
+TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
+  const std::string noFile = std::strerror(ENOENT);
+  PrivateBuild noFolder;
+  noFolder.setupError = std::make_error_code(std::errc::permission_denied);
+  struct Case {
+    PrivateBuild build;
+    std::string details;
+  } cases[] = {
+      {Failed(SourceOpenFailed, "open", "C:\\Книги\\Война.txt", ENOENT),
+       "build failed while opening the source: cannot open 'C:\\Книги\\Война.txt': " + noFile},
+      {Failed(UnwrapStageFailed, "write", "unwrap.tmp", ENOSPC, true),
+       "build failed in the unwrap stage: cannot write 'unwrap.tmp' (temporary file): " +
+           std::string(std::strerror(ENOSPC))},
+      {Failed(OutputOpenFailed, "create", "D:\\no\\book.gba", ENOENT),
+       "build failed while creating the output: cannot create 'D:\\no\\book.gba': " + noFile},
+      {Failed(OutputIsSource, "write", "book.txt", EEXIST),
+       "build refused: the output 'book.txt' is the source 'book.txt' itself; choose another ROM file"},
+      {Failed(BookTooLarge, "write", "unwrap.tmp", EFBIG, true),
+       "build failed: the book is too large: the text of 'book.txt' passes the largest cartridge (32 MiB)"},
+      {noFolder, "cannot create a private working directory: " + noFolder.setupError.message()},
+  };
+  for (const Case& c : cases) {
+    DialogMessage message = DialogMessageForBuild(c.build, "book.txt", "book.txt");
+    EXPECT_EQ(message.caption, "Error!");
+    EXPECT_EQ(message.text, "Unable to open files.\n\n" + c.details);
+  }
+}
+
+TEST(BuildMessages, AnOutputThatIsTheSourceIsRefused) {
+  DialogMessage message = DialogMessageForOutputIsSource("a.txt", "A.TXT");
+  EXPECT_EQ(message.caption, "Error!");
+  EXPECT_EQ(message.text,
+            "Unable to open files.\n\nbuild refused: the output 'A.TXT' is the source 'a.txt' itself; "
+            "choose another ROM file");
+}
+
+// Success adds the summary of the book that was really written, and the
+// warnings below it.
+TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
+  WriteFile("book.txt", "~One\ntwo");
+  testing::internal::CaptureStderr();
+  PrivateBuild build = BuildInPrivateFolder("book.txt", "book.gba", 0);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(build.result, BuildOk);
+  DialogMessage message = DialogMessageForBuild(build, "book.txt", "book.gba");
+  EXPECT_EQ(message.caption, "Success");
+  EXPECT_EQ(message.text, "Successfully created GBA e-Book ROM.\n\nbook.gba: " +
+                              std::to_string(std::filesystem::file_size("book.gba")) +
+                              " bytes, 2 lines, 1 chapters, 0 characters without a glyph");
+
+  build.report.bytes = 256 * 1024 + 1;
+  build.report.bytesAfterCtrlZ = 3;
+  message = DialogMessageForBuild(build, "book.txt", "book.gba");
+  EXPECT_EQ(message.text,
+            "Successfully created GBA e-Book ROM.\n\nbook.gba: 262145 bytes, 2 lines, 1 chapters, 0 characters "
+            "without a glyph\n"
+            "Warning: 'book.txt': the 3 bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends "
+            "there\n"
+            "Warning: book.gba is larger than 256 KiB: too big for a multiboot transfer");
+}
+
+}  // namespace
