@@ -7,11 +7,12 @@ set -euo pipefail
 build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi libstb-dev)
 # The tests: GoogleTest; the Unicode data and Python for the generated
 # tables' checks; the emulator core for the reader's tests; MinGW-w64, Wine
-# and Xvfb for the Windows programs (imagemagick takes their screenshots);
+# with its own fonts and Xvfb for the Windows programs (imagemagick takes
+# their screenshots);
 # clang and its runtime for the libFuzzer targets; emscripten, Chromium and
 # Selenium for the web page and its browser test.
 test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
-           g++-mingw-w64-x86-64 wine64 xvfb imagemagick
+           g++-mingw-w64-x86-64 wine64 fonts-wine xvfb imagemagick
            clang libclang-rt-14-dev
            emscripten chromium chromium-driver python3-selenium)
 want=("${build_pkgs[@]}")

@@ -53,8 +53,8 @@ display=$(tr -d '\n' <"$tmp/display")
 [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
 # No Mono or Gecko installers, and no debugger window for a crash: a
-# crashed program simply ends, and the test says so.
-# A UTF-8 locale, so the Unix side hands the programs paths in any script.
+# crashed program simply ends, and the test says so. A UTF-8 locale, so the
+# Unix side hands the programs paths in any script.
 export DISPLAY=":$display" WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LC_ALL=C.UTF-8
 "$wine" wineboot -i >/dev/null 2>&1
