@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "builder/build_rom.h"
+#include "gui/ops/build_messages.h"
 #include "gui/ops/frontend_ops.h"
 #include "gui/ops/private_build.h"
 
 namespace {
-
-// A book larger than this does not fit a multiboot transfer into work RAM.
-constexpr long long kMultibootLimit = 256 * 1024;
 
 // What went wrong, for someone who only chose a file and pressed Build.
 std::string PlainError(BuildResult code, const BuildFailure& failure) {
@@ -69,18 +67,9 @@ PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
   }
 
   std::string romName = DeriveRomPath(fileName);
-  const BuildReport& book = build.report;
-  result.summary = romName + ": " + std::to_string(book.bytes) + " bytes, " +
-                   std::to_string(book.lines) + " lines, " + std::to_string(book.chapters) +
-                   " chapters";
-  if (book.bytesAfterCtrlZ > 0) {
-    result.warnings.push_back("'" + fileName + "': the " + std::to_string(book.bytesAfterCtrlZ) +
-                              " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode "
-                              "reading ends there");
-  }
-  if (book.bytes > kMultibootLimit) {
-    result.warnings.push_back(romName + " is larger than 256 KiB: too big for a multiboot transfer");
-  }
+  // Worded as the command line and the dialog word it.
+  result.summary = BuildSummaryText(romName, build.report);
+  result.warnings = BuildWarningTexts(fileName, romName, build.report);
   return result;
 }
 
