@@ -9,7 +9,7 @@
 bool FirstPagePicture(const std::string& bookPath, int scale, Picture& picture, std::string& why) {
   std::vector<std::uint8_t> bytes;
   std::string reason;
-  if (!ReadWholeFile(bookPath, bytes, reason)) {
+  if (!ReadFileBytes(bookPath, bytes, reason)) {
     why = "cannot read '" + bookPath + "': " + reason;
     return false;
   }
