@@ -8,5 +8,5 @@ add_custom_target(bench_builder
           ${CMAKE_CURRENT_BINARY_DIR} $<TARGET_FILE:quillark> 30 300
   DEPENDS quillark_builder_throughput quillark
   USES_TERMINAL
-  COMMENT "Text stages on 30 MB and 300 MB books, beside fold -s")
+  COMMENT "Text stages on 30 MB and 300 MB books, beside fold -s; quillark build against quillark wrap")
 add_dependencies(bench bench_builder)

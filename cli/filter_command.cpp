@@ -19,13 +19,23 @@ int RunWrapText(ByteInput& in, std::FILE* out) { return WrapText(in, out, kScree
 struct Filter {
   const char* verb;
   int (*stage)(ByteInput&, std::FILE*);
+  const char* summary;
 };
 
 constexpr Filter kFilters[] = {
-    {"html2text", RunHtmlToText},
-    {"unwrap", RunUnwrapText},
-    {"wrap", RunWrapText},
+    {"html2text", RunHtmlToText,
+     "Converts HTML to plain text: tags removed (BR and P start a line),\n"
+     "character references decoded to Latin-1."},
+    {"unwrap", RunUnwrapText,
+     "Joins hard-wrapped lines into paragraphs; a blank line ends a paragraph."},
+    {"wrap", RunWrapText,
+     "Wraps lines to the console's 240-pixel screen, each ended by a CR."},
 };
+
+constexpr const char* kFilterHelp =
+    "\nReads FILE, or standard input when FILE is absent or '-', and writes\n"
+    "standard output. CR LF reads as LF and a Ctrl-Z byte (0x1A) ends the\n"
+    "input. '--' ends the options, so that FILE may start with '-'.\n";
 
 const Filter* FindFilter(const char* verb) {
   for (const Filter& filter : kFilters) {
@@ -40,14 +50,32 @@ bool IsFilterVerb(const char* verb) { return FindFilter(verb) != nullptr; }
 
 int RunFilterCommand(const char* verb, int argc, char** args) {
   const Filter* filter = FindFilter(verb);
-  if (filter == nullptr || argc > 1) {
-    PrintError(std::string("usage: quillark ") + verb + " [FILE]");
-    return kUsageError;
+  if (filter == nullptr) return kUsageError;
+  const std::string usage = std::string("usage: quillark ") + verb + " [FILE]";
+  const char* file = nullptr;
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = args[i];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (!optionsEnded && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+      std::printf("%s\n\n%s\n%s", usage.c_str(), filter->summary, kFilterHelp);
+      return 0;
+    } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      PrintError(std::string("unknown option '") + arg + "'");
+      PrintError(usage);
+      return kUsageError;
+    } else if (file != nullptr) {
+      PrintError(usage);
+      return kUsageError;
+    } else {
+      file = arg;
+    }
   }
 
-  bool fromStdin = argc == 0 || std::strcmp(args[0], "-") == 0;
-  std::string name = fromStdin ? "standard input" : "'" + std::string(args[0]) + "'";
-  std::FILE* input = fromStdin ? stdin : std::fopen(args[0], "rb");
+  bool fromStdin = file == nullptr || std::strcmp(file, "-") == 0;
+  std::string name = fromStdin ? "standard input" : "'" + std::string(file) + "'";
+  std::FILE* input = fromStdin ? stdin : std::fopen(file, "rb");
   if (input == nullptr) {
     PrintError("cannot open " + name + ": " + SystemErrorText(errno));
     return 1;

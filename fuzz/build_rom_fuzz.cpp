@@ -1,8 +1,11 @@
-// Fuzz target: whole builds. The first byte's bits UnwrapFirst and
-// InputIsHtml are the flags, the rest is the source. Each build runs in a private working
-// directory and must succeed with the reader image, the text the stages
-// make of the source read in text mode, one NUL, and no temporary file left.
-// A failed check aborts, leaving the private directory as the build left it.
+// Fuzz target: whole builds, as both programs run them: through the front
+// end's build in a private folder. The first byte's bits UnwrapFirst and
+// InputIsHtml are the flags, the rest is the source. Each build must
+// succeed with the reader image, the text the stages make of the source
+// read in text mode, one NUL; its report must tell that text's size, lines
+// and chapters and the bytes behind a 0x1A; and no temporary file may be
+// left, neither beside the output nor in the temporary folder. A failed
+// check aborts, leaving the folders as the build left them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "builder/build_rom.h"
 #include "builder/html_to_text.h"
@@ -18,44 +22,36 @@
 #include "builder/wrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
+#include "gui/ops/private_build.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void RemovePrivateDirectory();
+void RemoveRunFolder();
 
-// A directory of this process's own under the system's temporary
-// directory, removed at exit.
-const fs::path& PrivateDirectory() {
-  static const fs::path directory = [] {
+// A folder of this process's own under the system's temporary folder,
+// removed at exit: the source and the output lie in it, and its "tmp" is
+// the temporary folder the builds make their private folders in.
+const fs::path& RunFolder() {
+  static const fs::path folder = [] {
     std::string pattern = (fs::temp_directory_path() / "quillark-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    fs::create_directory(fs::path(pattern) / "tmp");
+    setenv("TMPDIR", (fs::path(pattern) / "tmp").c_str(), 1);
     return fs::path(pattern);
   }();
   // Registered after the path was made, so that it runs before the path
   // is destroyed.
-  static const bool removedAtExit = std::atexit(RemovePrivateDirectory) == 0;
+  static const bool removedAtExit = std::atexit(RemoveRunFolder) == 0;
   (void)removedAtExit;
-  return directory;
+  return folder;
 }
 
-void RemovePrivateDirectory() {
+void RemoveRunFolder() {
   std::error_code ignored;
-  fs::remove_all(PrivateDirectory(), ignored);
+  fs::remove_all(RunFolder(), ignored);
 }
-
-// Makes the private directory the working directory while it lives, since
-// BuildRom puts its temporary files there; libFuzzer's own paths may be
-// relative to the previous one.
-class InPrivateDirectory {
- public:
-  InPrivateDirectory() : previous_(fs::current_path()) { fs::current_path(PrivateDirectory()); }
-  ~InPrivateDirectory() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,19 +63,24 @@ void Fail(const std::string& fault, std::size_t size) { ReportFault("BuildRom", 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  InPrivateDirectory directory;
+  const fs::path& folder = RunFolder();
+  const std::string sourcePath = (folder / "book.src").string();
+  const std::string outputPath = (folder / "book.gba").string();
   const BuildFlags flags = size == 0 ? 0 : data[0] & (InputIsHtml | UnwrapFirst);
   const std::string source(reinterpret_cast<const char*>(data) + (size != 0), size - (size != 0));
-  std::ofstream("book.src", std::ios::binary | std::ios::trunc) << source;
+  std::ofstream(sourcePath, std::ios::binary | std::ios::trunc) << source;
 
-  BuildFailure failure;
-  if (BuildResult result = BuildRom("book.src", "book.gba", flags, &failure); result != BuildOk) {
-    Fail("result " + std::to_string(result) + ": cannot " + failure.action + " " + failure.path, size);
+  PrivateBuild build = BuildInPrivateFolder(sourcePath, outputPath, flags);
+  if (build.setupError) Fail("no private folder: " + build.setupError.message(), size);
+  if (build.result != BuildOk) {
+    Fail("result " + std::to_string(build.result) + ": cannot " + build.failure.action + " " +
+             build.failedPath, size);
   }
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name != "book.src" && name != "book.gba") Fail("left " + name + " behind", size);
+    if (name != "book.src" && name != "book.gba" && name != "tmp") Fail("left " + name + " behind", size);
   }
+  if (!fs::is_empty(folder / "tmp")) Fail("left a private folder behind", size);
 
   std::string text = TextModeBytes(source);
   if (flags & InputIsHtml) {
@@ -95,8 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
-  if (ReadFile("book.gba") != image + wrapped + '\0') {
+  const std::string book = ReadFile(outputPath.c_str());
+  if (book != image + wrapped + '\0') {
     Fail("the file is not the reader image, the text the stages make, and one NUL", size);
+  }
+
+  const BuildReport& report = build.report;
+  std::vector<std::uint32_t> chapters;
+  long long lines = 0;
+  for (std::size_t i = 0; i < wrapped.size(); ++i) {
+    if (wrapped[i] == '~' && (i == 0 || wrapped[i - 1] == '\r')) chapters.push_back(i);
+    lines += wrapped[i] == '\r';
+  }
+  const std::string::size_type ctrlZ = source.find('\x1a');
+  const long long afterCtrlZ =
+      ctrlZ == std::string::npos ? 0 : static_cast<long long>(source.size() - ctrlZ - 1);
+  if (report.bytes != static_cast<long long>(book.size()) || report.lines != lines ||
+      report.chapters != static_cast<long long>(chapters.size()) ||
+      report.chapterLines != chapters || report.bytesAfterCtrlZ != afterCtrlZ) {
+    Fail("the report does not tell the book's figures", size);
   }
   return 0;
 }

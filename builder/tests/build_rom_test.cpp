@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "builder/reader_image.h"
 #include "tests/support/scratch_directory.h"
@@ -24,6 +28,24 @@ class BuildRomTest : public ScratchDirectoryTest {
     int result = BuildRom("book.txt", "book.gba", flags, &failure_);
     labels_ = testing::internal::GetCapturedStderr();
     return result;
+  }
+
+  // Builds into `output` with the labels kept off the test's output.
+  int BuildInto(const char* source, const char* output, BuildFlags flags,
+                BuildReport* report = nullptr) {
+    testing::internal::CaptureStderr();
+    int result = BuildRom(source, output, flags, &failure_, report);
+    labels_ = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  // The names in the working directory.
+  static std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
 
   BuildFailure failure_;
@@ -147,6 +169,124 @@ TEST_F(BuildRomTest, WriteErrorIsAFailure) {
   EXPECT_FALSE(std::filesystem::is_symlink("tagstrip.tmp"));
   EXPECT_TRUE(Exists("/dev/full"));
   EXPECT_FALSE(Exists("book.gba"));
+}
+
+}  // namespace
+
+namespace {
+
+// The report tells what the text holds without reading the file again.
+TEST_F(BuildRomTest, ReportCountsWhileWriting) {
+  struct Case {
+    std::string source;
+    BuildFlags flags;
+    long long lines;
+    std::vector<std::uint32_t> chapterLines;
+    long long bytesAfterCtrlZ;
+  };
+  const Case cases[] = {
+      {"", 0, 1, {}, 0},
+      {"~One\ntext\n~Two", 0, 3, {0, 10}, 0},
+      {"<p>~One<br>~Two", InputIsHtml, 3, {1, 6}, 0},
+      {"ab\x1a" + std::string(70000, 'z'), 0, 1, {}, 70000},
+      {"<b>a</b>\x1a<b>", InputIsHtml, 1, {}, 3},
+  };
+  for (const Case& c : cases) {
+    WriteFile("book.txt", c.source);
+    BuildReport report;
+    ASSERT_EQ(BuildInto("book.txt", "book.gba", c.flags, &report), BuildOk) << c.source;
+    EXPECT_EQ(report.bytes, static_cast<long long>(std::filesystem::file_size("book.gba")));
+    EXPECT_EQ(report.lines, c.lines) << c.source;
+    EXPECT_EQ(report.chapters, static_cast<long long>(c.chapterLines.size())) << c.source;
+    EXPECT_EQ(report.chapterLines, c.chapterLines) << c.source;
+    EXPECT_EQ(report.bytesAfterCtrlZ, c.bytesAfterCtrlZ) << c.source.substr(0, 10);
+  }
+}
+
+// Line ends alone: each LF becomes one CR, so the size is exact. A book
+// that fills the cartridge to its last byte builds; one byte more fails,
+// leaving the previous output and no temporary file.
+TEST_F(BuildRomTest, TheCartridgeLimitIsExact) {
+  const long long fits = kCartridgeLimit - static_cast<long long>(kReaderImageSize) - 2;
+  WriteFile("fits.txt", std::string(static_cast<std::size_t>(fits), '\n'));
+  ASSERT_EQ(BuildInto("fits.txt", "book.gba", 0), BuildOk);
+  EXPECT_EQ(static_cast<long long>(std::filesystem::file_size("book.gba")), kCartridgeLimit);
+
+  WriteFile("book.gba", "keep");
+  WriteFile("over.txt", std::string(static_cast<std::size_t>(fits + 1), '\n'));
+  EXPECT_EQ(BuildInto("over.txt", "book.gba", 0), BookTooLarge);
+  EXPECT_STREQ(failure_.action, "write");
+  EXPECT_STREQ(failure_.path, "book.gba");
+  EXPECT_EQ(ReadFile("book.gba"), "keep");
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.gba", "fits.txt", "over.txt"}));
+}
+
+// A stage's file is bounded too, and so is what a build reads of a source
+// that never ends.
+TEST_F(BuildRomTest, StagesAndEndlessSourcesStopAtTheLimit) {
+  WriteFile("book.gba", "keep");
+  WriteFile("big.html", std::string(static_cast<std::size_t>(kCartridgeLimit) + 1, 'a'));
+  EXPECT_EQ(BuildInto("big.html", "book.gba", InputIsHtml), BookTooLarge);
+  EXPECT_STREQ(failure_.path, "tagstrip.tmp");
+  EXPECT_EQ(labels_, "TAGSTRIP\n");
+  EXPECT_FALSE(Exists("tagstrip.tmp"));
+
+  for (BuildFlags flags : {0, InputIsHtml, UnwrapFirst}) {
+    EXPECT_EQ(BuildInto("/dev/zero", "book.gba", flags), BookTooLarge) << flags;
+    EXPECT_STREQ(failure_.action, flags == 0 ? "read" : "write") << flags;  // wrap drops NULs
+  }
+  EXPECT_EQ(ReadFile("book.gba"), "keep");
+  EXPECT_EQ(Files(), (std::set<std::string>{"big.html", "book.gba"}));
+}
+
+// The output is replaced only by a whole book: a failure after it was
+// created leaves the previous one, and a success keeps its permissions.
+TEST_F(BuildRomTest, OutputIsReplacedOnlyByACompleteBook) {
+  WriteFile("book.gba", "keep");
+  chmod("book.gba", 0640);
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(BuildInto("folder", "book.gba", 0), WriteOrReadFailed);
+  EXPECT_EQ(ReadFile("book.gba"), "keep");
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.gba", "folder"}));
+
+  WriteFile("book.txt", "abc\n");
+  ASSERT_EQ(BuildInto("book.txt", "book.gba", 0), BuildOk);
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "abc\r\r" + '\0');
+  struct stat status {};
+  stat("book.gba", &status);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// A link as the output: the book goes where it points, and it stays a link.
+TEST_F(BuildRomTest, OutputThroughALink) {
+  WriteFile("book.txt", "abc\n");
+  WriteFile("real.gba", "old");
+  std::filesystem::create_symlink("real.gba", "link.gba");
+  ASSERT_EQ(BuildInto("book.txt", "link.gba", 0), BuildOk);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.gba"));
+  EXPECT_EQ(ReadFile("real.gba"), kImage + "abc\r\r" + '\0');
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "link.gba", "real.gba"}));
+
+  ASSERT_EQ(BuildInto("book.txt", "/dev/null", 0), BuildOk);  // a device, written in place
+}
+
+// The source is never the output, however either is named; the source is
+// left untouched, with any flags.
+TEST_F(BuildRomTest, OutputThatIsTheSourceIsRefused) {
+  WriteFile("book.txt", "text\n");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink("book.txt", "link.txt");
+  std::filesystem::create_hard_link("book.txt", "hard.txt");
+  const std::pair<const char*, BuildFlags> outputs[] = {
+      {"book.txt", 0}, {"./sub/../book.txt", InputIsHtml}, {"link.txt", UnwrapFirst},
+      {"hard.txt", InputIsHtml | UnwrapFirst}};
+  for (const auto& [output, flags] : outputs) {
+    EXPECT_EQ(BuildInto("book.txt", output, flags), OutputIsSource) << output;
+    EXPECT_STREQ(failure_.path, output);
+    EXPECT_EQ(labels_, "") << "a stage ran";
+  }
+  EXPECT_EQ(BuildInto("link.txt", "hard.txt", 0), OutputIsSource);
+  EXPECT_EQ(ReadFile("book.txt"), "text\n");
 }
 
 }  // namespace

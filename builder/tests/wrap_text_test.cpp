@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -147,3 +148,32 @@ TEST(WrapTextTest, BadLimitReadsAndWritesNothing) {
 }
 
 }  // namespace
+
+// The figures counted while writing are those of the text written: its
+// size, its CRs and where its lines that start with '~' start, also when a
+// cut line goes on with a '~' and across the stream's blocks.
+TEST(WrapTextTest, FiguresAreThoseOfTheTextWritten) {
+  std::mt19937 random(7);
+  std::string randomText;
+  const char alphabet[] = "ab ~-\n\r\t";
+  for (int i = 0; i < 300000; ++i) randomText += alphabet[random() % (sizeof alphabet - 1)];
+  const std::string inputs[] = {
+      "",
+      "~One\n~Two\nthree\n",
+      Repeat("m", 100) + "~cut\n",
+      Repeat("a ", 60) + "~after a cut at a space\n~\n",
+      randomText,
+  };
+  for (const std::string& input : inputs) {
+    WrappedText figures;
+    std::string out = RunStage(
+        [&](ByteInput& in, std::FILE* output) { return WrapText(in, output, 240, figures); }, input);
+    std::vector<std::uint32_t> chapters;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '~' && (i == 0 || out[i - 1] == '\r')) chapters.push_back(i);
+    }
+    EXPECT_EQ(figures.bytes, static_cast<long long>(out.size())) << input.substr(0, 40);
+    EXPECT_EQ(figures.lines, std::count(out.begin(), out.end(), '\r')) << input.substr(0, 40);
+    EXPECT_EQ(figures.chapterLines, chapters) << input.substr(0, 40);
+  }
+}

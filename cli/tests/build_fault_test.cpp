@@ -1,11 +1,15 @@
-// Faults around `quillark build`: sources that are devices or pipes, the
-// output folder or the private working directory vanishing while the build
-// runs, and no place for the temporary files. Each ends in a failure status with a message that names
-// what failed, never in a success, and leaves what the failed step promises.
+// Faults around `quillark build`, with real processes and real signals: an
+// output that is the source, failing and endless sources over a previous
+// output, interrupts during each stage, sources that are devices or pipes,
+// the output folder or the private working directory vanishing while the
+// build runs, and no place for the temporary files. Each ends in a failure
+// status with a message that names what failed, never in a success, and
+// leaves the previous output as it was and no temporary file anywhere.
 //
 // A pipe as the source holds the build at a known step: it waits for more
-// text while the test removes a folder under it.
+// text while the test removes a folder under it or sends a signal.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,6 +184,118 @@ TEST_F(BuildFaultTest, NoPlaceForTemporaryFiles) {
   EXPECT_NE(result.status, 0);
   ExpectMessage(result, "cannot create a private working directory: ");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "not-a-folder"}));
+}
+
+// One row a fault; every row starts from the same folder and must leave it
+// as it was: the source untouched, the previous output "keep", nothing in
+// the temporary folder.
+TEST_F(BuildFaultTest, FaultTable) {
+  WriteFile("book.txt", "text\n");
+  WriteFile("old.gba", "keep");
+  fs::create_directory("folder");
+  fs::create_directory("tmp");
+  fs::create_symlink("book.txt", "link.txt");
+  fs::create_hard_link("book.txt", "hard.txt");
+  const std::set<std::string> files = {"book.txt", "folder", "hard.txt", "link.txt", "old.gba", "tmp"};
+  struct Row {
+    const char* fault;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"same file by name", {"book.txt", "-o", "book.txt"},
+       7, "build refused: the output 'book.txt' is the source 'book.txt' itself"},
+      {"same file by another path", {"book.txt", "--html", "-o", "folder/../book.txt"},
+       7, "build refused: the output 'folder/../book.txt' is the source"},
+      {"same file by a symbolic link", {"link.txt", "--unwrap", "-o", "book.txt"},
+       7, "build refused: the output 'book.txt' is the source 'link.txt' itself"},
+      {"same file by a hard link", {"book.txt", "--html", "--unwrap", "-o", "hard.txt"},
+       7, "build refused: the output 'hard.txt' is the source 'book.txt' itself"},
+      {"failing source over an existing output", {"folder", "-o", "old.gba"},
+       6, "build failed: cannot read 'folder': Is a directory"},
+      {"failing source through a stage", {"folder", "--html", "-o", "old.gba"},
+       6, "build failed: cannot read 'folder': Is a directory"},
+      {"endless source", {"/dev/zero", "-o", "old.gba"},
+       8, "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
+      {"endless source through a stage", {"/dev/zero", "--html", "-o", "old.gba"},
+       8, "build failed: the book is too large: the text of '/dev/zero' passes the largest "
+          "cartridge (32 MiB)"},
+  };
+  for (const Row& row : rows) {
+    Result result = Build(row.args, "tmp");
+    EXPECT_EQ(result.status, row.status) << row.fault;
+    ExpectMessage(result, row.message);
+    EXPECT_EQ(ReadFile("book.txt"), "text\n") << row.fault;
+    EXPECT_EQ(ReadFile("old.gba"), "keep") << row.fault;
+    EXPECT_EQ(Files(), files) << row.fault;
+    EXPECT_TRUE(Files("tmp").empty()) << row.fault;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP while each stage runs (held by a pipe as the
+// source, once its file exists): the build exits with 128 + the signal,
+// its private folder and its temporary output are gone, and the previous
+// output is as it was.
+TEST_F(BuildFaultTest, InterruptDuringEachStage) {
+  ASSERT_EQ(mkfifo("book.txt", 0644), 0);
+  WriteFile("old.gba", "keep");
+  fs::create_directory("tmp");
+  struct Stage {
+    const char* option;
+    const char* file;  // the file this stage writes, in its private folder or beside the output
+  };
+  const Stage stages[] = {{"--html", "tagstrip.tmp"}, {"--unwrap", "unwrap.tmp"}, {"--no-html", ""}};
+  for (const Stage& stage : stages) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      Start({"book.txt", stage.option, "-o", "old.gba"}, "tmp");
+      int fd = open("book.txt", O_WRONLY);
+      ASSERT_GE(fd, 0);
+      Send(fd, "<p>The first line.\n");
+      EXPECT_TRUE(WaitFor([&] {
+        if (*stage.file == '\0') return Files().size() == 4;  // the output's temporary file
+        for (const auto& entry : fs::directory_iterator("tmp")) {
+          if (fs::exists(entry.path() / stage.file)) return true;
+        }
+        return false;
+      })) << stage.option;
+      kill(pid_, signal);
+      Result result = Finish();
+      close(fd);
+      EXPECT_EQ(result.status, 128 + signal) << stage.option << " " << signal;
+      EXPECT_EQ(result.out, "") << stage.option;
+      EXPECT_EQ(ReadFile("old.gba"), "keep") << stage.option << " " << signal;
+      EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << stage.option;
+      EXPECT_TRUE(Files("tmp").empty()) << stage.option << " " << signal;
+    }
+  }
+}
+
+// Builds of two books into one output at once leave one of the books,
+// whole.
+TEST_F(BuildFaultTest, TwoBuildsIntoOneOutput) {
+  std::string a;
+  std::string b;
+  for (int i = 0; i < 200000; ++i) {
+    a += "Book A line " + std::to_string(i) + "\n";
+    b += "Book B, another line " + std::to_string(i) + "\n";
+  }
+  WriteFile("a.txt", a);
+  WriteFile("b.txt", b);
+  ASSERT_EQ(Build({"a.txt", "-o", "a.gba"}).status, 0);
+  ASSERT_EQ(Build({"b.txt", "-o", "b.gba"}).status, 0);
+  pid_t first = 0;
+  Start({"a.txt", "-o", "out.gba"});
+  std::swap(first, pid_);
+  Start({"b.txt", "-o", "out.gba"});
+  Result second = Finish();
+  std::swap(first, pid_);
+  Result other = Finish();
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  std::string out = ReadFile("out.gba");
+  EXPECT_TRUE(out == ReadFile("a.gba") || out == ReadFile("b.gba")) << "a mix of " << out.size() << " bytes";
+  EXPECT_EQ(Files(), (std::set<std::string>{"a.gba", "a.txt", "b.gba", "b.txt", "out.gba"}));
 }
 
 }  // namespace

@@ -63,12 +63,79 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
   EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
   EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0\n");
   for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
+                          "quillark wrap --fast", "quillark html2text -x a",
                           "quillark build", "quillark build a b", "quillark build a -o",
-                          "quillark build a --fast"}) {
+                          "quillark build a --fast", "quillark build a -o ''",
+                          "quillark build -- -o a.gba"}) {
     Result result = Shell(bad);
     EXPECT_EQ(result.status, 64) << bad;
     EXPECT_EQ(result.err.rfind("quillark", 0), 0u) << bad;
+    EXPECT_EQ(Files(), std::set<std::string>{}) << bad;
   }
+  for (const char* asked : {"quillark build --help", "quillark build a.txt -h",
+                            "quillark wrap --help", "quillark unwrap -h", "quillark html2text --help"}) {
+    Result result = Shell(asked);
+    EXPECT_EQ(result.status, 0) << asked;
+    EXPECT_EQ(result.out.rfind("usage: quillark ", 0), 0u) << asked;
+    EXPECT_EQ(result.err, "") << asked;
+  }
+}
+
+// `--` ends the options, so a file whose name starts with '-' can be named.
+TEST_F(QuillarkTest, DoubleDashEndsOptions) {
+  WriteFile("-dash.txt", "x\n");
+  Result built = Shell("quillark build -o dash.gba -- -dash.txt");
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(TextOf(ReadFile("dash.gba")), "x\r\r"s + '\0');
+  EXPECT_EQ(Shell("quillark wrap -- -dash.txt").out, "x\r\r");
+}
+
+// Standard output, a pipe and devices as outputs: the book goes there
+// whole, and the summary never into it.
+TEST_F(QuillarkTest, BuildIntoStreams) {
+  WriteFile("book.txt", "~abc\n");
+  const std::string book = kImage + "~abc\r\r" + '\0';
+  const std::string summary = ": 8199 bytes, 2 lines, 1 chapters\n";
+  struct Case {
+    const char* command;
+    const char* file;     // where the book is, or "" for standard output
+    const char* summary;  // the name the summary line starts with
+    bool summaryOnStdout;
+  };
+  const Case cases[] = {
+      {"quillark build book.txt -o -", "", "standard output", false},
+      {"quillark build book.txt -o - | cat > piped.gba", "piped.gba", "standard output", false},
+      {"quillark build book.txt -o /dev/stdout | cat > piped.gba", "piped.gba", "/dev/stdout", false},
+      {"quillark build book.txt -o /dev/stdout > redirected.gba", "redirected.gba", "/dev/stdout", false},
+      {"quillark build book.txt -o /dev/null", nullptr, "/dev/null", true},
+  };
+  for (const Case& c : cases) {
+    Result result = Shell(c.command);
+    ASSERT_EQ(result.status, 0) << c.command << result.err;
+    if (c.file != nullptr) {
+      EXPECT_EQ(*c.file ? ReadFile(c.file) : result.out, book) << c.command;
+    }
+    const std::string line = c.summary + summary;
+    EXPECT_NE((c.summaryOnStdout ? result.out : result.err).find(line), std::string::npos)
+        << c.command << "\n" << result.err;
+    std::filesystem::remove("piped.gba");
+    std::filesystem::remove("redirected.gba");
+  }
+  EXPECT_EQ(Files(), std::set<std::string>{"book.txt"});
+}
+
+// Bytes after a Ctrl-Z are left out, as text-mode reading says, with a
+// warning that counts them.
+TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
+  WriteFile("book.txt", "kept\x1a" "dropped\n");
+  Result result = Shell("quillark build book.txt");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(TextOf(ReadFile("book.GBA")), "kept\r"s + '\0');
+  EXPECT_NE(result.err.find("quillark: warning: 'book.txt': the 8 bytes after a Ctrl-Z (0x1A) byte "
+                            "are left out"),
+            std::string::npos) << result.err;
+  WriteFile("clean.txt", "kept\x1a");
+  EXPECT_EQ(Shell("quillark build clean.txt").err, "WRAP\n");
 }
 
 // The filters, chained, give exactly the text that a build puts behind the
