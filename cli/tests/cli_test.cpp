@@ -95,7 +95,7 @@ TEST_F(QuillarkTest, DoubleDashEndsOptions) {
 TEST_F(QuillarkTest, BuildIntoStreams) {
   WriteFile("book.txt", "~abc\n");
   const std::string book = kImage + "~abc\r\r" + '\0';
-  const std::string summary = ": 8199 bytes, 2 lines, 1 chapters\n";
+  const std::string summary = ": 8199 bytes, 2 lines, 1 chapters, 0 characters without a glyph\n";
   struct Case {
     const char* command;
     const char* file;     // where the book is, or "" for standard output
