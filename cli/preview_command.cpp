@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -133,36 +132,30 @@ bool HasGbaExtension(const std::string& path) {
   return extension == ".gba";
 }
 
-// A source that a pipe gave, kept in a file of its own for the build, and
-// removed afterwards (or by an interrupt).
-class KeptSource {
+// A file of our own in the system's temporary folder, removed at the end
+// (or by an interrupt): for a piped source and for the book built from a
+// source. (A tmpfile() would do for the book, but on Windows it is made in
+// the drive's root folder, which users may not write.)
+class TemporaryFile {
  public:
-  explicit KeptSource(const std::vector<std::uint8_t>& bytes) {
+  explicit TemporaryFile(const char* stem) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) {
       error_ = error.value();
       return;
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate =
-          (folder / ("quillark-preview-source-" + std::to_string(random()) + std::to_string(random()))).u8string();
-      if (std::filesystem::exists(std::filesystem::u8path(candidate), error)) continue;
-      slot_ = TrackUnfinishedFile(candidate);
-      if (WriteFileAtomically(candidate, bytes.data(), bytes.size(), error_)) path_ = candidate;
-      return;
-    }
-    error_ = EEXIST;
+    if (!CreateUniqueFile((folder / stem).u8string(), path_, error_)) return;
+    slot_ = TrackUnfinishedFile(path_);
   }
-  ~KeptSource() {
+  ~TemporaryFile() {
     if (!path_.empty()) std::remove(path_.c_str());
-    if (slot_ >= 0) ForgetUnfinishedFile(slot_);
+    ForgetUnfinishedFile(slot_);
   }
-  KeptSource(const KeptSource&) = delete;
-  KeptSource& operator=(const KeptSource&) = delete;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::string& path() const { return path_; }  // empty on failure
+  const std::string& path() const { return path_; }  // empty when it could not be made
   int error() const { return error_; }
 
  private:
@@ -175,46 +168,38 @@ class KeptSource {
 // `file`: the file at the input's path, or for a pipe the bytes it gave,
 // which `file` holds. Returns 0, or the exit status with the message printed.
 int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::uint8_t>& file) {
-  std::optional<KeptSource> kept;
+  TemporaryFile piped("quillark-preview-source-");
   std::string source = options.build.source;
+  int error = 0;
   if (!regular) {
-    kept.emplace(file);
-    if (kept->path().empty()) {
-      PrintError("cannot keep the piped source in a temporary file: " + SystemErrorText(kept->error()));
+    if (piped.path().empty() || !WriteFileAtomically(piped.path(), file.data(), file.size(), error)) {
+      PrintError("cannot keep the piped source in a temporary file: " +
+                 SystemErrorText(piped.path().empty() ? piped.error() : error));
       return kSetupError;
     }
-    source = kept->path();
+    source = piped.path();
   }
-  // The book goes into an anonymous temporary file, read back from there.
-  std::FILE* book = std::tmpfile();
-  if (book == nullptr) {
-    PrintError("cannot create a temporary file for the book: " + SystemErrorText(errno));
+  TemporaryFile book("quillark-preview-book-");
+  if (book.path().empty()) {
+    PrintError("cannot create a temporary file for the book: " + SystemErrorText(book.error()));
     return kSetupError;
   }
-  const PrivateBuild build = BuildInPrivateFolder(source, "the preview's book", BuildFlagsOf(options.build), book);
+  const PrivateBuild build = BuildInPrivateFolder(source, book.path(), BuildFlagsOf(options.build));
   if (build.setupError) {
-    std::fclose(book);
     PrintError("cannot create a private working directory: " + build.setupError.message());
     return kSetupError;
   }
   if (build.result != BuildOk) {
-    std::fclose(book);
-    const std::string path = build.failedPathIsTemporary ? build.failedPath + " (temporary file)"
-                                                         : options.build.source;
+    const std::string path = build.failedPathIsTemporary || build.failedPath == book.path()
+                                 ? build.failedPath + " (temporary file)"
+                                 : options.build.source;
     PrintError(std::string("build failed: cannot ") + build.failure.action + " '" + path +
                "': " + SystemErrorText(build.failure.systemError));
     return build.result;
   }
-  std::rewind(book);
-  file.clear();
-  unsigned char block[64 * 1024];
-  for (std::size_t count; (count = std::fread(block, 1, sizeof block, book)) > 0;) {
-    file.insert(file.end(), block, block + count);
-  }
-  const bool readError = std::ferror(book) != 0;
-  std::fclose(book);
-  if (readError) {
-    PrintError("cannot read the built book back");
+  std::string why;
+  if (!ReadFileBytes(book.path(), file, why)) {
+    PrintError("cannot read the built book back: " + why);
     return WriteOrReadFailed;
   }
   return 0;

@@ -85,6 +85,26 @@ bool WriteInPlace(const std::string& path, const void* data, std::size_t size, i
 
 }  // namespace
 
+bool CreateUniqueFile(const std::string& prefix, std::string& path, int& error) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = prefix + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
+    const int descriptor = CreateNewFile(path);
+    if (descriptor >= 0) {
+#ifdef _WIN32
+      _close(descriptor);
+#else
+      close(descriptor);
+#endif
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  path.clear();
+  return false;
+}
+
 bool WriteFileAtomically(const std::string& givenPath, const void* data, std::size_t size, int& error) {
   namespace fs = std::filesystem;
   std::error_code status;

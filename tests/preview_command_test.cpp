@@ -93,7 +93,10 @@ class PreviewCommandTest : public ScratchDirectoryTest {
 TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
   WriteFile("alice.txt", Sample());
   ASSERT_EQ(Run("build alice.txt --unwrap -o alice.gba").status, 0);
-  const ShellResult result = Run("preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
+  // The book is built in the temporary folder, and nothing is left there.
+  std::filesystem::create_directory("tmp");
+  const ShellResult result =
+      RunShell("TMPDIR=\"$PWD/tmp\" " + Quillark() + " preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.rfind("page.png: page 3 (text offset ", 0), 0u) << result.out;
   const Png png = ReadPng("page.png");
@@ -108,15 +111,19 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
     }
   }
   EXPECT_TRUE(png.PageAt(0, 0, 2) == Screens(ReadFile("alice.gba"), -1, 2).back());
-  EXPECT_EQ(Files(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty("tmp"));
 }
 
 // A pipe can be read only once: its bytes are built as they came.
 TEST_F(PreviewCommandTest, SourceFromAPipe) {
   WriteFile("alice.txt", Sample());
   ASSERT_EQ(Run("preview alice.txt --unwrap --page 2 -o file.png").status, 0);
-  const ShellResult piped = RunShell("cat alice.txt | " + Quillark() + " preview /dev/stdin --unwrap --page 2 -o pipe.png");
+  std::filesystem::create_directory("tmp");
+  const ShellResult piped = RunShell("cat alice.txt | TMPDIR=\"$PWD/tmp\" " + Quillark() +
+                                     " preview /dev/stdin --unwrap --page 2 -o pipe.png");
   ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(std::filesystem::is_empty("tmp"));
   EXPECT_EQ(ReadFile("pipe.png"), ReadFile("file.png"));
 }
 
