@@ -328,6 +328,166 @@ std::string MakeDeepFolder(const std::string& base, std::size_t length)
     return folder;
 }
 
+// A dialog template as the program's resources hold it, read back field by
+// field: the header, then each control.
+struct TemplateItem {
+    std::string kind;  // "Button", "Edit", "Static", or a class name
+    std::string text;  // the title, or "#N" for a resource ordinal
+    int id;
+    short x, y, cx, cy;
+    DWORD style, exStyle;
+    bool operator==(const TemplateItem& o) const
+    {
+        return kind == o.kind && text == o.text && id == o.id && x == o.x && y == o.y && cx == o.cx &&
+               cy == o.cy && style == o.style && exStyle == o.exStyle;
+    }
+};
+std::string Describe(const TemplateItem& item)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s \"%s\" id %d at %d,%d %dx%d style 0x%08lX ex 0x%lX", item.kind.c_str(),
+                  item.text.c_str(), item.id, item.x, item.y, item.cx, item.cy, item.style, item.exStyle);
+    return text;
+}
+
+struct DialogTemplate {
+    bool extended = false;
+    DWORD style = 0, exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::string caption, font;
+    WORD pointSize = 0, weight = 0;
+    BYTE italic = 0, charset = 0;
+    std::vector<TemplateItem> items;
+};
+
+std::string Narrow(const wchar_t* wide)
+{
+    char text[1024] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// Reads a template from the resources of the program file `exe`; false
+// when there is none.
+bool ReadDialogTemplate(const std::string& exe, int id, DialogTemplate& t)
+{
+    HMODULE module = ::LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found = module ? ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) : nullptr;
+    const BYTE* p = found ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, found))) : nullptr;
+    if (p == nullptr)
+        return false;
+    const BYTE* start = p;
+    auto word = [&p]() { WORD w; std::memcpy(&w, p, 2); p += 2; return w; };
+    auto dword = [&p]() { DWORD d; std::memcpy(&d, p, 4); p += 4; return d; };
+    auto text = [&p, &word]() -> std::string {  // sz_Or_Ord
+        WORD first;
+        std::memcpy(&first, p, 2);
+        if (first == 0xFFFF) {
+            p += 2;
+            return "#" + std::to_string(word());
+        }
+        std::wstring chars;
+        for (WORD c; (c = word()) != 0;)
+            chars += static_cast<wchar_t>(c);
+        return Narrow(chars.c_str());
+    };
+    auto align = [&p, start]() { p = start + ((p - start + 3) & ~3); };
+
+    t.extended = std::memcmp(p, "\x01\x00\xFF\xFF", 4) == 0;
+    if (t.extended) {
+        p += 8;  // version, signature, help id
+        t.exStyle = dword();
+        t.style = dword();
+    } else {
+        t.style = dword();
+        t.exStyle = dword();
+    }
+    WORD count = word();
+    t.x = word(), t.y = word(), t.cx = word(), t.cy = word();
+    text();  // menu
+    text();  // class
+    t.caption = text();
+    if (t.style & DS_SETFONT) {
+        t.pointSize = word();
+        if (t.extended) {
+            t.weight = word();
+            t.italic = *p++;
+            t.charset = *p++;
+        }
+        t.font = text();
+    }
+    for (WORD i = 0; i < count; ++i) {
+        align();
+        TemplateItem item = {};
+        if (t.extended) {
+            p += 4;  // help id
+            item.exStyle = dword();
+            item.style = dword();
+        } else {
+            item.style = dword();
+            item.exStyle = dword();
+        }
+        item.x = word(), item.y = word(), item.cx = word(), item.cy = word();
+        item.id = t.extended ? static_cast<int>(dword()) : static_cast<short>(word());
+        item.kind = text();
+        // A system class by ordinal or by name (any case) is the same class.
+        const char* kinds[] = {"#128", "Button", "#129", "Edit", "#130", "Static"};
+        for (int k = 0; k < 6; k += 2)
+            if (item.kind == kinds[k] || ::lstrcmpiA(item.kind.c_str(), kinds[k + 1]) == 0)
+                item.kind = kinds[k + 1];
+        item.text = text();
+        p += word();  // creation data
+        t.items.push_back(item);
+    }
+    return true;
+}
+
+// The two templates of the program exactly as the dialog has always had
+// them: texts, ids, positions, sizes, styles.
+void CheckTemplates(const std::string& exe)
+{
+    DialogTemplate main, about;
+    Check(ReadDialogTemplate(exe, 102, main) && main.extended && main.style == 0x90C800C0 &&
+              main.exStyle == WS_EX_APPWINDOW && main.x == 0 && main.y == 0 && main.cx == 171 &&
+              main.cy == 86 && main.caption == "Quillark GUI" && main.pointSize == 8 && main.weight == 0 &&
+              main.italic == 0 && main.charset == 1 && main.font == "MS Sans Serif",
+          "template 102 is the main dialog's: extended, style 0x90C800C0, 171 x 86, \"MS Sans Serif\" 8");
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const std::vector<TemplateItem> mainItems = {
+        {"Static", "Text file:", -1, 7, 7, 119, 10, child | WS_GROUP | SS_LEFT, 0},
+        {"Edit", "", 1000, 7, 17, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_ACCEPTFILES},
+        {"Button", "Browse...", 1002, 125, 17, 39, 12, child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {"Static", "ROM file:", -1, 7, 31, 119, 8, child | WS_GROUP | SS_LEFT, 0},
+        {"Edit", "", 1003, 7, 39, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_ACCEPTFILES},
+        {"Button", "Browse...", 1004, 125, 39, 39, 12, child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {"Button", "Input is HTML?", 1005, 9, 53, 68, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+        {"Button", "Unwrap text first?", 1001, 93, 53, 68, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+        {"Button", "Go!", IDOK, 27, 65, 50, 14, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {"Button", "Close", IDCANCEL, 93, 65, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    };
+    for (std::size_t i = 0; i < mainItems.size(); ++i)
+        Check(i < main.items.size() && main.items[i] == mainItems[i],
+              "template 102, control " + std::to_string(i + 1) + ": " + Describe(mainItems[i]) +
+                  (i < main.items.size() && !(main.items[i] == mainItems[i]) ? "; got " + Describe(main.items[i]) : ""));
+    Check(main.items.size() == mainItems.size(), "template 102 has its ten controls and no more");
+
+    Check(ReadDialogTemplate(exe, 100, about) && !about.extended && about.style == 0x80C800C0 &&
+              about.exStyle == 0 && about.x == 0 && about.y == 0 && about.cx == 235 && about.cy == 55 &&
+              about.caption == "About Quillark GUI" && about.pointSize == 8 && about.font == "MS Sans Serif",
+          "template 100 is the About box's: classic, style 0x80C800C0, 235 x 55, \"MS Sans Serif\" 8");
+    const std::vector<TemplateItem> aboutItems = {
+        {"Static", "#128", -1, 11, 17, 20, 20, child | SS_ICON, 0},
+        {"Static", "Quillark GUI Version 1.0", -1, 40, 10, 119, 8, child | WS_GROUP | SS_NOPREFIX | SS_LEFT, 0},
+        {"Static", "By the Quillark developers", -1, 40, 25, 119, 8, child | WS_GROUP | SS_LEFT, 0},
+        {"Button", "OK", IDOK, 178, 7, 50, 14, child | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+    };
+    for (std::size_t i = 0; i < aboutItems.size(); ++i)
+        Check(i < about.items.size() && about.items[i] == aboutItems[i],
+              "template 100, control " + std::to_string(i + 1) + ": " + Describe(aboutItems[i]) +
+                  (i < about.items.size() && !(about.items[i] == aboutItems[i]) ? "; got " + Describe(about.items[i]) : ""));
+    Check(about.items.size() == aboutItems.size(), "template 100 has its four controls and no more");
+}
+
 // What every group of checks works with: the program, started once from a
 // folder it cannot write to, and a writable folder with two books.
 struct Session {
@@ -745,6 +905,8 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     // The programs this driver starts inherit it as their temporary folder.
     ::SetEnvironmentVariableA("TEMP", s.temp.c_str());
     ::SetEnvironmentVariableA("TMP", s.temp.c_str());
+
+    CheckTemplates(exe);
 
     HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr);
