@@ -50,8 +50,25 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
   }
   std::string path = build.failedPathIsTemporary ? build.failedPath + "' (temporary file)"
                                                  : build.failedPath + "'";
-  return std::string("build failed") + StepOf(build.result) + ": cannot " + build.failure.action +
-         " '" + path + ": " + std::strerror(build.failure.systemError);
+  std::string text = std::string("build failed") + StepOf(build.result) + ": cannot " +
+                     build.failure.action + " '" + path + ": " +
+                     std::strerror(build.failure.systemError);
+#if defined(_WIN32)
+  text += LongPathNote(build.failedPath);
+#endif
+  return text;
+}
+
+std::string LongPathNote(const std::string& path) {
+  // UTF-8 to UTF-16 units: one per character, two beyond U+FFFF.
+  long long units = 0;
+  for (unsigned char c : path) {
+    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+  }
+  if (units < 260) return "";
+  return " (the path is " + std::to_string(units) +
+         " characters long: Windows opens paths of 260 characters or more only where long paths "
+         "are enabled)";
 }
 
 std::string BuildSummaryText(const std::string& output, const BuildReport& report) {

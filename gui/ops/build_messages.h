@@ -14,6 +14,12 @@
 std::string BuildFailureText(const PrivateBuild& build, const std::string& source,
                              const std::string& output);
 
+// For a failure on `path` on Windows: a path of 260 UTF-16 units or more
+// opens only where the system has long paths enabled, and the system's
+// reason then says only "No such file or directory"; this says why. Empty
+// for shorter paths.
+std::string LongPathNote(const std::string& path);
+
 // "OUTPUT: N bytes, N lines, N chapters, N characters without a glyph".
 std::string BuildSummaryText(const std::string& output, const BuildReport& report);
 

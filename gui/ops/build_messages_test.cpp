@@ -55,6 +55,19 @@ TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
   }
 }
 
+TEST(BuildMessages, PathsPastTheOldWindowsLimitAreNamedAsSuch) {
+  const std::string folder = "C:\\" + std::string(247, 'd') + "\\";
+  EXPECT_EQ(LongPathNote(folder + "book.txt"), "");  // 259 characters
+  EXPECT_EQ(LongPathNote(folder + "book1.txt"),
+            " (the path is 260 characters long: Windows opens paths of 260 characters or more only "
+            "where long paths are enabled)");
+  // Counted in UTF-16 units, not bytes: 255 Cyrillic letters are 510 bytes.
+  std::string cyrillic;
+  for (int i = 0; i < 255; ++i) cyrillic += "Ж";
+  EXPECT_EQ(LongPathNote("C:\\" + cyrillic), "");
+  EXPECT_NE(LongPathNote("C:\\" + cyrillic + "\xF0\x9F\x93\x96"), "");  // one more letter, two units
+}
+
 TEST(BuildMessages, AnOutputThatIsTheSourceIsRefused) {
   DialogMessage message = DialogMessageForOutputIsSource("a.txt", "A.TXT");
   EXPECT_EQ(message.caption, "Error!");
