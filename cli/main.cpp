@@ -11,6 +11,7 @@
 #include "cli/filter_command.h"
 #include "cli/messages.h"
 #include "cli/preview_command.h"
+#include "cli/utf8_console.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   UseBinaryStdio();
+  UseUtf8Console();
   if (argc < 2) {
     PrintError("missing command (try 'quillark --help')");
     return kUsageError;
