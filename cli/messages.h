@@ -7,7 +7,7 @@
 inline constexpr const char* kProgramName = "quillark";
 
 // Exit status for a command line that cannot be understood (sysexits'
-// EX_USAGE), apart from the build results 1..6.
+// EX_USAGE), apart from the build results.
 inline constexpr int kUsageError = 64;
 
 void PrintError(const std::string& message);
