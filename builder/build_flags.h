@@ -39,3 +39,4 @@ inline constexpr BuildResult WriteOrReadFailed = 6;  // a read, write, flush or 
 inline constexpr BuildResult OutputIsSource = 7;     // the output names the source file
 inline constexpr BuildResult BookTooLarge = 8;       // the book, or a stage's file, would
                                                      // pass kCartridgeLimit
+inline constexpr BuildResult DecodeStageFailed = 10;  // "decode.tmp" cannot be created

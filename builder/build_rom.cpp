@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "builder/byte_input.h"
+#include "builder/decode_text.h"
 #include "builder/file_identity.h"
 #include "builder/html_to_text.h"
 #include "builder/output_file.h"
@@ -26,8 +27,23 @@ struct Stage {
   BuildResult failure;
 };
 
+// Whether the source's encoding needs decoding: every one but the
+// console's own set.
+bool NeedsDecoding(BuildFlags flags) {
+  BuildFlags encoding = flags & EncodingMask;
+  return encoding != EncodingAsIs && encoding != EncodingWindows1252;
+}
+
+int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report) {
+  DecodeReport decoded;
+  int result = DecodeText(in, out, flags, decoded);
+  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
+  return result;
+}
+
 // In the order they run. A new stage is one line here.
 const Stage kStages[] = {
+    {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
     {"TAGSTRIP\n", "tagstrip.tmp", [](BuildFlags flags) { return (flags & InputIsHtml) != 0; },
      [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&) { return HtmlToText(in, out); },
      HtmlStageFailed},
@@ -97,6 +113,7 @@ BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& in
 
 BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath,
                   BuildFlags flags, BuildFailure* failure, BuildReport& report) {
+  report = BuildReport{};  // the stages add to it
   errno = 0;
   CurrentInput input{std::fopen(sourcePath, "rb"), sourcePath, true, 0};
   if (input.file == nullptr) return Fail(failure, SourceOpenFailed, "open", sourcePath, errno);

@@ -31,10 +31,11 @@ struct BuildReport {
 //
 // The source is read with text-mode rules (CR LF as LF, 0x1A ends it). The
 // optional stages run in a fixed order, each into a temporary file of its
-// own in the current working directory ("tagstrip.tmp" for InputIsHtml,
-// "unwrap.tmp" for UnwrapFirst), so two builds must not run in one
-// directory at once. Before each stage a label ("TAGSTRIP\n", "UNWRAP\n",
-// "WRAP\n") goes to standard error. The output is created only after those
+// own in the current working directory ("decode.tmp" for an encoding in
+// EncodingMask other than the console's own, see DecodeText; "tagstrip.tmp"
+// for InputIsHtml, "unwrap.tmp" for UnwrapFirst), so two builds must not
+// run in one directory at once. Before each stage a label ("DECODE\n",
+// "TAGSTRIP\n", "UNWRAP\n", "WRAP\n") goes to standard error. The output is created only after those
 // stages succeeded, and after a successful build every temporary name is
 // deleted.
 //

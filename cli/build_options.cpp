@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "builder/decode_text.h"
 #include "gui/ops/frontend_ops.h"
 
 namespace {
@@ -38,6 +39,15 @@ const Option kOptions[] = {
        options.unwrap = true;
        return "";
      }},
+    {"--encoding", nullptr, "ENCODING",
+     [](BuildOptions& options, const char* value) -> std::string {
+       options.encoding = EncodingFromName(value);
+       if (options.encoding < 0) {
+         return std::string("unknown encoding '") + value +
+                "' (auto, utf-8, utf-16le, utf-16be, windows-1252 or latin-1)";
+       }
+       return "";
+     }},
     {"--help", "-h", nullptr,
      [](BuildOptions& options, const char*) -> std::string {
        options.help = true;
@@ -55,7 +65,8 @@ const Option* FindOption(const char* arg) {
 
 }  // namespace
 
-const char* const kBuildOptionsSynopsis = "[-o OUTPUT] [--html | --no-html] [--unwrap]";
+const char* const kBuildOptionsSynopsis =
+    "[-o OUTPUT] [--html | --no-html] [--unwrap] [--encoding ENCODING]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -64,6 +75,10 @@ const char* const kBuildOptionsHelp =
     "  --no-html            SOURCE is plain text, whatever its extension\n"
     "                       (without either, an extension starting .htm is HTML)\n"
     "  --unwrap             join hard-wrapped lines into paragraphs first\n"
+    "  --encoding ENCODING  how SOURCE is encoded: auto (the default: UTF-8 or\n"
+    "                       UTF-16 when its BOM or its bytes say so, else\n"
+    "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
+    "                       windows-1252 or latin-1\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -96,7 +111,8 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
 }
 
 BuildFlags BuildFlagsOf(const BuildOptions& options) {
-  return MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)), options.unwrap);
+  BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)), options.unwrap);
+  return (flags & ~EncodingMask) | options.encoding;
 }
 
 std::string OutputPathOf(const BuildOptions& options) {

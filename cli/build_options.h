@@ -12,6 +12,7 @@ struct BuildOptions {
   std::optional<std::string> output;  // absent: derived from the source; "-": standard output
   std::optional<bool> html;           // absent: guessed from the source's extension
   bool unwrap = false;
+  BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
   bool help = false;                  // --help was given: nothing else counts
 };
 
@@ -25,7 +26,7 @@ extern const char* const kBuildOptionsHelp;
 // source may start with '-'.
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options);
 
-// The flags for BuildRom, with the HTML guess made.
+// The flags for BuildRom, with the HTML guess made and the encoding.
 BuildFlags BuildFlagsOf(const BuildOptions& options);
 
 // The output path: as given, or the source's path with ".GBA".

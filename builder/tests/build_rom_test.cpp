@@ -69,6 +69,11 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
       {"Html", "<b>x</b>&amp;y\r\n", InputIsHtml, "*x*&y\r"},
       {"Unwrap", "one\r\ntwo\r\n\r\nthree\r\n", UnwrapFirst, "one two\r\rthree\r"},
       {"HtmlThenUnwrap", "<p>a\r\nb</p>c", InputIsHtml | UnwrapFirst, " a b c\r"},
+      {"Utf8Detected", "\xEF\xBB\xBF\xE2\x80\x9Cq\xE2\x80\x9D\r\n", EncodingAuto, "\x93q\x94\r\r"},
+      {"Windows1252Detected", "caf\xE9\r\n", EncodingAuto, "caf\xE9\r\r"},
+      {"Utf16ThenHtml", "\xFF\xFE<\0b\0>\0\xE9\0&\0a\0m\0p\0;\0"s, EncodingAuto | InputIsHtml,
+       "*\xE9&\r"},
+      {"Utf8ThenUnwrap", "na\xC3\xAFve\r\nline", EncodingUtf8 | UnwrapFirst, "na\xEFve line\r"},
   };
   for (const SuccessCase& c : cases) {
     ASSERT_EQ(Build(c.source, c.flags), BuildOk) << c.name;
@@ -77,7 +82,45 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
     EXPECT_EQ(rom.substr(rom.size() - 2), "\r\0"s) << c.name;
     EXPECT_FALSE(Exists("tagstrip.tmp")) << c.name;
     EXPECT_FALSE(Exists("unwrap.tmp")) << c.name;
+    EXPECT_FALSE(Exists("decode.tmp")) << c.name;
   }
+}
+
+// A book that is not UTF-8 builds with automatic detection byte for byte as
+// it does with its bytes as they are, whatever the other stages.
+TEST_F(BuildRomTest, EightBitBooksBuildAsTheyAreWithDetection) {
+  std::string source = "ascii\r\n";
+  for (int c = 0; c < 256; ++c) {
+    if (c != 0x1A) source += static_cast<char>(c);
+  }
+  source += "\r\n<p>caf\xE9 \x93quoted\x94\r\n\x1A after";
+  for (BuildFlags flags : {0, UnwrapFirst, InputIsHtml, InputIsHtml | UnwrapFirst}) {
+    ASSERT_EQ(Build(source, flags), BuildOk);
+    std::string asTheyAre = ReadFile("book.gba");
+    ASSERT_EQ(Build(source, flags | EncodingAuto), BuildOk);
+    EXPECT_EQ(ReadFile("book.gba"), asTheyAre) << flags;
+    ASSERT_EQ(Build(source, flags | EncodingWindows1252), BuildOk);
+    EXPECT_EQ(ReadFile("book.gba"), asTheyAre) << flags;
+  }
+}
+
+TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
+  BuildReport report;
+  WriteFile("book.txt", "\xCE\xB1\xCE\xB2 \xC5\x82 \xE2\x80\x9C \xF0\x9F\x98\x80\x80\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
+  EXPECT_EQ(report.charactersWithoutGlyph, 4);  // alpha, beta, the emoji, the stray byte
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0');
+
+  // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A.
+  WriteFile("book.txt", "\xFF\xFE\x1A\x01\x1A\0x\0"s);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingAuto, &failure_, &report), BuildOk);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report.charactersWithoutGlyph, 0);
+  EXPECT_EQ(report.bytesAfterCtrlZ, 2);
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "E\r" + '\0');
 }
 
 TEST_F(BuildRomTest, EmptySourceGives8194Bytes) {
@@ -139,6 +182,12 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
   std::filesystem::create_directory("unwrap.tmp");
   EXPECT_EQ(Build("<b>x", InputIsHtml | UnwrapFirst), UnwrapStageFailed);
   EXPECT_EQ(ReadFile("tagstrip.tmp"), "*x");
+  EXPECT_EQ(ReadFile("book.gba"), "keep");
+
+  std::filesystem::create_directory("decode.tmp");
+  EXPECT_EQ(Build("x", EncodingAuto), DecodeStageFailed);
+  EXPECT_STREQ(failure_.action, "create");
+  EXPECT_STREQ(failure_.path, "decode.tmp");
   EXPECT_EQ(ReadFile("book.gba"), "keep");
 }
 

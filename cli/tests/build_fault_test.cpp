@@ -133,7 +133,9 @@ TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
 TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
   fs::create_directory("out");
-  Start({"book.txt", "--no-html", "-o", "out/book.gba"});
+  // Bytes as they are: the text flows on to the output while the pipe is
+  // open (detecting the encoding would read the whole source first).
+  Start({"book.txt", "--no-html", "--encoding", "windows-1252", "-o", "out/book.gba"});
   int fd = open("book.txt", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "The first line.\n");
@@ -153,7 +155,7 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
 TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
   ASSERT_EQ(mkfifo("book.html", 0644), 0);
   fs::create_directory("tmp");
-  Start({"book.html", "-o", "book.gba"}, "tmp");
+  Start({"book.html", "--encoding", "windows-1252", "-o", "book.gba"}, "tmp");
   int fd = open("book.html", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "<p>The first line.");

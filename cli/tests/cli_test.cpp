@@ -142,6 +142,9 @@ TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
 // reader image, with the matching options.
 TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
   WriteFile("book.txt", Sample());
+  WriteFile("u8.html", "<p>\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame Magloire\r\n"
+                       "&mdash; na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xCE\xB1");
+  WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x01"s);
   WriteFile("book.html",
             "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
             "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
@@ -155,6 +158,11 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
       {"quillark html2text book.html | quillark wrap", "quillark build book.html -o out.gba"},
       {"quillark html2text book.html | quillark unwrap | quillark wrap",
        "quillark build book.html --unwrap -o out.gba"},
+      {"quillark decode u8.html | quillark html2text | quillark unwrap | quillark wrap",
+       "quillark build u8.html --unwrap -o out.gba"},
+      {"quillark decode --encoding utf-16le u16.txt | quillark wrap",
+       "quillark build u16.txt --encoding utf-16le -o out.gba"},
+      {"quillark decode book.txt | quillark wrap", "quillark build book.txt -o out.gba"},
   };
   for (const Case& c : cases) {
     Result filtered = Shell(c.filters);
@@ -170,6 +178,22 @@ TEST_F(QuillarkTest, FiltersReadStandardInputWithTextModeRules) {
   EXPECT_EQ(Shell("quillark wrap < in.txt").out, "a\rb\r");
   EXPECT_EQ(Shell("quillark unwrap - < in.txt").out, "a b");
   EXPECT_EQ(Shell("printf 'x&lt;y\\r\\n' | quillark html2text").out, "x<y");
+}
+
+TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
+  WriteFile("u8.txt", "\xEF\xBB\xBF\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x99s\xE2\x80\x9D \xCE\xB1\xCE\xB2\r\n");
+  Result built = Shell("quillark build u8.txt -o u8.gba");
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, "u8.gba: 8205 bytes, 2 lines, 0 chapters, 2 characters without a glyph\n");
+  EXPECT_EQ(built.err, "DECODE\nWRAP\n");
+  EXPECT_EQ(TextOf(ReadFile("u8.gba")), "\x93Zo\xEB\x92s\x94 ??\r\r"s + '\0');
+
+  ASSERT_EQ(Shell("quillark build u8.txt --encoding windows-1252 -o bytes.gba").status, 0);
+  EXPECT_EQ(TextOf(ReadFile("bytes.gba")),
+            "\xEF\xBB\xBF\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x99s\xE2\x80\x9D \xCE\xB1\xCE\xB2\r\r"s + '\0');
+  Result unknown = Shell("quillark build u8.txt --encoding ebcdic");
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_NE(unknown.err.find("unknown encoding 'ebcdic'"), std::string::npos) << unknown.err;
 }
 
 TEST_F(QuillarkTest, DecodeFilter) {
@@ -212,7 +236,7 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   ASSERT_EQ(guessed.status, 0) << guessed.err;
   EXPECT_EQ(guessed.out, "book.GBA: 8207 bytes, 3 lines, 2 chapters, 0 characters without a glyph\n");
   EXPECT_EQ(TextOf(ReadFile("book.GBA")), "*x*\r~One\r~Two\r"s + '\0');
-  EXPECT_EQ(guessed.err, "TAGSTRIP\nWRAP\n");
+  EXPECT_EQ(guessed.err, "DECODE\nTAGSTRIP\nWRAP\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.htm", "book.GBA"}));
 
   ASSERT_EQ(Shell("quillark build book.htm --no-html -o plain.gba").status, 0);

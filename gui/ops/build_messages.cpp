@@ -14,6 +14,7 @@ constexpr long long kMultibootLimit = 256 * 1024;
 const char* StepOf(BuildResult result) {
   switch (result) {
     case SourceOpenFailed: return " while opening the source";
+    case DecodeStageFailed: return " in the decoding stage";
     case HtmlStageFailed: return " in the HTML stage";
     case UnwrapStageFailed: return " in the unwrap stage";
     case OutputOpenFailed: return " while creating the output";

@@ -48,8 +48,8 @@ std::string DeriveRomPath(const std::string& path) {
 }
 
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst) {
-  BuildFlags flags = 0;
-  if (inputIsHtml) flags = InputIsHtml;
+  BuildFlags flags = EncodingAuto;
+  if (inputIsHtml) flags |= InputIsHtml;
   if (unwrapFirst) flags |= UnwrapFirst;
   return flags;
 }

@@ -19,7 +19,7 @@ bool IsHtmlPath(const std::string& path);
 std::string DeriveRomPath(const std::string& path);
 
 // The build options from the two check boxes: 4 for HTML, plus 2 for
-// unwrapping.
+// unwrapping, with the source's encoding detected (EncodingAuto).
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst);
 
 // The message for a failed file dialog: "Error, [%08X]" with its code.

@@ -39,10 +39,10 @@ TEST(IsHtmlPathTest, Cases) {
 }
 
 TEST(MakeBuildFlagsTest, Cases) {
-  EXPECT_EQ(MakeBuildFlags(false, false), 0);
-  EXPECT_EQ(MakeBuildFlags(true, false), 4);
-  EXPECT_EQ(MakeBuildFlags(false, true), 2);
-  EXPECT_EQ(MakeBuildFlags(true, true), 6);
+  EXPECT_EQ(MakeBuildFlags(false, false), EncodingAuto);
+  EXPECT_EQ(MakeBuildFlags(true, false), EncodingAuto | 4);
+  EXPECT_EQ(MakeBuildFlags(false, true), EncodingAuto | 2);
+  EXPECT_EQ(MakeBuildFlags(true, true), EncodingAuto | 6);
 }
 
 TEST(FormatFileDialogErrorTest, EightUpperCaseHexDigits) {

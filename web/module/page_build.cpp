@@ -22,6 +22,7 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
     case WriteOrReadFailed: what = "The book could not be read or written completely."; break;
     case OutputIsSource: what = "The cartridge image would replace the book itself."; break;
     case BookTooLarge: what = "The book is larger than the largest cartridge (32 MiB)."; break;
+    case DecodeStageFailed: what = "The book's characters could not be decoded."; break;
     default: what = "The build failed (step " + std::to_string(code) + ")."; break;
   }
   if (failure.systemError != 0) {
