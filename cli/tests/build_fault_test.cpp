@@ -220,7 +220,8 @@ TEST_F(BuildFaultTest, FaultTable) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"endless source", {"/dev/zero", "-o", "old.gba"},
        8, "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
-      {"endless source through a stage", {"/dev/zero", "--html", "-o", "old.gba"},
+      {"endless source through a stage",
+       {"/dev/zero", "--html", "--encoding", "windows-1252", "-o", "old.gba"},
        8, "build failed: the book is too large: the text of '/dev/zero' passes the largest "
           "cartridge (32 MiB)"},
   };
@@ -244,13 +245,18 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   WriteFile("old.gba", "keep");
   fs::create_directory("tmp");
   struct Stage {
-    const char* option;
+    std::vector<std::string> options;  // each stage first in its build
     const char* file;  // the file this stage writes, in its private folder or beside the output
   };
-  const Stage stages[] = {{"--html", "tagstrip.tmp"}, {"--unwrap", "unwrap.tmp"}, {"--no-html", ""}};
+  const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
+                          {{"--unwrap", "--encoding", "windows-1252"}, "unwrap.tmp"},
+                          {{"--no-html", "--encoding", "windows-1252"}, ""},
+                          {{"--no-html", "--encoding", "utf-8"}, "decode.tmp"}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      Start({"book.txt", stage.option, "-o", "old.gba"}, "tmp");
+      std::vector<std::string> args = {"book.txt", "-o", "old.gba"};
+      args.insert(args.end(), stage.options.begin(), stage.options.end());
+      Start(args, "tmp");
       int fd = open("book.txt", O_WRONLY);
       ASSERT_GE(fd, 0);
       Send(fd, "<p>The first line.\n");
@@ -260,15 +266,15 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
           if (fs::exists(entry.path() / stage.file)) return true;
         }
         return false;
-      })) << stage.option;
+      })) << stage.options[0];
       kill(pid_, signal);
       Result result = Finish();
       close(fd);
-      EXPECT_EQ(result.status, 128 + signal) << stage.option << " " << signal;
-      EXPECT_EQ(result.out, "") << stage.option;
-      EXPECT_EQ(ReadFile("old.gba"), "keep") << stage.option << " " << signal;
-      EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << stage.option;
-      EXPECT_TRUE(Files("tmp").empty()) << stage.option << " " << signal;
+      EXPECT_EQ(result.status, 128 + signal) << stage.options[0] << " " << signal;
+      EXPECT_EQ(result.out, "") << stage.options[0];
+      EXPECT_EQ(ReadFile("old.gba"), "keep") << stage.options[0] << " " << signal;
+      EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << stage.options[0];
+      EXPECT_TRUE(Files("tmp").empty()) << stage.options[0] << " " << signal;
     }
   }
 }

@@ -135,7 +135,7 @@ TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
                             "are left out"),
             std::string::npos) << result.err;
   WriteFile("clean.txt", "kept\x1a");
-  EXPECT_EQ(Shell("quillark build clean.txt").err, "WRAP\n");
+  EXPECT_EQ(Shell("quillark build clean.txt").err, "DECODE\nWRAP\n");
 }
 
 // The filters, chained, give exactly the text that a build puts behind the
