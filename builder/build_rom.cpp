@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "builder/book_index.h"
 #include "builder/byte_input.h"
 #include "builder/decode_text.h"
 #include "builder/file_identity.h"
@@ -159,9 +160,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   std::fputs("WRAP\n", stderr);
   ByteInput bytes = input.Bytes();
   WrappedText text;
-  // Room for the image and the NUL within the cartridge.
-  Watch watch{&bytes, nullptr, &text.bytes,
-              kCartridgeLimit - static_cast<long long>(kReaderImageSize) - 1};
+  // Room for the image, the NUL and the index within the cartridge.
+  Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
   if (WrapText(bytes, output.stream(), kScreenLineLimit, text) != 0) {
     output.Abandon();
@@ -178,12 +178,15 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     return Fail(failure, WriteOrReadFailed, "read", input.path, bytes.readError());
   }
   WriteByte('\0', output.stream());
+  const std::uint32_t textLength = static_cast<std::uint32_t>(text.bytes);
+  WriteBookIndex(output.stream(), textLength, text.chapterLines);
   if (int writeError = output.Commit()) {
     return Fail(failure, WriteOrReadFailed, "write", outputPath, writeError);
   }
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
-  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1;
+  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
+                 static_cast<long long>(BookIndexBytes(textLength));
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);

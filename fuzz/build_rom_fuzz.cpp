@@ -23,6 +23,7 @@
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 #include "gui/ops/private_build.h"
+#include "tests/support/book_file.h"
 
 namespace {
 
@@ -95,10 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail(fault, size);
   }
 
-  const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
   const std::string book = ReadFile(outputPath.c_str());
-  if (book != image + wrapped + '\0') {
-    Fail("the file is not the reader image, the text the stages make, and one NUL", size);
+  if (TextOfBook(book) != wrapped + '\0') {
+    Fail("the file is not the reader image, the text the stages make, one NUL and its index", size);
   }
 
   const BuildReport& report = build.report;

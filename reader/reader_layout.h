@@ -59,6 +59,45 @@
 #define CHAR_CR             0x0D
 #define CHAR_CHAPTER_MARK   0x7E        /* '~' at the start of a line */
 
+/* ---- The book index, behind the text's NUL -------------------------------
+ * The text is n bytes and its NUL; nothing says n, so without help the
+ * reader walks the text to find its end or the next chapter. The builder
+ * puts an index behind the NUL, at the first multiple of BOOK_INDEX_ALIGN
+ * (counted from TextStart) after it, which the reader finds by looking at
+ * those places only. The bytes between the NUL and the index are
+ * BOOK_INDEX_PAD, which is not a NUL, so that n is the one length whose NUL
+ * lies in the BOOK_INDEX_ALIGN bytes before the index.
+ *
+ * The index, in 32-bit little-endian words:
+ *   0, 1    BOOK_INDEX_SIGNATURE_0, _1 ("QuillIdx")
+ *   2       BOOK_INDEX_VERSION
+ *   3       n, the text's length
+ *   4       K, the number of blocks: the text in pieces of BOOK_INDEX_BLOCK
+ *           bytes, the last one shorter (K = n / BOOK_INDEX_BLOCK rounded up)
+ *   5 ...   for each block b, two words: the last chapter line that starts
+ *           before the block (0, the text's start, when there is none), and
+ *           the first that starts behind the block (BOOK_INDEX_NONE when
+ *           there is none); offsets from TextStart. A chapter line is a
+ *           line that starts with CHAR_CHAPTER_MARK, the first line too.
+ *   5 + 2K  the checksum: c = 0, then c = (c rotated left by 1) + w over
+ *           every word before it.
+ * So Select and Start walk at most one block and then take the table; the
+ * index is at most a few KiB whatever the number of chapters. */
+#define BOOK_INDEX_ALIGN            2048
+#define BOOK_INDEX_ALIGN_BITS       11
+#define BOOK_INDEX_BLOCK            16384
+#define BOOK_INDEX_BLOCK_BITS       14
+#define BOOK_INDEX_PAD              0xFF
+#define BOOK_INDEX_SIGNATURE_0      0x6C697551  /* "Quil" */
+#define BOOK_INDEX_SIGNATURE_1      0x7864496C  /* "lIdx" */
+#define BOOK_INDEX_VERSION          1
+#define BOOK_INDEX_HEADER_WORDS     5
+#define BOOK_INDEX_NONE             0xFFFFFFFF
+/* Where the reader looks for it: up to the end of the cartridge's 32 MiB,
+ * or of external work RAM after a multiboot transfer. */
+#define BOOK_INDEX_ROM_END          (ROM_BASE + ROM_BYTES)
+#define BOOK_INDEX_EWRAM_END        (EWRAM_BASE + EWRAM_BYTES)
+
 /* ---- SaveBlock: the first bytes of cartridge save memory ---------------- */
 #define SAVE_SIGNATURE_BYTES        8
 #define SAVE_POSITION               8   /* 32-bit little-endian offset from TextStart */

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/book_index.h"
 #include "builder/reader_image.h"
 #include "tests/support/scratch_directory.h"
 
@@ -18,6 +19,17 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kImage(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+
+// What a build puts behind the text's NUL: the index of `text`.
+std::string IndexOf(const std::string& text) {
+  std::vector<std::uint32_t> chapters;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\r', at) + 1) {
+    if (text[at] == '~') chapters.push_back(static_cast<std::uint32_t>(at));
+    if (text.find('\r', at) == std::string::npos) break;
+  }
+  const std::vector<unsigned char> index = MakeBookIndex(static_cast<std::uint32_t>(text.size()), chapters);
+  return std::string(index.begin(), index.end());
+}
 
 class BuildRomTest : public ScratchDirectoryTest {
  protected:
@@ -74,12 +86,12 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
       {"Utf16ThenHtml", "\xFF\xFE<\0b\0>\0\xE9\0&\0a\0m\0p\0;\0"s, EncodingAuto | InputIsHtml,
        "*\xE9&\r"},
       {"Utf8ThenUnwrap", "na\xC3\xAFve\r\nline", EncodingUtf8 | UnwrapFirst, "na\xEFve line\r"},
+      {"Chapters", "~One\none\n~Two\n", 0, "~One\rone\r~Two\r\r"},
   };
   for (const SuccessCase& c : cases) {
     ASSERT_EQ(Build(c.source, c.flags), BuildOk) << c.name;
     std::string rom = ReadFile("book.gba");
-    EXPECT_EQ(rom, kImage + c.text + '\0') << c.name;
-    EXPECT_EQ(rom.substr(rom.size() - 2), "\r\0"s) << c.name;
+    EXPECT_EQ(rom, kImage + c.text + '\0' + IndexOf(c.text)) << c.name;
     EXPECT_FALSE(Exists("tagstrip.tmp")) << c.name;
     EXPECT_FALSE(Exists("unwrap.tmp")) << c.name;
     EXPECT_FALSE(Exists("decode.tmp")) << c.name;
@@ -111,7 +123,7 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
   EXPECT_EQ(report.charactersWithoutGlyph, 4);  // alpha, beta, the emoji, the stray byte
-  EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0');
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0' + IndexOf("?? l \x93 ??\r\r"));
 
   // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A.
   WriteFile("book.txt", "\xFF\xFE\x1A\x01\x1A\0x\0"s);
@@ -120,14 +132,22 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(report.charactersWithoutGlyph, 0);
   EXPECT_EQ(report.bytesAfterCtrlZ, 2);
-  EXPECT_EQ(ReadFile("book.gba"), kImage + "E\r" + '\0');
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "E\r" + '\0' + IndexOf("E\r"));
 }
 
-TEST_F(BuildRomTest, EmptySourceGives8194Bytes) {
+// The image, the text, its NUL, then the index at the first 2048-byte
+// boundary of the text behind the NUL.
+TEST_F(BuildRomTest, FileIsImageTextNulAndIndex) {
   ASSERT_EQ(Build("", 0), BuildOk);
-  EXPECT_EQ(std::filesystem::file_size("book.gba"), 8194u);
+  EXPECT_EQ(std::filesystem::file_size("book.gba"), 8194u + BookIndexBytes(1));
   ASSERT_EQ(Build("abc\n", 0), BuildOk);
-  EXPECT_EQ(std::filesystem::file_size("book.gba"), 8198u);
+  EXPECT_EQ(std::filesystem::file_size("book.gba"), 8198u + BookIndexBytes(5));
+  EXPECT_EQ(ReadFile("book.gba").compare(8192 + 2048, 8, "QuillIdx"), 0);
+  BuildReport report;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(BuildRom("book.txt", "book.gba", 0, &failure_, &report), BuildOk);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report.bytes, static_cast<long long>(std::filesystem::file_size("book.gba")));
 }
 
 TEST_F(BuildRomTest, LabelsComeBeforeEachStageInOrder) {

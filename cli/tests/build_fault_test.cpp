@@ -25,11 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/book_file.h"
 #include "tests/support/scratch_directory.h"
 
 extern char** environ;
 
 namespace {
+
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 
@@ -115,7 +118,7 @@ class BuildFaultTest : public ScratchDirectoryTest {
 TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
   Result empty = Build({"/dev/null", "-o", "empty.gba"});
   EXPECT_EQ(empty.status, 0) << empty.err;
-  EXPECT_EQ(fs::file_size("empty.gba"), 8194u);
+  EXPECT_EQ(TextOfBook(ReadFile("empty.gba")), "\r"s + '\0');
 
   ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
   Start({"pipe.txt", "--no-html", "-o", "pipe.gba"});
@@ -125,7 +128,7 @@ TEST_F(BuildFaultTest, DeviceAndPipeSourcesBuild) {
   close(fd);
   Result piped = Finish();
   EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(fs::file_size("pipe.gba"), 8198u);
+  EXPECT_EQ(TextOfBook(ReadFile("pipe.gba")), "abc\r\r"s + '\0');
 }
 
 // The folder of the output goes away while the book is written into it:

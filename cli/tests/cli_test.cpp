@@ -9,13 +9,13 @@
 #include <string>
 
 #include "builder/reader_image.h"
+#include "tests/support/book_file.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kImage(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
 
 struct Result {
   int status;
@@ -39,12 +39,9 @@ class QuillarkTest : public ScratchDirectoryTest {
 
   static std::string Sample() { return ReadFile(QUILLARK_SAMPLE); }
 
-  // What follows the reader image in a built file; "no image" when the file
-  // does not start with it.
-  static std::string TextOf(const std::string& rom) {
-    if (rom.compare(0, kImage.size(), kImage) != 0) return "no image";
-    return rom.substr(kImage.size());
-  }
+  // What follows the reader image in a built file up to its NUL, the book
+  // index behind it checked.
+  static std::string TextOf(const std::string& rom) { return TextOfBook(rom); }
 
   // Files in the working directory other than the ones Shell writes.
   static std::set<std::string> Files() {
@@ -234,7 +231,9 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   WriteFile("book.htm", "<b>x</b><p>~One<br>~Two");
   Result guessed = Shell("quillark build book.htm");
   ASSERT_EQ(guessed.status, 0) << guessed.err;
-  EXPECT_EQ(guessed.out, "book.GBA: 8207 bytes, 3 lines, 2 chapters, 0 characters without a glyph\n");
+  // The image, 14 bytes of text, the NUL and the index behind it.
+  EXPECT_EQ(guessed.out, "book.GBA: " + std::to_string(8207 + BookIndexBytes(14)) +
+                             " bytes, 3 lines, 2 chapters, 0 characters without a glyph\n");
   EXPECT_EQ(TextOf(ReadFile("book.GBA")), "*x*\r~One\r~Two\r"s + '\0');
   EXPECT_EQ(guessed.err, "DECODE\nTAGSTRIP\nWRAP\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.htm", "book.GBA"}));

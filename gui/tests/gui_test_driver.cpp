@@ -216,11 +216,13 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A ROM file: the reader image, then text holding `text`, ended by CR and NUL.
+// A ROM file: the reader image, then text holding `text`, ended by CR and
+// NUL (the book index follows).
 bool IsBook(const std::string& bytes, const std::string& text)
 {
-    return bytes.size() > 8192 + text.size() && bytes.find(text, 8192) != std::string::npos &&
-           bytes[bytes.size() - 1] == '\0' && bytes[bytes.size() - 2] == '\r';
+    const std::size_t nul = bytes.find('\0', 8192);
+    return nul != std::string::npos && nul > 8192 + text.size() && bytes.find(text, 8192) < nul &&
+           bytes[nul - 1] == '\r';
 }
 
 std::wstring Wide(const std::string& utf8)

@@ -21,11 +21,13 @@
 
 /* ---- Memory areas ------------------------------------------------------ */
 #define EWRAM_BASE          0x02000000  /* external work RAM, 256 KB; multiboot images land here */
+#define EWRAM_BYTES         0x00040000
 #define IWRAM_BASE          0x03000000  /* internal work RAM, 32 KB, 32-bit bus, no wait states */
 #define REG_BASE            0x04000000  /* I/O registers */
 #define PALETTE_RAM         0x05000000  /* background palette, BGR555 */
 #define VRAM_BASE           0x06000000
 #define ROM_BASE            0x08000000  /* cartridge ROM, read in place */
+#define ROM_BYTES           0x02000000  /* 32 MiB at most */
 #define SRAM_BASE           0x0E000000  /* cartridge save memory, 8-bit bus */
 
 /* ---- I/O registers, as offsets from REG_BASE (16 bits each) ----------- */
@@ -33,6 +35,7 @@
 #define REG_DISPSTAT        0x004       /* display status */
 #define REG_KEYINPUT        0x130       /* keys, 0 while held */
 #define REG_IE              0x200       /* interrupt enable; a 32-bit read gives IE low, IF high */
+#define REG_WAITCNT         0x204       /* cartridge bus timing and prefetch */
 #define REG_IF              0x202       /* interrupt request; writing 1 acknowledges */
 #define REG_IME             0x208       /* interrupt master enable */
 
@@ -42,6 +45,13 @@
 #define DISPSTAT_VBLANK_IRQ 0x0008      /* request an interrupt at each vertical blank */
 #define IRQ_VBLANK          0x0001
 #define CPSR_IRQ_DISABLE    0x80        /* the processor's interrupt-disable bit */
+
+/* WAITCNT as nearly every commercial cartridge sets it: ROM (wait state 0)
+ * at 3 wait cycles for a random access and 1 for the next in sequence
+ * (instead of 4 and 2 after power-on), the prefetch buffer on, SRAM at 8
+ * wait cycles (the slowest); wait states 1 and 2, which the reader does
+ * not use, at 4,4 and 8,8. */
+#define WAITCNT_CARTRIDGE   0x4317
 
 /* KEYINPUT bits */
 #define KEY_A               0x0001

@@ -1,0 +1,42 @@
+// A built book as tests see it: the reader image, the text, its NUL, and
+// the book index behind it. Header only; link quillark_builder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/book_index.h"
+#include "builder/reader_image.h"
+
+// Where the chapter lines of a wrapped text start: lines that start with '~'.
+inline std::vector<std::uint32_t> ChapterLinesOf(const std::string& text) {
+  std::vector<std::uint32_t> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '~') lines.push_back(static_cast<std::uint32_t>(at));
+    const std::size_t end = text.find('\r', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The bytes a build writes behind the NUL of `text`.
+inline std::string IndexBehind(const std::string& text) {
+  const std::vector<unsigned char> index =
+      MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLinesOf(text));
+  return std::string(index.begin(), index.end());
+}
+
+// What follows the reader image in a built file up to and including the
+// text's NUL; "no image" or "no index" when the file does not start with
+// the image or does not end with the text's index.
+inline std::string TextOfBook(const std::string& rom) {
+  const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+  if (rom.compare(0, image.size(), image) != 0) return "no image";
+  const std::size_t nul = rom.find('\0', image.size());
+  if (nul == std::string::npos) return "no NUL";
+  const std::string text = rom.substr(image.size(), nul - image.size());
+  if (rom.compare(nul + 1, std::string::npos, IndexBehind(text)) != 0) return "no index";
+  return text + '\0';
+}
