@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ std::vector<std::uint8_t> BuildSampleBook() {
   return book;
 }
 
+// The book's text: from the end of the reader image up to its NUL (the
+// book index follows).
+std::string TextOf(const std::vector<std::uint8_t>& book) {
+  const auto nul = std::find(book.begin() + IMAGE_BYTES, book.end(), 0);
+  return std::string(book.begin() + IMAGE_BYTES, nul);
+}
+
 // Built once for all the tests of this program.
 const std::vector<std::uint8_t>& SampleBook() {
   static const std::vector<std::uint8_t> book = BuildSampleBook();
@@ -38,7 +46,7 @@ const std::vector<std::uint8_t>& SampleBook() {
 TEST(BuiltBook, SampleBootsAndShowsItsFirstLine) {
   const std::vector<std::uint8_t>& book = SampleBook();
   ASSERT_GT(book.size(), std::size_t{IMAGE_BYTES});
-  const std::string text(book.begin() + IMAGE_BYTES, book.end() - 1);  // up to the NUL
+  const std::string text = TextOf(book);
   const std::size_t title = text.find_first_not_of('\r');
   ASSERT_NE(title, std::string::npos);
   const int line = static_cast<int>(title);  // one CR per empty line before it
@@ -58,7 +66,7 @@ TEST(BuiltBook, SampleBootsAndShowsItsFirstLine) {
 TEST(BuiltBook, PagesThroughTheSample) {
   const std::vector<std::uint8_t>& book = SampleBook();
   ASSERT_GT(book.size(), std::size_t{IMAGE_BYTES});
-  const std::string text(book.begin() + IMAGE_BYTES, book.end() - 1);
+  const std::string text = TextOf(book);
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     Console console(book, mode);
     ASSERT_TRUE(console.WaitForFirstPage());

@@ -10,7 +10,7 @@
 
 #include "book.h"
 #include "console.h"
-#include "gba_hw.h"
+#include "reader/reader_layout.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
@@ -126,8 +126,8 @@ TEST(PreviewOnTheConsole, ThereIsNoPageBeyondTheLast) {
 TEST(PreviewOnTheConsole, AnOlderBookShowsItsOwnFontAndPalette) {
   std::vector<std::uint8_t> file = MakeBook("Here every letter e is narrower.\rAnd the ink is red.\r");
   const std::uint32_t palette = ImageWord(0xC8) - ROM_BASE, widths = ImageWord(0xD0) - ROM_BASE;
-  // The palette block has room for 256 colours; start-up copies 80.
-  const std::uint32_t moved = palette + 2 * 80;
+  // The tinted copy goes into the zero padding before the save-type id.
+  const std::uint32_t moved = IMAGE_SAVE_TYPE_ID - 2 * 80;
   for (int i = 0; i < 80; ++i) {
     const int colour = file[palette + 2 * i] | (file[palette + 2 * i + 1] << 8);
     const int tinted = (colour & 0x7FE0) | 0x1F;  // full red

@@ -41,7 +41,7 @@ inline constexpr char kSaveTypeId[] = "SRAM_V113";
 inline constexpr std::size_t kSaveTypeIdOffset = IMAGE_SAVE_TYPE_ID;
 
 inline constexpr char kSaveSignature[] = "FolioVwr";  // heads the save block
-inline constexpr std::size_t kPaletteBlockSize = 512;  // room for 256 colours
+inline constexpr std::size_t kPaletteBlockSize = 2 * kPaletteColours;  // the 80 colours start-up copies
 
 // PointerTable entries, in table order.
 enum PointerEntry : std::size_t {

@@ -52,8 +52,13 @@ ReaderStart:
 .Lstack:
         @ 2. Stack.
         ldr     sp, =STACK_TOP
-        @ 3. Display: mode 4, page 1 shown, background 2 on.
+        @ 3. Display: mode 4, page 1 shown, background 2 on. The cartridge
+        @ bus as commercial cartridges set it (gba_hw.h): flash cartridges
+        @ are built to run those, so the timing holds on them too.
         mov     IoBase, #REG_BASE
+        ldr     r0, =WAITCNT_CARTRIDGE
+        add     r1, IoBase, #REG_WAITCNT
+        strh    r0, [r1]
         ldr     r0, =(DISPCNT_MODE4 | DISPCNT_PAGE1 | DISPCNT_BG2)
         strh    r0, [IoBase, #REG_DISPCNT]
         adr     Pointers, PointerTable
@@ -87,9 +92,10 @@ ReaderStart:
         mrs     r0, cpsr
         bic     r0, r0, #CPSR_IRQ_DISABLE
         msr     cpsr_c, r0
-        @ 8. Reading position: a signed SaveBlock keeps it, anything else
-        @ is taken over.
+        @ 8. The book index, if the book has one; then the reading
+        @ position: a signed SaveBlock keeps it, anything else is taken over.
         ldr     TextStart, [Pointers, #PT_TEXT_START]
+        CALL_IWRAM FindBookIndex
         ldr     r0, [Pointers, #PT_SAVE_SIGNATURE]
         mov     r1, #SRAM_BASE
         mov     r2, #0

@@ -13,8 +13,8 @@
         .arm
 
         .global IwramCodeStart, IwramCodeEnd
-        .global SavePosition, ClearPage, CheckSavedPosition, MainLoop
-        .global DrawPage, DrawLine, WritePair, StepBackLines, SampleKeys
+        .global SavePosition, ClearPage, FindBookIndex, CheckSavedPosition, MainLoop
+        .global DrawPage, DrawLine, WritePair, StepBackLines, SampleKeys, BookIndexTable
 
 IwramCodeStart:
 
@@ -39,16 +39,134 @@ ClearPage:
         swi     SWI_CPU_FAST_SET
         bx      lr
 
+@ FindBookIndex: looks for the book index (reader_layout.h) at each
+@ BOOK_INDEX_ALIGN boundary behind TextStart, up to the end of the
+@ cartridge or of work RAM, and keeps the first one that holds together in
+@ BookIndexTable; without one that stays 0 and every move walks the text.
+@ Reading there has no effect beyond the values read, and a candidate counts
+@ only when its NUL, length, place, checksum and every chapter line it names
+@ agree with the text. Changes r0-r7, r11 and r12.
+        .macro  CHAPTER_LINE_OR_REJECT offset   @ TextStart + offset starts a line with '~'
+        add     r2, TextStart, \offset
+        ldrb    lr, [r2]
+        cmp     lr, #CHAR_CHAPTER_MARK
+        ldrbeq  lr, [r2, #-1]
+        cmpeq   lr, #CHAR_CR
+        bne     .Lreject
+        .endm
+FindBookIndex:
+        push    {lr}
+        cmp     TextStart, #ROM_BASE
+        ldrlo   r3, =BOOK_INDEX_EWRAM_END
+        ldrhs   r3, =BOOK_INDEX_ROM_END
+        add     r0, TextStart, #BOOK_INDEX_ALIGN
+.Lreject:
+        ldr     r2, =BOOK_INDEX_SIGNATURE_0
+.Lprobe:
+        cmp     r0, r3
+        bhs     .Lno_index
+        ldr     r1, [r0], #BOOK_INDEX_ALIGN
+        cmp     r1, r2
+        bne     .Lprobe
+        sub     r11, r0, #BOOK_INDEX_ALIGN      @ r11: the candidate
+        ldmib   r11, {r1, r4, r5, r6}           @ signature's 2nd word, version, n, K
+        ldr     r12, =BOOK_INDEX_SIGNATURE_1
+        cmp     r1, r12
+        cmpeq   r4, #BOOK_INDEX_VERSION
+        bne     .Lprobe
+        @ The NUL at n, in the BOOK_INDEX_ALIGN bytes before the index.
+        mov     r4, r5                          @ r4: n
+        sub     r1, r11, TextStart
+        lsr     r1, r1, #BOOK_INDEX_ALIGN_BITS
+        lsr     r12, r4, #BOOK_INDEX_ALIGN_BITS
+        add     r12, r12, #1
+        cmp     r1, r12
+        bne     .Lprobe
+        ldrb    r1, [TextStart, r4]
+        cmp     r1, #0
+        bne     .Lprobe
+        @ K blocks cover the text, and the table ends before the end.
+        add     r12, r4, #BOOK_INDEX_BLOCK
+        sub     r12, r12, #1
+        cmp     r6, r12, lsr #BOOK_INDEX_BLOCK_BITS
+        bne     .Lprobe
+        add     r6, r11, r6, lsl #3
+        add     r6, r6, #(4 * BOOK_INDEX_HEADER_WORDS)  @ r6: the checksum word
+        cmp     r6, r3
+        bhs     .Lprobe
+        mov     r7, r11
+        mov     r12, #0
+.Lsum:
+        ldr     r1, [r7], #4
+        add     r12, r1, r12, ror #31
+        cmp     r7, r6
+        blo     .Lsum
+        ldr     r1, [r6]
+        cmp     r1, r12
+        bne     .Lprobe
+        @ Each block's two chapter lines: in order, before and behind it.
+        add     r7, r11, #(4 * BOOK_INDEX_HEADER_WORDS)
+        mov     r12, #0                         @ r12: the block's first offset
+.Lblock:
+        cmp     r7, r6
+        bhs     .Lfound
+        ldmia   r7, {r1, r5}                    @ before it, behind it
+        cmp     r12, #0
+        moveq   r2, #0
+        ldrne   r2, [r7, #-8]
+        cmp     r1, r2
+        blo     .Lreject                        @ before the previous block's
+        beq     .Lbehind                        @ checked with it (or 0)
+        cmp     r1, r12
+        bhs     .Lreject
+        CHAPTER_LINE_OR_REJECT r1
+.Lbehind:
+        add     r12, r12, #BOOK_INDEX_BLOCK     @ now the block's end
+        cmn     r5, #1
+        beq     .Lnext_block                    @ none behind it
+        cmp     r5, r12
+        blo     .Lreject
+        cmp     r5, r4
+        bhs     .Lreject                        @ not in the text
+        cmp     r12, #BOOK_INDEX_BLOCK
+        beq     .Lcheck_behind                  @ the first block: none before it
+        ldr     r2, [r7, #-4]
+        cmp     r5, r2
+        blo     .Lreject
+        beq     .Lnext_block
+.Lcheck_behind:
+        CHAPTER_LINE_OR_REJECT r5
+.Lnext_block:
+        add     r7, r7, #8
+        b       .Lblock
+.Lfound:
+        add     r1, r11, #(4 * BOOK_INDEX_HEADER_WORDS)
+        ldr     r2, =BookIndexTable
+        str     r1, [r2]
+.Lno_index:
+        pop     {pc}
+
 @ CheckSavedPosition: ReadingPosition = TextStart + the saved offset. An
 @ offset at or beyond the text's NUL starts the book at TextStart; one in
-@ the middle of a line starts at that line's start. So that a big book
-@ still starts at once, the blocks of sixteen bytes that lie wholly before
+@ the middle of a line starts at that line's start. With a book index the
+@ text's length says which; without one, so that a big book still starts
+@ soon, the blocks of sixteen bytes that lie wholly before
 @ ReadingPosition are searched for a NUL a block at a time, the rest byte
 @ by byte up to ReadingPosition. A position inside the text is thus checked
 @ without reading past the NUL; only for one beyond it may the rest of the
 @ NUL's block be read, whose values never matter.
 @ Also changes NextPageStart and PreviousKeys, which start-up sets later.
 CheckSavedPosition:
+        ldr     r0, =BookIndexTable
+        ldr     r0, [r0]
+        cmp     r0, #0
+        beq     .Lwalk
+        ldr     r0, [r0, #(12 - 4 * BOOK_INDEX_HEADER_WORDS)]  @ n, from the index
+        sub     r1, ReadingPosition, TextStart
+        cmp     r1, r0
+        blo     .Lin_text
+        b       .Lnot_in_text
+.Lwalk:
         cmp     ReadingPosition, TextStart
         blo     .Lnot_in_text                   @ the offset wrapped round
         mov     r0, TextStart
@@ -76,6 +194,7 @@ CheckSavedPosition:
         beq     .Lnot_in_text                   @ a NUL before the position or at it
         cmp     r0, ReadingPosition
         bls     .Lbytes                         @ until the byte at the position is read
+.Lin_text:
         add     ReadingPosition, ReadingPosition, #1  @ in the text: back to its line's start
         mov     r2, #1
         b       StepBackLines
@@ -129,16 +248,33 @@ MoveLinesBack:
         b       MainLoop
 
 @ Select: the nearest line after ReadingPosition that starts with the
-@ chapter mark.
+@ chapter mark. With a book index the walk ends with the block that holds
+@ ReadingPosition; the index names the first chapter line behind it.
 MoveNextChapter:
+        ldr     r2, =BookIndexTable
+        ldr     r2, [r2]
+        mvn     r3, #0                          @ r3: where the walk ends
+        cmp     r2, #0
+        subne   r3, ReadingPosition, TextStart
+        lsrne   r3, r3, #BOOK_INDEX_BLOCK_BITS
+        addne   r2, r2, r3, lsl #3              @ r2: the block's entry
+        addne   r3, r3, #1
+        addne   r3, TextStart, r3, lsl #BOOK_INDEX_BLOCK_BITS
         mov     r0, ReadingPosition
 .Lnext_chapter:
         bl      SkipLine
         beq     MainLoop                        @ no chapter ahead: stay
+        cmp     r0, r3
+        bhs     .Lbehind_block
         ldrb    r1, [r0]
         cmp     r1, #CHAR_CHAPTER_MARK
         bne     .Lnext_chapter
         mov     ReadingPosition, r0
+        b       MainLoop
+.Lbehind_block:
+        ldr     r1, [r2, #4]
+        cmn     r1, #1
+        addne   ReadingPosition, TextStart, r1  @ none behind it: stay
         b       MainLoop
 
 @ SkipLine(r0): r0 just past the next CR, flags "ne"; or "eq" with r0 past
@@ -152,18 +288,31 @@ SkipLine:
         bx      lr
 
 @ Start: the nearest chapter line before ReadingPosition, or TextStart. A
-@ chapter mark at TextStart itself gives TextStart either way.
+@ chapter mark at TextStart itself gives TextStart either way. With a book
+@ index the walk back ends at the start of the block that holds
+@ ReadingPosition; the index names the chapter line before that.
 MovePreviousChapter:
-        cmp     ReadingPosition, TextStart
-        movls   ReadingPosition, TextStart
+        mov     r2, TextStart                   @ r2: where the walk ends
+        mov     r3, TextStart                   @ r3: the move's end there
+        ldr     r1, =BookIndexTable
+        ldr     r1, [r1]
+        cmp     r1, #0
+        subne   r0, ReadingPosition, TextStart
+        lsrne   r0, r0, #BOOK_INDEX_BLOCK_BITS
+        ldrne   r3, [r1, r0, lsl #3]
+        addne   r3, TextStart, r3
+        addne   r2, TextStart, r0, lsl #BOOK_INDEX_BLOCK_BITS
+.Lprevious_chapter:
+        cmp     ReadingPosition, r2
+        movls   ReadingPosition, r3
         bls     MainLoop
         sub     ReadingPosition, ReadingPosition, #1
         ldrb    r0, [ReadingPosition]
         cmp     r0, #CHAR_CHAPTER_MARK
-        bne     MovePreviousChapter
+        bne     .Lprevious_chapter
         ldrb    r0, [ReadingPosition, #-1]
         cmp     r0, #CHAR_CR
-        bne     MovePreviousChapter
+        bne     .Lprevious_chapter
         b       MainLoop
 
 @ StepBackLines(r2 = count): ReadingPosition moves back byte by byte,
@@ -291,6 +440,10 @@ WritePair:
 
         .ltorg
         .balign 4
+@ The book index's block table, or 0 while the book has none; set once by
+@ FindBookIndex.
+BookIndexTable:
+        .word   0
 BlankColumn:
         .space  GLYPH_ROWS
 IwramCodeEnd:

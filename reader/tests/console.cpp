@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "book.h"
 #include "reader/reader_layout.h"
 
 namespace {
@@ -70,7 +71,13 @@ bool Console::WaitForFirstPage(int frameLimit) {
   // Start-up shows page 1 in mode 4; the first page drawn goes to page 0.
   const bool shown = RunUntil(
       [&] { return Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); }, frameLimit);
-  RunFrames(1);  // the clear of the other page and the save
+  // The clear of the other page, the save, and the first key sample, which
+  // takes every key as held: a key pressed before it would not count.
+  if (shown) {
+    const std::uint32_t sample = SymbolAddress("SampleKeys");
+    for (int i = 0; i < 2 * 280896 && Pc() != sample; ++i) Step();
+  }
+  RunFrames(1);
   return shown;
 }
 

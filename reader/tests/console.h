@@ -30,7 +30,8 @@ class Console {
   // Runs frame by frame until `done` holds; false if it still does not
   // after `frameLimit` frames.
   bool RunUntil(const std::function<bool()>& done, int frameLimit);
-  // Runs until the first page is on screen and the reader waits for keys.
+  // Runs until the first page is on screen and the reader has taken its
+  // first key sample: from then on a key pressed counts.
   bool WaitForFirstPage(int frameLimit = 120);
   // Holds `keys` over two key samples, then releases them and lets the move
   // and its draw finish.

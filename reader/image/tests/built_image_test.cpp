@@ -83,9 +83,9 @@ TEST_F(BuiltImage, PointerTableLeadsToTheReadersData) {
     EXPECT_EQ(image[at] | image[at + 1] << 8, GlyphColumnOffsets()[i]);
   }
   const auto palette = ReaderPaletteColours();
-  for (std::size_t i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < palette.size(); ++i) {
     const std::size_t at = Block(kPaletteEntry) + 2 * i;
-    EXPECT_EQ(image[at] | image[at + 1] << 8, i < palette.size() ? palette[i] : 0) << "colour " << i;
+    EXPECT_EQ(image[at] | image[at + 1] << 8, palette[i]) << "colour " << i;
   }
 
   const std::vector<std::uint8_t> font(image.begin() + Block(kFontEntry), image.end());

@@ -33,7 +33,7 @@ TEST(ImageLayout, CodeOfTheUsualSizePutsTheBlocksWhereTheTableSays) {
   EXPECT_EQ(layout.widthTable, 0x043Cu);
   EXPECT_EQ(layout.columnOffsets, 0x051Cu);
   EXPECT_EQ(layout.paletteBlock, 0x06DCu);
-  EXPECT_EQ(layout.font, 0x08DCu);
+  EXPECT_EQ(layout.font, 0x077Cu);  // behind the 80 colours
 }
 
 TEST(ImageLayout, BlocksFollowTheCodeAndEverythingElseIsZero) {
