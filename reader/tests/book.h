@@ -14,8 +14,20 @@ const std::vector<std::uint8_t>& ReaderImageBytes();
 // A 32-bit little-endian word of the reader image.
 std::uint32_t ImageWord(std::size_t offset);
 
-// The reader image, then `text` (CR-ended lines), then one NUL.
+// The reader image, then `text` (CR-ended lines), then one NUL: a book as
+// an older builder made it, without an index.
 std::vector<std::uint8_t> MakeBook(const std::string& text);
+
+// The same with the book index behind the NUL, as the builder writes it.
+std::vector<std::uint8_t> MakeIndexedBook(const std::string& text);
+
+// Where the chapter lines of `text` start: lines that start with '~'.
+std::vector<std::uint32_t> ChapterLines(const std::string& text);
+
+// The books a test runs with: without an index and with one.
+enum class BookKind { kPlain, kIndexed };
+const char* BookKindName(BookKind kind);
+std::vector<std::uint8_t> MakeBook(const std::string& text, BookKind kind);
 
 // Where a linked symbol of the reader lies: its cartridge address, or for
 // one of reader_iwram.S its address in internal work RAM, where it runs.

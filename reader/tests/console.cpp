@@ -88,6 +88,15 @@ void Console::Press(std::uint32_t keys) {
   RunFrames(2);
 }
 
+bool Console::PressUntilShown(std::uint32_t keys, int frameLimit) {
+  const std::uint32_t page = Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
+  SetKeys(keys);
+  const bool shown = RunUntil([&] { return (Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1) != page; }, frameLimit);
+  SetKeys(0);
+  RunFrames(2);
+  return shown;
+}
+
 void Console::SetKeys(std::uint32_t keys) { core_->setKeys(core_, keys); }
 
 void Console::Step() { core_->step(core_); }

@@ -37,6 +37,10 @@ class Console {
   // and its draw finish.
   void Press(std::uint32_t keys);
   void SetKeys(std::uint32_t keys);
+  // Holds `keys` until the move they start has shown its page (at most
+  // `frameLimit` frames; false if it has not by then), then releases them
+  // and lets the draw finish.
+  bool PressUntilShown(std::uint32_t keys, int frameLimit);
 
   // One instruction; the cycles since power-on.
   void Step();

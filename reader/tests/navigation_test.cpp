@@ -79,11 +79,12 @@ std::vector<Move> Moves() {
   };
 }
 
-class Navigation : public testing::TestWithParam<std::tuple<BootMode, Move>> {};
+class Navigation : public testing::TestWithParam<std::tuple<BootMode, BookKind, Move>> {};
 
+// Every move gives the same page with the book index as without it.
 TEST_P(Navigation, ShowsThePageOfTheMove) {
-  const auto& [mode, move] = GetParam();
-  Console console(MakeBook(move.text), mode);
+  const auto& [mode, kind, move] = GetParam();
+  Console console(MakeBook(move.text, kind), mode);
   ASSERT_TRUE(console.WaitForFirstPage());
   for (std::uint32_t keys : move.presses) console.Press(keys);
   ExpectPageAt(console, move.text, move.expectedOffset);
@@ -91,10 +92,69 @@ TEST_P(Navigation, ShowsThePageOfTheMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothBootModes, Navigation,
-    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot), testing::ValuesIn(Moves())),
+    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+                     testing::Values(BookKind::kPlain, BookKind::kIndexed), testing::ValuesIn(Moves())),
     [](const auto& info) {
-      return std::string(BootModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+      return std::string(BootModeName(std::get<0>(info.param))) + "_" + BookKindName(std::get<1>(info.param)) +
+             "_" + std::get<2>(info.param).name;
     });
+
+// Lines of `width` bytes (CR included) up to `bytes`, with chapter lines
+// starting at the given offsets (each rounded down to a line start).
+std::string BookWithChaptersAt(std::size_t bytes, std::size_t width, const std::vector<std::size_t>& chapters) {
+  std::string text;
+  std::size_t next = 0;
+  for (int line = 0; text.size() + width <= bytes; ++line) {
+    const bool chapter = next < chapters.size() && text.size() + width > chapters[next];
+    if (chapter) ++next;
+    std::string body = (chapter ? "~Chapter " : "Line ") + std::to_string(line) + " ";
+    body.resize(width - 1, 'x');
+    text += body + '\r';
+  }
+  return text;
+}
+
+// Select through every chapter line to the last, then Start back through
+// each to the text's start: the offsets the text's own chapter lines give.
+void WalkTheChapters(const std::string& text, BootMode mode, BookKind kind, int frameLimit) {
+  SCOPED_TRACE(std::string(BootModeName(mode)) + " " + BookKindName(kind));
+  std::vector<std::uint32_t> chapters = ChapterLines(text);
+  if (!chapters.empty() && chapters.front() == 0) chapters.erase(chapters.begin());
+  Console console(MakeBook(text, kind), mode);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  for (std::uint32_t chapter : chapters) {
+    ASSERT_TRUE(console.PressUntilShown(KEY_SELECT, frameLimit));
+    ASSERT_EQ(SavedOffset(console.Save()), chapter);
+  }
+  ASSERT_TRUE(console.PressUntilShown(KEY_SELECT, frameLimit));  // none ahead: stays
+  EXPECT_EQ(SavedOffset(console.Save()), chapters.empty() ? 0 : chapters.back());
+  for (auto chapter = chapters.rbegin() + 1; chapter < chapters.rend(); ++chapter) {
+    ASSERT_TRUE(console.PressUntilShown(KEY_START, frameLimit));
+    ASSERT_EQ(SavedOffset(console.Save()), *chapter);
+  }
+  ASSERT_TRUE(console.PressUntilShown(KEY_START, frameLimit));
+  EXPECT_EQ(SavedOffset(console.Save()), 0u);
+  ExpectPageAt(console, text, 0);
+}
+
+// Chapter lines on both sides of the index's 16 KiB block boundaries, in
+// neighbouring blocks and with empty blocks between them.
+TEST(ChapterWalk, AcrossTheBlocksOfTheIndex) {
+  const std::size_t block = BOOK_INDEX_BLOCK;
+  const std::string text = BookWithChaptersAt(
+      9 * block, 64, {0, 100, block - 64, block, block + 64, 2 * block + 640, 3 * block - 1, 7 * block, 9 * block - 100});
+  ASSERT_EQ(text.substr(block, 8), "~Chapter");
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) WalkTheChapters(text, mode, kind, 60);
+  }
+}
+
+// A book of three megabytes with a few chapters far apart, from the
+// cartridge: the same moves with the index as by walking the text.
+TEST(ChapterWalk, ThroughAThreeMegabyteBook) {
+  const std::string text = BookWithChaptersAt(3 << 20, 50, {700000, 1900000, 2000000, (3 << 20) - 60});
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) WalkTheChapters(text, BootMode::kCartridge, kind, 300);
+}
 
 // A key held while the reader starts counts only once released and
 // pressed again.

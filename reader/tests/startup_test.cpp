@@ -112,11 +112,13 @@ std::vector<SaveCase> SaveCases() {
   };
 }
 
-class SaveBlock : public testing::TestWithParam<std::tuple<BootMode, SaveCase>> {};
+class SaveBlock : public testing::TestWithParam<std::tuple<BootMode, BookKind, SaveCase>> {};
 
+// The same start with the book index, which knows the text's length, as by
+// walking the text.
 TEST_P(SaveBlock, StartsAtTheRightPageAndSignsTheSave) {
-  const auto& [mode, c] = GetParam();
-  Console console(MakeBook(kBook), mode, c.save);
+  const auto& [mode, kind, c] = GetParam();
+  Console console(MakeBook(kBook, kind), mode, c.save);
   ASSERT_TRUE(console.WaitForFirstPage());
   ExpectPageShown(console, kBook, c.expectedOffset);
   const std::vector<std::uint8_t> save = console.Save();
@@ -130,9 +132,11 @@ INSTANTIATE_TEST_SUITE_P(BothBootModes, Startup,
 
 INSTANTIATE_TEST_SUITE_P(
     BothBootModes, SaveBlock,
-    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot), testing::ValuesIn(SaveCases())),
+    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+                     testing::Values(BookKind::kPlain, BookKind::kIndexed), testing::ValuesIn(SaveCases())),
     [](const auto& info) {
-      return std::string(BootModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+      return std::string(BootModeName(std::get<0>(info.param))) + "_" + BookKindName(std::get<1>(info.param)) +
+             "_" + std::get<2>(info.param).name;
     });
 
 // After moving on and switching off, the next start shows the page last drawn.
@@ -153,16 +157,42 @@ TEST(SaveBlockPowerCycle, RestoresTheLastPageDrawn) {
   }
 }
 
-// A 4 MB book whose saved position lies near its end: the search for the
-// text's end must not keep the first page from the screen for long.
+// A 4 MB book whose saved position lies near its end, and one just behind
+// its end, with the index and without.
 TEST(SaveBlockBigBook, RestoresAPositionNearTheEndOfAFourMegabyteBook) {
   std::string text;
   for (int i = 0; text.size() < 4 * 1024 * 1024 - 100; ++i) text += "A line of the big book, number " + std::to_string(i) + ".\r";
   const std::size_t near_end = text.rfind('\r', text.size() - 2000) + 1;
-  Console console(MakeBook(text), BootMode::kCartridge, SignedSave(near_end + 5));
-  ASSERT_TRUE(console.WaitForFirstPage(60));  // one second
-  ExpectPageShown(console, text, near_end);
-  EXPECT_EQ(SavedOffset(console.Save()), near_end);
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
+    SCOPED_TRACE(BookKindName(kind));
+    const std::vector<std::uint8_t> book = MakeBook(text, kind);
+    Console console(book, BootMode::kCartridge, SignedSave(near_end + 5));
+    ASSERT_TRUE(console.WaitForFirstPage(60));  // one second
+    ExpectPageShown(console, text, near_end);
+    EXPECT_EQ(SavedOffset(console.Save()), near_end);
+    Console beyond(book, BootMode::kCartridge, SignedSave(text.size() + 1));
+    ASSERT_TRUE(beyond.WaitForFirstPage(60));
+    EXPECT_EQ(SavedOffset(beyond.Save()), 0u);
+  }
+}
+
+// The index is found from the cartridge and from work RAM, for a book that
+// has one; a book without one, or with a damaged one, walks the text.
+TEST_P(Startup, FindsTheBookIndexOnlyWhenItHoldsTogether) {
+  const std::uint32_t table = SymbolAddress("BookIndexTable");
+  {
+    Console console(MakeIndexedBook(kBook), GetParam());
+    ASSERT_TRUE(console.WaitForFirstPage());
+    const std::uint32_t index = console.TextStart() + BOOK_INDEX_ALIGN;  // the text is shorter
+    EXPECT_EQ(console.Read32(table), index + 4 * BOOK_INDEX_HEADER_WORDS);
+  }
+  std::vector<std::uint8_t> damaged = MakeIndexedBook(kBook);
+  damaged[IMAGE_TEXT + BOOK_INDEX_ALIGN + 4 * BOOK_INDEX_HEADER_WORDS] ^= 1;  // fails the checksum
+  for (const std::vector<std::uint8_t>& book : {MakeBook(kBook), damaged}) {
+    Console console(book, GetParam());
+    ASSERT_TRUE(console.WaitForFirstPage());
+    EXPECT_EQ(console.Read32(table), 0u);
+  }
 }
 
 }  // namespace
