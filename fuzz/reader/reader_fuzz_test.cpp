@@ -1,12 +1,18 @@
 // The reader under random books, save blocks, keys and power cycles, in the
 // emulator core from the cartridge and from work RAM. Books are random
-// bytes through the real WrapText; behind the text's NUL lies a poison area
-// whose bytes the core watches.
+// bytes through the real WrapText, most with the book index behind the NUL
+// as the builder writes it, some without, some with an index damaged in one
+// of the ways below; behind the text's NUL lies a watched area, and behind
+// the index a poison area.
+//
+// At start-up the reader must take a sound index and refuse every damaged
+// one, walking the text instead.
 //
 // After every frame: nothing read behind the NUL, video memory outside the
 // two pages untouched, and the saved offset a line start inside the text.
 // Every few frames a move key must redraw, and the page shown must be the
-// one at the saved offset. After every power cycle, also one cut in the
+// one at the saved offset, and the move must end where the text says it
+// does (the same with the index as without). After every power cycle, also one cut in the
 // middle of the four byte writes of a save, the reader must start on the
 // line that holds the saved offset, or at the text's start.
 //
@@ -27,6 +33,7 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/book_index.h"
 #include "builder/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
@@ -56,7 +63,7 @@ int Below(Random& random, int n) { return static_cast<int>(random() % static_cas
 
 // Source bytes of one of several shapes; the wrapper makes the book of them.
 std::string RandomSource(Random& random) {
-  const int shape = Below(random, 6);
+  const int shape = Below(random, 7);
   const int size = Below(random, 8) == 0 ? Below(random, 20000) : Below(random, 3000);
   std::string source;
   switch (shape) {
@@ -76,6 +83,13 @@ std::string RandomSource(Random& random) {
         source += "~" + std::string(Below(random, 40), static_cast<char>(' ' + Below(random, 95))) + "\n";
       }
       break;
+    case 4: {  // several of the index's blocks, chapters far apart
+      const int big = 20000 + Below(random, 40000);
+      while (static_cast<int>(source.size()) < big) {
+        source += Below(random, 400) == 0 ? "\n~Part\n" : Below(random, 12) == 0 ? "\n" : "word ";
+      }
+      break;
+    }
     default: {  // words, line ends in runs, chapters at some line starts
       static const char* const kPieces[] = {"word", " ", "  ", "-", "\t", "\r\n", "\n\n\n", "\r", "~", "Mm",
                                             "lll", "\x89\x89", "~Chapter", "\x01"};
@@ -120,6 +134,102 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
   }
 }
 
+enum class IndexKind { kNone, kSound, kDamaged };
+
+std::uint32_t GetWord(const std::vector<unsigned char>& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void PutWord(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t word) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(word >> (8 * i));
+}
+
+// The checksum made right again over a changed index at `at`.
+void Reseal(std::vector<unsigned char>& bytes, std::size_t at) {
+  const std::size_t end = at + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * GetWord(bytes, at + 16));
+  std::uint32_t sum = 0;
+  for (std::size_t i = at; i < end; i += 4) sum = (sum << 1 | sum >> 31) + GetWord(bytes, i);
+  PutWord(bytes, end, sum);
+}
+
+// Damages the index behind the NUL so that it must be refused; says how.
+std::string Damage(Random& random, std::vector<unsigned char>& index, std::uint32_t textLength) {
+  std::size_t start = 0;
+  while (index[start] == BOOK_INDEX_PAD) ++start;
+  const std::uint32_t blocks = GetWord(index, start + 16);
+  const std::size_t table = start + 4 * BOOK_INDEX_HEADER_WORDS;
+  auto before = [&](std::uint32_t b) { return table + 8 * b; };
+  auto behind = [&](std::uint32_t b) { return table + 8 * b + 4; };
+  switch (Below(random, 6)) {
+    case 0:
+      index[start + Below(random, 8)] ^= static_cast<unsigned char>(1 << Below(random, 8));
+      return "bad signature";
+    case 1: {
+      const std::size_t word = 2 + Below(random, static_cast<int>(BOOK_INDEX_HEADER_WORDS - 2 + 2 * blocks + 1));
+      index[start + 4 * word + Below(random, 4)] ^= static_cast<unsigned char>(1 << Below(random, 8));
+      return "bad checksum";
+    }
+    case 2:
+      PutWord(index, start + 12, Below(random, 2) == 0 ? textLength - 1 : textLength + 1);
+      Reseal(index, start);
+      return "wrong length";
+    case 3:
+      PutWord(index, behind(Below(random, static_cast<int>(blocks))), textLength + Below(random, 3));
+      Reseal(index, start);
+      return "chapter beyond the text";
+    default:
+      // Out of order: a block that names no chapter where the block before
+      // it names one, either way round.
+      for (std::uint32_t b = 1; b < blocks; ++b) {
+        if (GetWord(index, before(b - 1)) != 0) {
+          PutWord(index, before(b), 0);
+          Reseal(index, start);
+          return "chapters out of order";
+        }
+        if (GetWord(index, behind(b)) != BOOK_INDEX_NONE) {
+          PutWord(index, behind(b - 1), BOOK_INDEX_NONE);
+          Reseal(index, start);
+          return "chapters out of order";
+        }
+      }
+      PutWord(index, start + 8, BOOK_INDEX_VERSION + 1);
+      Reseal(index, start);
+      return "another version";
+  }
+}
+
+// Where a move key takes the reader from the line start `at`, as the text's
+// lines and chapter lines say.
+std::uint32_t ExpectedMove(const std::string& text, std::uint32_t at, std::uint32_t key) {
+  const auto back = [&](std::uint32_t p, int lines) {
+    while (p > 0) {
+      --p;
+      if (p > 0 && text[p - 1] == '\r' && --lines == 0) return p;
+    }
+    return std::uint32_t{0};
+  };
+  const auto isChapter = [&](std::size_t p) { return text[p] == '~' && p > 0 && text[p - 1] == '\r'; };
+  switch (key) {
+    case KEY_DOWN: {
+      const std::size_t next = text.find('\r', at) + 1;
+      return next < text.size() ? static_cast<std::uint32_t>(next) : at;
+    }
+    case KEY_UP: return back(at, 1);
+    case KEY_B: return back(at, LINES_PER_PAGE);
+    case KEY_SELECT:
+      for (std::size_t p = at + 1; p < text.size(); ++p) {
+        if (isChapter(p)) return static_cast<std::uint32_t>(p);
+      }
+      return at;
+    case KEY_START:
+      for (std::size_t p = at; p-- > 1;) {
+        if (isChapter(p)) return static_cast<std::uint32_t>(p);
+      }
+      return 0;
+    default: return static_cast<std::uint32_t>(RenderExpectedPage(text, at).nextPageStart);  // A, R, L
+  }
+}
+
 std::uint32_t ExpectedStart(const std::string& text, const std::vector<std::uint8_t>& save) {
   if (save.size() < 12 || !std::equal(save.begin(), save.begin() + 8, "FolioVwr")) return 0;
   return StartFor(text, SavedOffset(save));
@@ -131,16 +241,27 @@ class ReaderRun {
       : random_(seed) {
     text_ = Wrapped(RandomSource(random_));
     std::vector<std::uint8_t> file = MakeBook(text_);
+    const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
+    const std::uint32_t length = static_cast<std::uint32_t>(text_.size());
+    std::string indexWhat = "no index";
+    const int kind = Below(random_, 4);
+    index_ = kind == 0 ? IndexKind::kNone : kind == 1 ? IndexKind::kDamaged : IndexKind::kSound;
+    if (index_ != IndexKind::kNone) {
+      std::vector<unsigned char> index = MakeBookIndex(length, ChapterLines(text_));
+      indexTable_ = textStart + length + 1 + static_cast<std::uint32_t>(index.size()) -
+                    4 * (2 * ((length + BOOK_INDEX_BLOCK - 1) / BOOK_INDEX_BLOCK) + 1);
+      indexWhat = index_ == IndexKind::kSound ? "an index" : "an index with " + Damage(random_, index, length);
+      file.insert(file.end(), index.begin(), index.end());
+    }
     for (std::uint32_t i = 0; i < kPoisonBytes; ++i) {
       const int poison = i % 3 == 0 ? '\r' : i % 3 == 1 ? '~' : 1 + Below(random_, 255);
       file.push_back(static_cast<std::uint8_t>(poison));
     }
-    const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
     const std::vector<std::uint8_t> save = RandomSave(random_, text_);
-    textEnd_ = textStart + static_cast<std::uint32_t>(text_.size());
+    textEnd_ = textStart + length;
     console_ = std::make_unique<WatchedConsole>(file, mode, save, textEnd_ + 1, kPoisonBytes);
     where_ = "seed " + std::to_string(seed) + ", " + BootModeName(mode) + ", text of " +
-             std::to_string(text_.size()) + " bytes";
+             std::to_string(text_.size()) + " bytes, " + indexWhat;
     expectedStart_ = ExpectedStart(text_, save);
   }
 
@@ -188,7 +309,7 @@ class ReaderRun {
 
   bool FrameHolds() {
     for (const WatchedConsole::Read& read : console_->TakeWatchedReads()) {
-      if (IsStartupBlockRead(read)) continue;
+      if (IsIndexSearchRead(read) || IsStartupBlockRead(read)) continue;
       char what[96];
       std::snprintf(what, sizeof what, "a read at 0x%08X (pc 0x%08X) reached behind the text's NUL at 0x%08X",
                     read.address, read.pc, textEnd_);
@@ -202,13 +323,23 @@ class ReaderRun {
     return true;
   }
 
-  // The start-up check of a saved offset beyond the text reads whole
-  // 16-byte blocks from TextStart, so in the block that holds the NUL it may
-  // read up to 15 bytes past it. The only read behind the NUL let through.
+  // Start-up looks for the book index behind the NUL: those reads are its
+  // purpose.
+  static bool IsIndexSearchRead(const WatchedConsole::Read& read) {
+    static const std::uint32_t search = SymbolAddress("FindBookIndex");
+    static const std::uint32_t searchEnd = SymbolAddress("CheckSavedPosition");
+    return read.pc >= search && read.pc < searchEnd;
+  }
+
+  // Without a sound index, the start-up check of a saved offset beyond the
+  // text reads whole 16-byte blocks from TextStart, so in the block that
+  // holds the NUL it may read up to 15 bytes past it. The only other read
+  // behind the NUL let through.
   bool IsStartupBlockRead(const WatchedConsole::Read& read) const {
     static const std::uint32_t search = SymbolAddress("CheckSavedPosition");
     static const std::uint32_t searchEnd = SymbolAddress("MainLoop");
-    return read.pc >= search && read.pc < searchEnd && read.address >> 4 == textEnd_ >> 4;
+    return index_ != IndexKind::kSound && read.pc >= search && read.pc < searchEnd &&
+           read.address >> 4 == textEnd_ >> 4;
   }
 
   // The page shown is the one at the saved offset, and the other is blank.
@@ -231,6 +362,7 @@ class ReaderRun {
     if (!FrameHolds() || !ShowsSavedPage()) return false;
     const std::uint32_t page = console_->Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
     const std::uint32_t key = kMoveKeys[Below(random_, 8)];
+    const std::uint32_t expected = ExpectedMove(text_, SavedOffset(console_->Save()), key);
     console_->SetKeys(key);
     bool redrawn = false;
     for (int i = 0; i < kAnswerFrames && !redrawn; ++i) {
@@ -240,7 +372,12 @@ class ReaderRun {
     if (!redrawn) return Fail("key " + std::to_string(key) + " brought no redraw");
     console_->SetKeys(0);
     console_->RunFrame();
-    return FrameHolds() && ShowsSavedPage();
+    if (!FrameHolds() || !ShowsSavedPage()) return false;
+    const std::uint32_t saved = SavedOffset(console_->Save());
+    if (saved != expected) {
+      return Fail("key " + std::to_string(key) + " went to " + std::to_string(saved) + ", not " + std::to_string(expected));
+    }
+    return true;
   }
 
   // Power off and on again: at a frame's end, or in the middle of a save.
@@ -270,6 +407,13 @@ class ReaderRun {
     if (!shown) return Fail(std::string("no first page after the ") + start);
     console_->RunFrame();  // the clear of the other page and the save
     if (!FrameHolds()) return false;
+    static const std::uint32_t table = SymbolAddress("BookIndexTable");
+    const std::uint32_t found = console_->Read32(table);
+    const std::uint32_t expected = index_ == IndexKind::kSound ? indexTable_ : 0;
+    if (found != expected) {
+      return Fail("the " + std::string(start) + " took the index table at " + std::to_string(found) + ", not " +
+                  std::to_string(expected));
+    }
     const std::uint32_t saved = SavedOffset(console_->Save());
     if (saved != offset) {
       return Fail(std::string("the ") + start + " shows offset " + std::to_string(saved) + ", not " +
@@ -284,6 +428,8 @@ class ReaderRun {
   std::string where_;
   std::uint32_t expectedStart_ = 0;
   std::uint32_t textEnd_ = 0;  // the address of the NUL
+  IndexKind index_ = IndexKind::kNone;
+  std::uint32_t indexTable_ = 0;  // where a sound index's block table lies
   int frame_ = -1;
 };
 
@@ -307,34 +453,43 @@ INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz,
                          testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return std::string(BootModeName(info.param)); });
 
-// Reads behind the NUL while start-up checks a saved offset in a short
-// text: only the check runs, no frame of drawing reaches that far.
-std::vector<WatchedConsole::Read> StartupReadsBehindTheNul(BootMode mode, std::uint32_t offset) {
+// Reads behind the NUL, other than the search for the book index, while
+// start-up checks a saved offset in a short text: only the check runs, no
+// frame of drawing reaches that far.
+std::vector<WatchedConsole::Read> StartupReadsBehindTheNul(BootMode mode, BookKind kind, std::uint32_t offset) {
   const std::string text = "abc\r";
-  std::vector<std::uint8_t> file = MakeBook(text);
+  std::vector<std::uint8_t> file = MakeBook(text, kind);
   file.insert(file.end(), 16, '\r');
   const std::uint32_t textEnd = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES + text.size();
   WatchedConsole console(file, mode, SignedSave(offset), textEnd + 1, 16);
   for (int frame = 0; frame < kFirstPageFrames; ++frame) console.RunFrame();
-  return console.TakeWatchedReads();
-}
-
-// A saved offset inside the text, the NUL just behind it: the check reads
-// nothing past the NUL.
-TEST_P(ReaderFuzz, StartupCheckOfAnOffsetInTheTextReadsNothingBehindTheNul) {
-  for (std::uint32_t offset : {0u, 2u, 3u}) {
-    for (const WatchedConsole::Read& read : StartupReadsBehindTheNul(GetParam(), offset)) {
-      ADD_FAILURE() << "offset " << offset << ": read at 0x" << std::hex << read.address << " by pc 0x" << read.pc;
-    }
+  const std::uint32_t search = SymbolAddress("FindBookIndex"), searchEnd = SymbolAddress("CheckSavedPosition");
+  std::vector<WatchedConsole::Read> reads;
+  for (const WatchedConsole::Read& read : console.TakeWatchedReads()) {
+    if (read.pc < search || read.pc >= searchEnd) reads.push_back(read);
   }
+  return reads;
 }
 
-// An offset beyond the text: the block search reads the rest of the NUL's
-// 16-byte block, the one read behind the NUL that is let through (run it
-// with --gtest_also_run_disabled_tests to see it).
-TEST_P(ReaderFuzz, DISABLED_StartupCheckOfAnOffsetBeyondTheTextReadsNothingBehindTheNul) {
-  for (const WatchedConsole::Read& read : StartupReadsBehindTheNul(GetParam(), 100)) {
-    ADD_FAILURE() << "read at 0x" << std::hex << read.address << " by pc 0x" << read.pc;
+// A saved offset inside the text, the NUL just behind it, or one beyond
+// the text in a book with the index: the check reads nothing past the NUL.
+// Beyond the text of a book without the index, it reads the rest of the
+// NUL's 16-byte block (the blocks before the saved offset are searched a
+// block at a time) and nothing else.
+TEST_P(ReaderFuzz, StartupCheckOfASavedOffsetReadsBehindTheNulOnlyAsDocumented) {
+  const std::uint32_t textEnd = (GetParam() == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES + 4;
+  const std::uint32_t check = SymbolAddress("CheckSavedPosition"), checkEnd = SymbolAddress("MainLoop");
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
+    for (std::uint32_t offset : {0u, 2u, 3u, 4u, 100u}) {
+      const std::vector<WatchedConsole::Read> reads = StartupReadsBehindTheNul(GetParam(), kind, offset);
+      const bool blockRead = kind == BookKind::kPlain && offset == 100;
+      if (blockRead) EXPECT_FALSE(reads.empty()) << "the block read behind the NUL is gone: say so in README.md";
+      for (const WatchedConsole::Read& read : reads) {
+        if (blockRead && read.pc >= check && read.pc < checkEnd && read.address >> 4 == textEnd >> 4) continue;
+        ADD_FAILURE() << BookKindName(kind) << ", offset " << offset << ": read at 0x" << std::hex << read.address
+                      << " by pc 0x" << read.pc;
+      }
+    }
   }
 }
 

@@ -117,6 +117,7 @@ void WatchedConsole::Step() { console_->Step(); }
 void WatchedConsole::SetKeys(std::uint32_t keys) { console_->SetKeys(keys); }
 std::uint32_t WatchedConsole::Pc() const { return console_->Pc(); }
 std::uint32_t WatchedConsole::Read16(std::uint32_t address) const { return console_->Read16(address); }
+std::uint32_t WatchedConsole::Read32(std::uint32_t address) const { return console_->Read32(address); }
 
 bool WatchedConsole::VramOutsidePagesUntouched() const {
   const std::uint8_t* vram = console_->Vram();

@@ -29,6 +29,7 @@ class WatchedConsole {
 
   std::uint32_t Pc() const;
   std::uint32_t Read16(std::uint32_t address) const;  // not for watched bytes
+  std::uint32_t Read32(std::uint32_t address) const;
 
   // A read that reached a watched byte: the address read (a whole word or
   // halfword may hold the byte) and the instruction that read it.
