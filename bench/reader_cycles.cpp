@@ -3,11 +3,15 @@
 //
 // Prints: the code's bytes; the compressed font's bytes against the room
 // below 0x2000, read from the image and its PointerTable; the cycles from
-// power-on to the first page for a small book and for a 4 MB book whose
-// saved position lies near its end; and the cycles of a page turn from the
+// power-on to the first page for the sample; the cycles of a page turn from the
 // key sample to the flip of the display page and to the end of the draw
 // with its clear and save, for typical pages of the sample book and for the
-// densest page, from cartridge ROM and from work RAM, beside the frame.
+// densest page, from cartridge ROM and from work RAM, beside the frame; and
+// the moves that walk the text (Select with no chapter ahead, Start from the
+// end with none behind, Down on the last line, A on the last page) and
+// power-on with the position saved near the end, in frames, for books of
+// 4 MB and 30 MB (the sample 27 and 200 times) with the book index and
+// without, and for the sample itself from work RAM.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -124,6 +128,56 @@ void PrintTurns(const char* what, const std::string& text, BootMode mode, int co
               static_cast<unsigned long long>(slowest.toEnd), 100.0 * slowest.toEnd / kFrameCycles);
 }
 
+// Cycles from `start` until the reader has shown a new page and waits for
+// the next frame: counted instruction by instruction for the first frames,
+// then frame by frame, which gives a bound (marked "about") to the frame.
+struct Span {
+  double frames = 0;
+  bool exact = true;
+};
+
+Span UntilShownAndWaiting(Console& console, std::uint64_t start, std::uint32_t pageBefore) {
+  const std::uint32_t wait = SymbolAddress("SampleKeys") - 4;  // the VBlankIntrWait
+  const auto done = [&] { return !PageShown(console, pageBefore) && console.Pc() == wait; };
+  const std::uint64_t exactLimit = start + 12 * kFrameCycles;
+  while (!done() && console.Cycles() < exactLimit) console.Step();
+  if (done()) return {static_cast<double>(console.Cycles() - start) / kFrameCycles, true};
+  for (int frame = 0; frame < 100000 && PageShown(console, pageBefore); ++frame) console.RunFrames(1);
+  console.RunFrames(1);
+  return {static_cast<double>(console.Cycles() - start) / kFrameCycles, false};
+}
+
+// A book started with its position saved at `offset`, then `keys` pressed
+// (none: the start itself is measured, from power-on).
+Span Measure(const std::vector<std::uint8_t>& book, BootMode mode, std::uint32_t offset, std::uint32_t keys) {
+  Console console(book, mode, SignedSave(offset));
+  if (keys == 0) return UntilShownAndWaiting(console, 0, DISPCNT_PAGE1);
+  if (!console.WaitForFirstPage(100000)) std::exit(1);
+  const std::uint32_t page = console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
+  console.SetKeys(keys);
+  const std::uint32_t sample = SymbolAddress("SampleKeys");
+  StepUntil(console, [&] { return console.Pc() == sample; });
+  return UntilShownAndWaiting(console, console.Cycles(), page);
+}
+
+std::string Cell(const Span& span) {
+  char text[32];
+  std::snprintf(text, sizeof text, span.exact ? "%.2f" : "about %.0f", span.frames);
+  return text;
+}
+
+// One row: the four moves and power-on, for `text` as a book of `kind`.
+void PrintMoves(const char* name, const std::string& text, BookKind kind, BootMode mode) {
+  const std::vector<std::uint8_t> book = MakeBook(text, kind);
+  const std::uint32_t lastLine = static_cast<std::uint32_t>(text.rfind('\r', text.size() - 2) + 1);
+  const std::uint32_t nearEnd = static_cast<std::uint32_t>(text.rfind('\r', text.size() - 2000) + 1);
+  std::printf("  %-22s %-9s %-8s %12s %12s %12s %12s %12s\n", name, BootModeName(mode), BookKindName(kind),
+              Cell(Measure(book, mode, 0, KEY_SELECT)).c_str(), Cell(Measure(book, mode, lastLine, KEY_START)).c_str(),
+              Cell(Measure(book, mode, lastLine, KEY_DOWN)).c_str(), Cell(Measure(book, mode, lastLine, KEY_A)).c_str(),
+              Cell(Measure(book, mode, nearEnd, 0)).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,17 +205,12 @@ int main(int argc, char** argv) {
   }
 
   const std::string sample = WrappedSample(argv[1]);
-  std::string big;
-  for (int i = 0; big.size() < 4 * 1024 * 1024 - 100; ++i) big += "A line of the big book, number " + std::to_string(i) + ".\r";
-  const std::size_t near_end = big.rfind('\r', big.size() - 2000) + 1;
 
   std::printf("Power-on to the first page (one second is 16,777,216 cycles)\n");
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     std::printf("  sample book, %6zu bytes, blank save, %-9s %9llu cycles\n", sample.size(), BootModeName(mode),
                 static_cast<unsigned long long>(CyclesToFirstPage(sample, mode, {})));
   }
-  std::printf("  4 MB book, saved position near its end, Cartridge %9llu cycles\n",
-              static_cast<unsigned long long>(CyclesToFirstPage(big, BootMode::kCartridge, SignedSave(near_end))));
 
   std::printf("Page turn with A, cycles from the key sample (one frame is %llu cycles)\n",
               static_cast<unsigned long long>(kFrameCycles));
@@ -169,5 +218,18 @@ int main(int argc, char** argv) {
     PrintTurns("sample book, first 30 pages", sample, mode, 30);
     PrintTurns("densest page", DensestPages(4), mode, 3);
   }
+
+  std::printf("Moves that walk the text, and power-on, in frames from the key sample (or power-on)\n"
+              "to the page shown and the reader waiting again; the sample has no chapter\n");
+  std::printf("  %-22s %-9s %-8s %12s %12s %12s %12s %12s\n", "book", "from", "index", "Select", "Start",
+              "Down at last", "A at last", "power-on");
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
+    PrintMoves("sample, 150 KB", sample, kind, BootMode::kMultiboot);
+  }
+  std::string times27, times200;
+  for (int i = 0; i < 27; ++i) times27 += sample;
+  for (int i = 0; i < 200; ++i) times200 += sample;
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("4 MB, the sample x27", times27, kind, BootMode::kCartridge);
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("30 MB, the sample x200", times200, kind, BootMode::kCartridge);
   return 0;
 }
