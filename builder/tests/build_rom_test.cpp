@@ -276,10 +276,15 @@ TEST_F(BuildRomTest, ReportCountsWhileWriting) {
 // that fills the cartridge to its last byte builds; one byte more fails,
 // leaving the previous output and no temporary file.
 TEST_F(BuildRomTest, TheCartridgeLimitIsExact) {
-  const long long fits = kCartridgeLimit - static_cast<long long>(kReaderImageSize) - 2;
+  // The longest text whose file (image, text, NUL and index) fits: one
+  // byte less of LFs, which the final CR makes up.
+  const std::uint32_t longest = LongestIndexedText(kCartridgeLimit);
+  const long long fits = longest - 1;
   WriteFile("fits.txt", std::string(static_cast<std::size_t>(fits), '\n'));
   ASSERT_EQ(BuildInto("fits.txt", "book.gba", 0), BuildOk);
-  EXPECT_EQ(static_cast<long long>(std::filesystem::file_size("book.gba")), kCartridgeLimit);
+  const long long size = static_cast<long long>(std::filesystem::file_size("book.gba"));
+  EXPECT_EQ(size, static_cast<long long>(kReaderImageSize) + longest + 1 + static_cast<long long>(BookIndexBytes(longest)));
+  EXPECT_LE(size, kCartridgeLimit);
 
   WriteFile("book.gba", "keep");
   WriteFile("over.txt", std::string(static_cast<std::size_t>(fits + 1), '\n'));
@@ -320,7 +325,7 @@ TEST_F(BuildRomTest, OutputIsReplacedOnlyByACompleteBook) {
 
   WriteFile("book.txt", "abc\n");
   ASSERT_EQ(BuildInto("book.txt", "book.gba", 0), BuildOk);
-  EXPECT_EQ(ReadFile("book.gba"), kImage + "abc\r\r" + '\0');
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
   struct stat status {};
   stat("book.gba", &status);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -333,7 +338,7 @@ TEST_F(BuildRomTest, OutputThroughALink) {
   std::filesystem::create_symlink("real.gba", "link.gba");
   ASSERT_EQ(BuildInto("book.txt", "link.gba", 0), BuildOk);
   EXPECT_TRUE(std::filesystem::is_symlink("link.gba"));
-  EXPECT_EQ(ReadFile("real.gba"), kImage + "abc\r\r" + '\0');
+  EXPECT_EQ(ReadFile("real.gba"), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "link.gba", "real.gba"}));
 
   ASSERT_EQ(BuildInto("book.txt", "/dev/null", 0), BuildOk);  // a device, written in place

@@ -91,8 +91,11 @@ TEST_F(QuillarkTest, DoubleDashEndsOptions) {
 // whole, and the summary never into it.
 TEST_F(QuillarkTest, BuildIntoStreams) {
   WriteFile("book.txt", "~abc\n");
-  const std::string book = kImage + "~abc\r\r" + '\0';
-  const std::string summary = ": 8199 bytes, 2 lines, 1 chapters, 0 characters without a glyph\n";
+  const std::string text = "~abc\r\r";
+  const std::string book = std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text +
+                           '\0' + IndexBehind(text);
+  const std::string summary =
+      ": " + std::to_string(book.size()) + " bytes, 2 lines, 1 chapters, 0 characters without a glyph\n";
   struct Case {
     const char* command;
     const char* file;     // where the book is, or "" for standard output
@@ -112,7 +115,7 @@ TEST_F(QuillarkTest, BuildIntoStreams) {
     if (c.file != nullptr) {
       EXPECT_EQ(*c.file ? ReadFile(c.file) : result.out, book) << c.command;
     }
-    const std::string line = c.summary + summary;
+    const std::string line = std::string(c.summary) + summary;
     EXPECT_NE((c.summaryOnStdout ? result.out : result.err).find(line), std::string::npos)
         << c.command << "\n" << result.err;
     std::filesystem::remove("piped.gba");

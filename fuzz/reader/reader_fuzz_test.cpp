@@ -483,7 +483,9 @@ TEST_P(ReaderFuzz, StartupCheckOfASavedOffsetReadsBehindTheNulOnlyAsDocumented) 
     for (std::uint32_t offset : {0u, 2u, 3u, 4u, 100u}) {
       const std::vector<WatchedConsole::Read> reads = StartupReadsBehindTheNul(GetParam(), kind, offset);
       const bool blockRead = kind == BookKind::kPlain && offset == 100;
-      if (blockRead) EXPECT_FALSE(reads.empty()) << "the block read behind the NUL is gone: say so in README.md";
+      if (blockRead) {
+        EXPECT_FALSE(reads.empty()) << "the block read behind the NUL is gone: say so in README.md";
+      }
       for (const WatchedConsole::Read& read : reads) {
         if (blockRead && read.pc >= check && read.pc < checkEnd && read.address >> 4 == textEnd >> 4) continue;
         ADD_FAILURE() << BookKindName(kind) << ", offset " << offset << ": read at 0x" << std::hex << read.address
