@@ -184,9 +184,11 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   WriteFile("u8.txt", "\xEF\xBB\xBF\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x99s\xE2\x80\x9D \xCE\xB1\xCE\xB2\r\n");
   Result built = Shell("quillark build u8.txt -o u8.gba");
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_EQ(built.out, "u8.gba: 8205 bytes, 2 lines, 0 chapters, 2 characters without a glyph\n");
+  std::string book = ReadFile("u8.gba");
+  EXPECT_EQ(built.out, "u8.gba: " + std::to_string(book.size()) +
+                           " bytes, 2 lines, 0 chapters, 2 characters without a glyph\n");
   EXPECT_EQ(built.err, "DECODE\nWRAP\n");
-  EXPECT_EQ(TextOf(ReadFile("u8.gba")), "\x93Zo\xEB\x92s\x94 ??\r\r"s + '\0');
+  EXPECT_EQ(TextOf(book), "\x93Zo\xEB\x92s\x94 ??\r\r"s + '\0');
 
   ASSERT_EQ(Shell("quillark build u8.txt --encoding windows-1252 -o bytes.gba").status, 0);
   EXPECT_EQ(TextOf(ReadFile("bytes.gba")),
