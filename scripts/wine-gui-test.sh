@@ -5,7 +5,8 @@
 #   scripts/wine-gui-test.sh WINDOWS_BUILD_DIR
 #       the window tests; exit status 0 when all pass
 #   scripts/wine-gui-test.sh WINDOWS_BUILD_DIR --screenshots OUT_DIR
-#       writes gui-main.png and gui-about.png into OUT_DIR
+#       writes gui-main.png, gui-about.png and gui-preview.png (the sample
+#       book's first page) into OUT_DIR
 #
 # Starts its own Xvfb on a free display and a fresh Wine prefix in a
 # temporary folder, and removes both when it ends, whichever way it ends.
@@ -77,12 +78,16 @@ if [ "$mode" = screenshots ]; then
   # server without a window manager does not; every program of the prefix
   # opens its windows there.
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 480x300 /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x420 /f >/dev/null 2>&1
   "$wineserver" -k; "$wineserver" -w
   run_driver pose-main "$(winpath "$gui_exe")"
   import -window root -crop "$(run_driver where "Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-main.png"
   run_driver pose-about
   import -window root -crop "$(run_driver where "About Quillark GUI" | tr -d '\r')" +repage "$shot_dir/gui-about.png"
+  mkdir -p "$tmp/books"
+  cp "$(dirname "$0")/../samples/alice29.txt" "$tmp/books/"
+  run_driver pose-preview "$(winpath "$tmp/books/alice29.txt")" "$(winpath "$tmp/books/alice29.GBA")"
+  import -window root -crop "$(run_driver where "Preview: alice29.GBA" | tr -d '\r')" +repage "$shot_dir/gui-preview.png"
   run_driver close
   exit 0
 fi

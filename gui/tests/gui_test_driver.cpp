@@ -8,10 +8,12 @@
 //       write to, which becomes its working directory.
 //   gui_test_driver pose-main GUI_EXE
 //   gui_test_driver pose-about
+//   gui_test_driver pose-preview SOURCE ROM
 //   gui_test_driver where CAPTION
 //   gui_test_driver close
 //       For the screenshots: leave the program filled in, then with its
-//       About box open; print where a window is; close the program.
+//       About box open, then with the Preview of SOURCE built into ROM;
+//       print where a window is; close the program.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -967,6 +969,33 @@ int PoseAbout()
     return about != nullptr ? 0 : 1;
 }
 
+// Closes the About box, builds SOURCE into ROM with the dialog and opens
+// the Preview window of the book.
+int PosePreview(const std::string& source, const std::string& rom)
+{
+    HWND dialog = FindMainDialog();
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(dialog, &processId);
+    HWND about = ::FindWindowA("#32770", "About Quillark GUI");
+    if (about != nullptr) {
+        ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+        WaitUntilGone(about);
+    }
+    SetText(::GetDlgItem(dialog, kTextEdit), source);
+    SetText(::GetDlgItem(dialog, kRomEdit), rom);
+    Send(::GetDlgItem(dialog, kUnwrapCheck), BM_SETCHECK, BST_CHECKED);
+    Press(::GetDlgItem(dialog, IDOK));
+    HWND message = WaitForWindow(processId, "Success");
+    if (message == nullptr)
+        return 1;
+    Press(::GetDlgItem(message, IDOK));
+    WaitUntilGone(message);
+    ::PostMessageA(dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = WaitForWindow(processId, "Preview: " + rom.substr(rom.find_last_of('\\') + 1));
+    ::Sleep(500);
+    return preview != nullptr ? 0 : 1;
+}
+
 // Prints where the window with this caption is, as WIDTHxHEIGHT+X+Y.
 int Where(const std::string& caption)
 {
@@ -982,6 +1011,9 @@ int CloseAll()
     HWND about = ::FindWindowA("#32770", "About Quillark GUI");
     if (about != nullptr)
         ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+    HWND preview = ::GetWindow(FindMainDialog(), GW_ENABLEDPOPUP);
+    if (preview != nullptr)
+        ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
     ::Sleep(300);
     ::PostMessageA(FindMainDialog(), WM_COMMAND, IDCANCEL, 0);
     return 0;
@@ -994,6 +1026,8 @@ int main(int argc, char** argv)
         return PoseMain(argv[2]);
     if (mode == "pose-about")
         return PoseAbout();
+    if (mode == "pose-preview" && argc >= 4)
+        return PosePreview(argv[2], argv[3]);
     if (mode == "where" && argc >= 3)
         return Where(argv[2]);
     if (mode == "close")
@@ -1002,6 +1036,7 @@ int main(int argc, char** argv)
         return RunTests(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
     std::fprintf(stderr,
                  "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n"
-                 "       gui_test_driver pose-main GUI_EXE | pose-about | where CAPTION | close\n");
+                 "       gui_test_driver pose-main GUI_EXE | pose-about | pose-preview SOURCE ROM |\n"
+                 "                       where CAPTION | close\n");
     return 2;
 }
