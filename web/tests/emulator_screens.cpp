@@ -10,14 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "book_file_console.h"
 #include "gba_hw.h"
-#include "reader/reader_layout.h"
 
 namespace {
 
@@ -50,12 +48,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s BOOK.gba KEYS OUT\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> book{std::istreambuf_iterator<char>(in), {}};
-  if (book.size() <= IMAGE_BYTES) {
-    std::fprintf(stderr, "%s is not a book\n", argv[1]);
-    return 1;
-  }
   std::vector<std::uint32_t> presses;
   std::stringstream keys(std::strcmp(argv[2], "-") == 0 ? "" : argv[2]);
   for (std::string name; std::getline(keys, name, ',');) {
@@ -67,17 +59,13 @@ int main(int argc, char** argv) {
     presses.push_back(mask);
   }
 
-  Console console(book, BootMode::kCartridge);
-  if (!console.WaitForFirstPage()) {
-    std::fprintf(stderr, "the reader shows no first page\n");
-    return 1;
-  }
-  console.RunFrames(1);  // the frame buffer shows the page from the next frame on
+  std::unique_ptr<Console> console = BootBookFile(argv[1]);
+  if (!console) return 1;
   std::vector<std::uint8_t> screens;
-  AppendScreen(console, screens);
+  AppendScreen(*console, screens);
   for (std::uint32_t mask : presses) {
-    console.Press(mask);
-    AppendScreen(console, screens);
+    console->Press(mask);
+    AppendScreen(*console, screens);
   }
   std::ofstream out(argv[3], std::ios::binary);
   out.write(reinterpret_cast<const char*>(screens.data()), static_cast<std::streamsize>(screens.size()));
