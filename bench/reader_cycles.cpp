@@ -11,7 +11,11 @@
 // end with none behind, Down on the last line, A on the last page) and
 // power-on with the position saved near the end, in frames, for books of
 // 4 MB and 30 MB (the sample 27 and 200 times) with the book index and
-// without, and for the sample itself from work RAM.
+// without, and for the sample itself from work RAM; then the same for the
+// hardest books with the index: as large as a cartridge and as work RAM
+// take, of the densest lines, with a chapter line opening every 16 KiB
+// block, so that Select and Start walk a whole block, start-up checks a
+// chapter line in every block, and every page shown is dense.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -22,6 +26,8 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/book_index.h"
+#include "builder/build_flags.h"
 #include "builder/wrap_text.h"
 #include "console.h"
 #include "reader/reader_layout.h"
@@ -178,6 +184,20 @@ void PrintMoves(const char* name, const std::string& text, BookKind kind, BootMo
   std::fflush(stdout);
 }
 
+// As many whole index blocks as a book file of `fileLimit` bytes holds, each
+// a chapter line and then the densest lines (17 x 14 + 2 pixels), filled
+// up to the block's end with one short line.
+std::string HardestIndexedText(long long fileLimit) {
+  const std::string chapter = "~" + std::string(16, '\x89') + "!\r";
+  const std::string dense = std::string(17, '\x89') + "!\r";
+  std::string block = chapter;
+  while (block.size() + dense.size() < BOOK_INDEX_BLOCK) block += dense;
+  block += std::string(BOOK_INDEX_BLOCK - block.size() - 1, '!') + "\r";
+  std::string text;
+  for (std::uint32_t n = LongestIndexedText(fileLimit) / BOOK_INDEX_BLOCK; n > 0; --n) text += block;
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,5 +251,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 200; ++i) times200 += sample;
   for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("4 MB, the sample x27", times27, kind, BootMode::kCartridge);
   for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("30 MB, the sample x200", times200, kind, BootMode::kCartridge);
+  std::printf("The hardest books with the index: dense lines, a chapter line opening each 16 KiB\n");
+  PrintMoves("fills work RAM", HardestIndexedText(256 * 1024), BookKind::kIndexed, BootMode::kMultiboot);
+  PrintMoves("fills the cartridge", HardestIndexedText(kCartridgeLimit), BookKind::kIndexed, BootMode::kCartridge);
   return 0;
 }
