@@ -71,21 +71,32 @@
     return bytes;
   }
 
-  // The command line's options for `options`, one argument each.
+  // The script interface's options as the command line's arguments, which
+  // the command line's own parser then reads (it checks the encoding's name
+  // and guesses what is not given from the file name).
   function argumentsFor(options) {
     const args = [];
-    for (const name of Object.keys(options)) {
-      if (!['html', 'unwrap'].includes(name)) throw new TypeError('unknown option "' + name + '"');
-    }
-    if (options.html !== undefined) {
-      if (options.html !== true && options.html !== false) {
-        throw new TypeError('options.html must be true or false');
+    for (const [name, value] of Object.entries(options)) {
+      if (value === undefined) continue;
+      switch (name) {
+        case 'html':
+          if (value !== true && value !== false) throw new TypeError('options.html must be true or false');
+          args.push(value ? '--html' : '--no-html');
+          break;
+        case 'unwrap':
+          if (typeof value !== 'boolean') throw new TypeError('options.unwrap must be true or false');
+          if (value) args.push('--unwrap');
+          break;
+        case 'encoding':
+          // One argument a line: a line end would smuggle in another.
+          if (typeof value !== 'string' || /[\r\n]/.test(value)) {
+            throw new TypeError('options.encoding must be the name of an encoding, such as "utf-8"');
+          }
+          args.push('--encoding', value);
+          break;
+        default:
+          throw new TypeError('unknown option "' + name + '"');
       }
-      args.push(options.html ? '--html' : '--no-html');
-    }
-    if (options.unwrap !== undefined) {
-      if (typeof options.unwrap !== 'boolean') throw new TypeError('options.unwrap must be true or false');
-      if (options.unwrap) args.push('--unwrap');
     }
     return args;
   }
@@ -283,6 +294,7 @@
   const dropText = $('drop-text');
   const htmlBox = $('option-html');
   const unwrapBox = $('option-unwrap');
+  const encodingChoice = $('option-encoding');
   const buildButton = $('build-button');
   const download = $('download');
   const status = $('status');
@@ -372,7 +384,7 @@
     status.textContent = 'Building...';
     try {
       const result = await build(chosen.bytes, chosen.name,
-          { html: htmlBox.checked, unwrap: unwrapBox.checked });
+          { html: htmlBox.checked, unwrap: unwrapBox.checked, encoding: encodingChoice.value });
       status.textContent = result.summary;
       for (const text of result.warnings) {
         const item = document.createElement('li');

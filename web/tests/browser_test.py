@@ -56,6 +56,11 @@ SMALL_HTML = (b"<html><head><title>T</title></head><body>\r\n"
               b"</body></html>\r\n")
 
 
+# Accented letters, typographic marks and two characters the console has
+# no glyph for.
+UTF8_BOOK = "Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d, \u65e5\u672c.\n".encode("utf-8")
+
+
 # ---------------------------------------------------------------------------
 # The server and the browser
 # ---------------------------------------------------------------------------
@@ -231,6 +236,12 @@ def check_builds_match_command_line(driver, cli, sample):
         # The warnings: a Ctrl-Z that ends the text, too big for multiboot.
         ("ctrl-z.txt", b"before\r\n\x1aafter", {}, []),
         ("twice.txt", sample + sample, {"unwrap": True}, ["--unwrap"]),
+        # The encoding: found from the bytes, named, and a BOM's.
+        ("utf8.txt", UTF8_BOOK, None, []),
+        ("utf8.txt", UTF8_BOOK, {"encoding": "latin-1"}, ["--encoding", "latin-1"]),
+        ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, []),
+        ("utf16be.txt", UTF8_BOOK.decode("utf-8").encode("utf-16-be"), {"encoding": "utf-16be"},
+         ["--encoding", "utf-16be"]),
     ]
     for file_name, data, options, arguments in cases:
         warnings = []
@@ -246,7 +257,9 @@ def check_builds_match_command_line(driver, cli, sample):
 
 def check_bad_arguments(driver):
     for data, file_name, options in ((b"x", "", None), (b"x", "a.txt", {"html": "yes"}),
-                                     (b"x", "a.txt", {"wrap": True})):
+                                     (b"x", "a.txt", {"wrap": True}),
+                                     (b"x", "a.txt", {"encoding": "klingon"}),
+                                     (b"x", "a.txt", {"encoding": "auto\n--html"})):
         result = page_build(driver, data, file_name, options)
         assert result.get("name") == "TypeError", result
 
@@ -264,7 +277,7 @@ def choose_file(driver, path):
 
 
 def check_page_controls(driver, cli, sample, folder):
-    from selenium.webdriver.support.ui import WebDriverWait
+    from selenium.webdriver.support.ui import Select, WebDriverWait
     # A book dropped on the page is chosen, and the guesses from its name
     # show in the check boxes.
     driver.execute_script("""
@@ -317,6 +330,20 @@ def check_page_controls(driver, cli, sample, folder):
           });
     """)
     assert base64.b64decode(downloaded) == expected
+
+    # The encoding chosen in the list.
+    utf8_path = os.path.join(folder, "utf8.txt")
+    with open(utf8_path, "wb") as f:
+        f.write(UTF8_BOOK)
+    button = choose_file(driver, utf8_path)
+    Select(driver.find_element("id", "option-encoding")).select_by_value("windows-1252")
+    button.click()
+    WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
+    status, expected, summary = cli.build(UTF8_BOOK, "utf8.txt", ["--encoding", "windows-1252"])
+    assert driver.find_element("id", "status").text == summary
+    rom = driver.execute_script("return Array.from(window.quillark.lastBuild.rom)")
+    assert bytes(rom) == expected
+    Select(driver.find_element("id", "option-encoding")).select_by_value("auto")
 
 
 PREVIEW_SCRIPT = """
