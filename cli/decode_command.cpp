@@ -1,11 +1,12 @@
 #include "cli/decode_command.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builder/decode_text.h"
+#include "cli/filter_run.h"
 #include "cli/messages.h"
 
 namespace {
@@ -13,15 +14,28 @@ namespace {
 constexpr const char* kDecodeUsage =
     "usage: quillark decode [--encoding auto|utf-8|utf-16le|utf-16be|windows-1252|latin-1] [FILE]";
 
+constexpr const char* kDecodeHelp =
+    "Decodes text into the console's character set (Windows-1252) as a build\n"
+    "does: with --encoding auto, the default, UTF-8 or UTF-16 when a BOM or\n"
+    "the bytes say so, anything else as Windows-1252 bytes.\n"
+    "\n"
+    "Reads FILE, or standard input when FILE is absent or '-', and writes\n"
+    "standard output. The decoded characters CR LF read as LF and U+001A\n"
+    "ends the text. '--' ends the options, so that FILE may start with '-'.\n";
+
 }  // namespace
 
 int RunDecodeCommand(int argc, char** args) {
+  // --encoding is read here; the rest is a filter's command line.
   BuildFlags encoding = EncodingAuto;
-  const char* path = nullptr;
+  std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const char* arg = args[i];
     const char* value = nullptr;
-    if (std::strcmp(arg, "--encoding") == 0) {
+    if (std::strcmp(arg, "--") == 0) {
+      rest.insert(rest.end(), args + i, args + argc);
+      break;
+    } else if (std::strcmp(arg, "--encoding") == 0) {
       if (++i == argc) {
         PrintError(std::string("--encoding needs a value\n") + kDecodeUsage);
         return kUsageError;
@@ -29,15 +43,9 @@ int RunDecodeCommand(int argc, char** args) {
       value = args[i];
     } else if (std::strncmp(arg, "--encoding=", 11) == 0) {
       value = arg + 11;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      PrintError(std::string("unknown option '") + arg + "'\n" + kDecodeUsage);
-      return kUsageError;
-    } else if (path == nullptr) {
-      path = arg;
-      continue;
     } else {
-      PrintError(kDecodeUsage);
-      return kUsageError;
+      rest.push_back(args[i]);
+      continue;
     }
     encoding = EncodingFromName(value);
     if (encoding < 0) {
@@ -46,27 +54,11 @@ int RunDecodeCommand(int argc, char** args) {
     }
   }
 
-  bool fromStdin = path == nullptr || std::strcmp(path, "-") == 0;
-  std::string name = fromStdin ? "standard input" : "'" + std::string(path) + "'";
-  std::FILE* input = fromStdin ? stdin : std::fopen(path, "rb");
-  if (input == nullptr) {
-    PrintError("cannot open " + name + ": " + SystemErrorText(errno));
-    return 1;
-  }
-
-  ByteInput source = ByteInput::Binary(input);
-  DecodeReport report;
-  DecodeText(source, stdout, encoding, report);
-
-  int status = 0;
-  if (source.readError() != 0) {
-    PrintError("error reading " + name + ": " + SystemErrorText(source.readError()));
-    status = 1;
-  }
-  if (!fromStdin) std::fclose(input);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError("error writing standard output: " + SystemErrorText(errno));
-    status = 1;
-  }
-  return status;
+  // The decoder finds line ends and Ctrl-Z in the characters, so it reads
+  // the bytes as they are.
+  const FilterCommand command{kDecodeUsage, kDecodeHelp, ByteInput::Binary, [encoding](ByteInput& input) {
+                                DecodeReport report;
+                                DecodeText(input, stdout, encoding, report);
+                              }};
+  return RunFilter(command, static_cast<int>(rest.size()), rest.data());
 }

@@ -60,7 +60,7 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
   EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
   EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0\n");
   for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
-                          "quillark wrap --fast", "quillark html2text -x a",
+                          "quillark wrap --fast", "quillark html2text -x a", "quillark decode -x",
                           "quillark build", "quillark build a b", "quillark build a -o",
                           "quillark build a --fast", "quillark build a -o ''",
                           "quillark build -- -o a.gba"}) {
@@ -70,7 +70,8 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
     EXPECT_EQ(Files(), std::set<std::string>{}) << bad;
   }
   for (const char* asked : {"quillark build --help", "quillark build a.txt -h",
-                            "quillark wrap --help", "quillark unwrap -h", "quillark html2text --help"}) {
+                            "quillark wrap --help", "quillark unwrap -h", "quillark html2text --help",
+                            "quillark decode --help"}) {
     Result result = Shell(asked);
     EXPECT_EQ(result.status, 0) << asked;
     EXPECT_EQ(result.out.rfind("usage: quillark ", 0), 0u) << asked;
@@ -85,6 +86,7 @@ TEST_F(QuillarkTest, DoubleDashEndsOptions) {
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(TextOf(ReadFile("dash.gba")), "x\r\r"s + '\0');
   EXPECT_EQ(Shell("quillark wrap -- -dash.txt").out, "x\r\r");
+  EXPECT_EQ(Shell("quillark decode --encoding utf-8 -- -dash.txt").out, "x\n");
 }
 
 // Standard output, a pipe and devices as outputs: the book goes there

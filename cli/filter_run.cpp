@@ -1,0 +1,52 @@
+#include "cli/filter_run.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/messages.h"
+
+int RunFilter(const FilterCommand& filter, int argc, char** args) {
+  const char* file = nullptr;
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = args[i];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (!optionsEnded && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+      std::printf("%s\n\n%s", filter.usage.c_str(), filter.help.c_str());
+      return 0;
+    } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      PrintError(std::string("unknown option '") + arg + "'");
+      PrintError(filter.usage);
+      return kUsageError;
+    } else if (file != nullptr) {
+      PrintError(filter.usage);
+      return kUsageError;
+    } else {
+      file = arg;
+    }
+  }
+
+  const bool fromStdin = file == nullptr || std::strcmp(file, "-") == 0;
+  const std::string name = fromStdin ? "standard input" : "'" + std::string(file) + "'";
+  std::FILE* input = fromStdin ? stdin : std::fopen(file, "rb");
+  if (input == nullptr) {
+    PrintError("cannot open " + name + ": " + SystemErrorText(errno));
+    return 1;
+  }
+
+  ByteInput source = filter.read(input);
+  filter.stage(source);
+
+  int status = 0;
+  if (source.readError() != 0) {
+    PrintError("error reading " + name + ": " + SystemErrorText(source.readError()));
+    status = 1;
+  }
+  if (!fromStdin) std::fclose(input);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError("error writing standard output: " + SystemErrorText(errno));
+    status = 1;
+  }
+  return status;
+}
