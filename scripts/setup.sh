@@ -2,9 +2,10 @@
 # Installs the Debian packages that building and testing need, only those
 # that are missing. Usage: scripts/setup.sh [build|test]
 set -euo pipefail
-# The main job: the host build and the reader's ARM cross build; stb's
-# PNG writer for `quillark preview`.
-build_pkgs=(cmake make g++ gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi libstb-dev)
+# The main job: the host build and the reader's ARM cross build (its
+# assembler, linker, objcopy and nm; the reader is freestanding and links no
+# C library, so newlib is not needed); stb's PNG writer for `quillark preview`.
+build_pkgs=(cmake make g++ gcc-arm-none-eabi binutils-arm-none-eabi libstb-dev)
 # The tests: GoogleTest; the Unicode data and Python for the generated
 # tables' checks; the emulator core for the reader's tests; MinGW-w64, Wine
 # with its own fonts and Xvfb for the Windows programs (imagemagick takes
