@@ -14,6 +14,7 @@
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
+#include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
@@ -184,19 +185,22 @@ int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::ui
     PrintError("cannot create a temporary file for the book: " + SystemErrorText(book.error()));
     return kSetupError;
   }
-  const PrivateBuild build = BuildInPrivateFolder(source, book.path(), BuildFlagsOf(options.build));
+  PrivateBuild build = BuildInPrivateFolder(source, book.path(), BuildFlagsOf(options.build));
+  // Messages name the source as the user did, and the book as ours.
+  if (build.failedPath == source) build.failedPath = options.build.source;
+  if (build.failedPath == book.path()) build.failedPathIsTemporary = true;
   if (build.setupError) {
-    PrintError("cannot create a private working directory: " + build.setupError.message());
+    PrintError(BuildFailureText(build, options.build.source, "the preview's book"));
     return kSetupError;
   }
   if (build.result != BuildOk) {
-    const std::string path = build.failedPathIsTemporary || build.failedPath == book.path()
-                                 ? build.failedPath + " (temporary file)"
-                                 : options.build.source;
-    PrintError(std::string("build failed: cannot ") + build.failure.action + " '" + path +
-               "': " + SystemErrorText(build.failure.systemError));
+    PrintError(BuildFailureText(build, options.build.source, "the preview's book"));
     return build.result;
   }
+  // A preview writes no book, so the book's size warns of nothing.
+  BuildReport report = build.report;
+  report.bytes = 0;
+  for (const std::string& warning : BuildWarningTexts(options.build.source, "", report)) PrintWarning(warning);
   std::string why;
   if (!ReadFileBytes(book.path(), file, why)) {
     PrintError("cannot read the built book back: " + why);
@@ -247,20 +251,26 @@ int RunPreviewCommand(int argc, char** args) {
   HandleInterrupts();
 
   // A regular file is told from its start, so that a large source is not
-  // read twice; anything else (a pipe) can be read only once, and whole.
+  // read twice; anything else (a pipe) can be read only once, and whole, up
+  // to what a build would read of it. No book is larger either.
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(std::filesystem::u8path(input), error);
+  const std::size_t most = static_cast<std::size_t>(kSourceLimit) + 1;
   std::vector<std::uint8_t> file;
   std::string why;
-  if (!ReadFileBytes(input, file, why, regular ? kReaderImageBytes : static_cast<std::size_t>(-1))) {
+  if (!ReadFileBytes(input, file, why, regular ? kReaderImageBytes : most)) {
     PrintError("cannot read '" + input + "': " + why);
     return kPreviewInputUnreadable;
   }
   Book book;
   if (LooksLikeCartridge(file) || HasGbaExtension(input)) {
-    if (regular && !ReadFileBytes(input, file, why)) {
+    if (regular && !ReadFileBytes(input, file, why, most)) {
       PrintError("cannot read '" + input + "': " + why);
       return kPreviewInputUnreadable;
+    }
+    if (file.size() == most) {
+      PrintError("'" + input + "' is not a book made by quillark: it goes on past 128 MiB");
+      return kPreviewNotABook;
     }
     if (!ReadBook(file, book, why)) {
       PrintError("'" + input + "' is not a book made by quillark: " + why);
@@ -270,6 +280,13 @@ int RunPreviewCommand(int argc, char** args) {
       PrintError("'" + input + "' is a book already; build options apply to a source");
       return kUsageError;
     }
+  } else if (file.size() == most) {
+    // As the build would have stopped reading it.
+    PrivateBuild endless;
+    endless.result = BookTooLarge;
+    endless.failedPath = input;
+    PrintError(BuildFailureText(endless, input, "the preview's book"));
+    return BookTooLarge;
   } else {
     // A source: built with the options given, in a private folder, so that
     // nothing is written beside it.

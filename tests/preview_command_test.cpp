@@ -196,6 +196,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"game.bin -o old.png", 65, "'game.bin' is not a book made by quillark: its pointer table"},
       {"missing.gba -o old.png", 1, "cannot read 'missing.gba': No such file"},
       {"folder -o old.png", 1, "cannot read 'folder'"},
+      {"/dev/zero -o old.png", 8, "the source '/dev/zero' goes on past 128 MiB"},
       {"book.gba --page 3 -o old.png", 65, "'book.gba' has 2 pages; there is no page 3"},
       {"two-pages.txt --page 9 --sheet 2 -o old.png", 65, "has 2 pages; there is no page 9"},
       {"book.gba -o missing/page.png", 74, "cannot write 'missing/page.png': No such file"},
