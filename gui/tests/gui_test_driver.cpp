@@ -696,6 +696,30 @@ void CheckUnicodePaths(Session& s)
     Check(LeftInTemp().empty(), "the builds left nothing in " + s.temp + "; found \"" + LeftInTemp() + "\"");
 }
 
+// A UTF-8 book without a BOM: the build guesses its encoding and the ROM
+// holds its quotes, dashes and accents as the console's Windows-1252 bytes;
+// a character without a glyph becomes '?' and the summary counts it.
+void CheckUtf8Book(Session& s)
+{
+    Gui& gui = s.gui;
+    bool html = gui.Checked(kHtmlCheck), unwrap = gui.Checked(kUnwrapCheck);  // what later checks expect
+    gui.SetChecked(kHtmlCheck, false);
+    gui.SetChecked(kUnwrapCheck, false);
+    WriteFile(s.Work("utf8.txt"), "\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame.\r\n"
+                                  "Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xE2\x80\x94 na\xC3\xAFve, "
+                                  "\xC5\x82\xC3\xB3""d\xC5\xBA \xE6\x9D\xB1\r\n");
+    SetText(gui.Item(kTextEdit), s.Work("utf8.txt"));
+    SetText(gui.Item(kRomEdit), s.Work("utf8.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && Contains(text, ", 1 characters without a glyph") &&
+              IsBook(ReadFile(s.Work("utf8.gba")), "\x93What a pity,\x94 said Madame.\r"
+                                                   "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, l\xF3""dz ?\r"),
+          "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
+    gui.SetChecked(kHtmlCheck, html);
+    gui.SetChecked(kUnwrapCheck, unwrap);
+}
+
 // Both dialogs open in the middle: of the screen, and of the main dialog.
 void CheckWindowLook(Session& s)
 {
@@ -924,6 +948,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     CheckWindowLook(s);
     CheckBuilds(s);
     CheckUnicodePaths(s);
+    CheckUtf8Book(s);
     CheckFileDialogs(s);
     CheckDrops(s);
     CheckAboutBox(s);
