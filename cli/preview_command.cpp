@@ -6,11 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "builder/build_rom.h"
-#include "builder/unfinished_files.h"
+#include "builder/output_file.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
@@ -21,7 +22,6 @@
 #include "preview/page_steps.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
-#include "preview/replace_file.h"
 
 namespace {
 
@@ -133,35 +133,36 @@ bool HasGbaExtension(const std::string& path) {
   return extension == ".gba";
 }
 
-// A file of our own in the system's temporary folder, removed at the end
-// (or by an interrupt): for a piped source and for the book built from a
-// source. (A tmpfile() would do for the book, but on Windows it is made in
-// the drive's root folder, which users may not write.)
+// A file of our own in the system's temporary folder, open for writing:
+// for a piped source and for the book built from a source. It is the
+// temporary file of an output there that is never committed, so it has a
+// name no other file has, an interrupt removes it, and so does the end of
+// its scope. (A tmpfile() would do for the book, but on Windows it is made
+// in the drive's root folder, which users may not write.)
 class TemporaryFile {
  public:
   explicit TemporaryFile(const char* stem) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-      error_ = error.value();
-      return;
+    // The output's own name is never made; a random part keeps another
+    // user's file of that name from standing in the way.
+    const std::string name = (folder / stem).u8string() + std::to_string(std::random_device()());
+    error_ = error ? error.value() : file_.Open(name.c_str());
+    // Only a file of its own will do, not one that something already at
+    // `name` (a link, a pipe) would lead to.
+    if (error_ == 0 && path().rfind(name, 0) != 0) {
+      file_.Abandon();
+      error_ = EEXIST;
     }
-    if (!CreateUniqueFile((folder / stem).u8string(), path_, error_)) return;
-    slot_ = TrackUnfinishedFile(path_);
   }
-  ~TemporaryFile() {
-    if (!path_.empty()) std::remove(path_.c_str());
-    ForgetUnfinishedFile(slot_);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::string& path() const { return path_; }  // empty when it could not be made
+  std::FILE* stream() const { return file_.stream(); }
+  // Empty when it could not be made; error() then says why.
+  const std::string& path() const { return file_.temporaryPath(); }
   int error() const { return error_; }
 
  private:
-  std::string path_;
-  int slot_ = -1;
+  OutputFile file_;
   int error_ = 0;
 };
 
@@ -171,21 +172,24 @@ class TemporaryFile {
 int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::uint8_t>& file) {
   TemporaryFile piped("quillark-preview-source-");
   std::string source = options.build.source;
-  int error = 0;
   if (!regular) {
-    if (piped.path().empty() || !WriteFileAtomically(piped.path(), file.data(), file.size(), error)) {
-      PrintError("cannot keep the piped source in a temporary file: " +
-                 SystemErrorText(piped.path().empty() ? piped.error() : error));
+    int error = piped.error();
+    if (error == 0 && (std::fwrite(file.data(), 1, file.size(), piped.stream()) != file.size() ||
+                       std::fflush(piped.stream()) != 0)) {
+      error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+      PrintError("cannot keep the piped source in a temporary file: " + SystemErrorText(error));
       return kSetupError;
     }
     source = piped.path();
   }
   TemporaryFile book("quillark-preview-book-");
-  if (book.path().empty()) {
+  if (book.error() != 0) {
     PrintError("cannot create a temporary file for the book: " + SystemErrorText(book.error()));
     return kSetupError;
   }
-  PrivateBuild build = BuildInPrivateFolder(source, book.path(), BuildFlagsOf(options.build));
+  PrivateBuild build = BuildInPrivateFolder(source, book.path(), BuildFlagsOf(options.build), book.stream());
   // Messages name the source as the user did, and the book as ours.
   if (build.failedPath == source) build.failedPath = options.build.source;
   if (build.failedPath == book.path()) build.failedPathIsTemporary = true;

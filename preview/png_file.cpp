@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "replace_file.h"
+#include "builder/output_file.h"
 
 // The encoder is compiled here, private to this file; writes go through
 // our own stream so that every step is checked.
@@ -39,8 +39,16 @@ bool WritePngFile(const std::string& path, const Picture& picture, std::string& 
     why = "the picture cannot be encoded (out of memory?)";
     return false;
   }
-  int error = 0;
-  if (!WriteFileAtomically(path, png.data(), png.size(), error)) {
+  // Written as a build writes its book: through a temporary file beside
+  // `path` that replaces it once complete (a device directly). A failed
+  // write shows in Commit, which checks the stream.
+  OutputFile output;
+  int error = output.Open(path.c_str());
+  if (error == 0) {
+    std::fwrite(png.data(), 1, png.size(), output.stream());
+    error = output.Commit();
+  }
+  if (error != 0) {
     why = std::strerror(error);
     return false;
   }

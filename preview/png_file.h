@@ -5,8 +5,8 @@
 
 #include "picture.h"
 
-// Writes `picture` as an 8-bit RGB PNG at `path`. The file is written
-// beside `path` under a temporary name and renamed over it once every byte
-// is on disk, so `path` is either the whole picture or left as it was. On
+// Writes `picture` as an 8-bit RGB PNG at `path`, as a build writes its
+// book (builder/output_file.h): `path` is either the whole picture or left
+// as it was; a link is followed, a pipe or device written directly. On
 // failure returns false with the system's reason in `why`.
 bool WritePngFile(const std::string& path, const Picture& picture, std::string& why);
