@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "builder/html5_to_text.h"
 #include "builder/html_to_text.h"
+#include "builder/mark_chapters.h"
 #include "builder/unwrap_text.h"
 #include "builder/wrap_text.h"
 #include "cli/filter_run.h"
@@ -13,23 +15,40 @@
 namespace {
 
 int RunHtmlToText(ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }
+int RunHtml5ToText(ByteInput& in, std::FILE* out) { return Html5ToText(in, out); }
 int RunUnwrapText(ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }
+int RunMarkChapters(ByteInput& in, std::FILE* out) { return MarkChapters(in, out); }
 int RunWrapText(ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }
 
 struct Filter {
   const char* verb;
   int (*stage)(ByteInput&, std::FILE*);
   const char* summary;
+  // The HTML5 converter reads its bytes as they are: it finds the charset
+  // and the line ends itself, and a 0x1A byte may be part of a UTF-16
+  // character.
+  bool binary;
 };
 
 constexpr Filter kFilters[] = {
     {"html2text", RunHtmlToText,
      "Converts HTML to plain text: tags removed (BR and P start a line),\n"
-     "character references decoded to Latin-1."},
+     "character references decoded to Latin-1.",
+     false},
+    {"html5", RunHtml5ToText,
+     "Converts a web page or XHTML document to text for reading: head, style\n"
+     "and script left out, blocks as paragraphs, h1-h3 as chapter lines ('~'),\n"
+     "every HTML5 reference decoded, the document's charset honoured. Reads\n"
+     "its input as it is (no Ctrl-Z rule).",
+     true},
     {"unwrap", RunUnwrapText,
-     "Joins hard-wrapped lines into paragraphs; a blank line ends a paragraph."},
+     "Joins hard-wrapped lines into paragraphs; a blank line ends a paragraph.", false},
+    {"chapters", RunMarkChapters,
+     "Marks the chapter headings of a plain-text book (CHAPTER I, PART TWO,\n"
+     "PROLOGUE, # Title ...) that stand on lines of their own with '~'.",
+     false},
     {"wrap", RunWrapText,
-     "Wraps lines to the console's 240-pixel screen, each ended by a CR."},
+     "Wraps lines to the console's 240-pixel screen, each ended by a CR.", false},
 };
 
 constexpr const char* kFilterHelp =
@@ -52,7 +71,8 @@ int RunFilterCommand(const char* verb, int argc, char** args) {
   const Filter* filter = FindFilter(verb);
   if (filter == nullptr) return kUsageError;
   const FilterCommand command{std::string("usage: quillark ") + verb + " [FILE]",
-                              std::string(filter->summary) + "\n" + kFilterHelp, ByteInput::TextMode,
+                              std::string(filter->summary) + "\n" + kFilterHelp,
+                              filter->binary ? ByteInput::Binary : ByteInput::TextMode,
                               [filter](ByteInput& input) { filter->stage(input, stdout); }};
   return RunFilter(command, argc, args);
 }

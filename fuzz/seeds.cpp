@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "builder/tests/zip_writer.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -114,6 +116,40 @@ std::vector<std::string> DecodeSeeds(const std::string& sample) {
   return seeds;
 }
 
+// Pages and book documents as they come: head matter, scripts, entities,
+// charsets, lists, tables, headings, preformatted text.
+std::vector<std::string> Html5Seeds(const std::string& sample) {
+  return {
+      "<!DOCTYPE html><html><head><meta charset=utf-8><title>T</title><style>b{}</style>"
+      "<script>if(a<b)x('</p>')</script></head><body>" + SampleAsHtml(sample) + "</body></html>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><h1>Chapter \xE9</h1><p>a<br/>b</p>",
+      "\xEF\xBB\xBF<ul><li>one<li>two</ul><table><tr><td>a<td>b</table><pre>\n x\ty</pre>",
+      "\xFF\xFEh\0i\0<\0p\0>\0\x3D\xD8\x00\xDE"s,
+      "&mdash;&ldquo;&hellip;&#8212;&#x2014;&nGt;&notit;&copy2024&CounterClockwiseContourIntegral;",
+      "<img alt='a &amp; b' src=x><!-- c --><![CDATA[d]]><template>e</template><noscript>f</noscript>",
+      "<meta http-equiv=Content-Type content='text/html; charset=windows-1252'>\x93q\x94",
+      "<h1>" + Repeat("<h2>x", 50) + Repeat("<li>", 50) + Repeat("<pre>", 50) + Repeat("</pre>", 60),
+  };
+}
+
+std::vector<std::string> EpubSeeds() {
+  std::vector<ZipFile> files = EpubFiles(
+      "T &amp; U", "A", {"<h1>One</h1><p>\xE2\x80\x9Cq\xE2\x80\x9D</p>", "<h2>Two</h2><p>b</p>"});
+  std::vector<std::string> seeds = {std::string(1, '\0') + MakeZip(files)};
+  for (ZipFile& f : files) f.dataDescriptor = true;
+  seeds.push_back(std::string(1, '\0') + MakeZip(files));
+  // The same files as the target's second reading takes them.
+  std::string pieces;
+  for (const ZipFile& f : files) {
+    if (f.name == "META-INF/container.xml" || f.name == "OEBPS/content.opf" ||
+        f.name.find(".xhtml") != std::string::npos)
+      pieces += f.data + '\0';
+  }
+  seeds.push_back("\x01" + pieces);
+  seeds.push_back("\x03" + pieces);
+  return seeds;
+}
+
 std::vector<std::string> WithFlag(char flags, const std::vector<std::string>& sources) {
   std::vector<std::string> seeds;
   for (const std::string& source : sources) seeds.push_back(flags + source);
@@ -132,6 +168,11 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
   if (target == "unwrap_text") Append(seeds, UnwrapSeeds());
   if (target == "html_to_text") Append(seeds, HtmlSeeds(sample));
   if (target == "decode_text") Append(seeds, DecodeSeeds(sample));
+  if (target == "html5_to_text") {
+    Append(seeds, HtmlSeeds(sample));
+    Append(seeds, Html5Seeds(sample));
+  }
+  if (target == "epub_container") Append(seeds, EpubSeeds());
   if (target == "build_rom") {
     std::vector<std::string> text = seeds;
     Append(text, WrapSeeds());
@@ -159,7 +200,10 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
 }
 
 std::vector<std::string> HtmlTokens() {
-  return {"<br>", "<p>", "</p>", "<BR", "<b>", "</strong>", "<em>", "<u>", "&amp;", "&nbsp;",
+  return {"<br>", "<p>", "</p>", "<h1>", "</h2>", "<li>", "<pre>", "<script>", "</script>",
+          "<style>", "<img alt=", "<meta charset=", "<?xml", "<![CDATA[", "]]>", "&#x",
+          "<itemref idref=", "<item id=", "href=", "<rootfile full-path=", "linear=\"no\"",
+          "<dc:title>", "<dc:creator>", "PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "<BR", "<b>", "</strong>", "<em>", "<u>", "&amp;", "&nbsp;",
           "&#", "&lt;", "&gt;", "&quot;", "&yuml;", "&eacute;", "\"", "'", "<!--", "-->",
           "\r\n", "\r\n\r\n", ">", ";"};
 }

@@ -7,9 +7,10 @@
 #include <vector>
 
 // The seeds for one target: "decode_text" (whose first byte picks the
-// encoding), "html_to_text", "unwrap_text", "wrap_text", "build_rom"
-// (whose first byte is the build flags) or "preview_book" (whole book
-// files: the reader image, a text, a NUL). `sample` is the sample
+// encoding), "html_to_text", "html5_to_text", "epub_container",
+// "unwrap_text", "wrap_text", "build_rom" (whose first byte is the build
+// flags) or "preview_book" (whole book files: the reader image, a text, a
+// NUL). `sample` is the sample
 // book's bytes.
 std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& sample);
 

@@ -30,12 +30,14 @@ mkdir -p "$run/tmp"
 # target's private directory in the run's folder.
 export TMPDIR=$PWD/$run/tmp
 
-targets=(decode_text html_to_text unwrap_text wrap_text build_rom preview_book)
+targets=(decode_text html_to_text html5_to_text epub_container unwrap_text wrap_text build_rom
+         preview_book)
 pids=()
 for target in "${targets[@]}"; do
   max_len=8192
   case $target in build_rom|decode_text) max_len=100000 ;; esac  # past the 64 KiB reading block
   [ "$target" = preview_book ] && max_len=24576  # the 8 KiB reader image and a text
+  [ "$target" = epub_container ] && max_len=20000
   mkdir -p "$run/corpus/$target" "$run/crashes/$target"
   "$build/fuzz/fuzz_$target" -seed="$seed" -max_total_time="$seconds" -max_len="$max_len" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -dict="$run/seeds/html.dict" \

@@ -2,18 +2,19 @@
 # Installs the Debian packages that building and testing need, only those
 # that are missing. Usage: scripts/setup.sh [build|test]
 set -euo pipefail
-# The main job: the host build and the reader's ARM cross build (its
-# assembler, linker, objcopy and nm; the reader is freestanding and links no
-# C library, so newlib is not needed); stb's PNG writer for `quillark preview`.
-build_pkgs=(cmake make g++ gcc-arm-none-eabi binutils-arm-none-eabi libstb-dev)
+# The main job: the host build (zlib for EPUB books) and the reader's ARM
+# cross build (its assembler, linker, objcopy and nm; the reader is
+# freestanding and links no C library, so newlib is not needed); stb's PNG
+# writer for `quillark preview`.
+build_pkgs=(cmake make g++ zlib1g-dev gcc-arm-none-eabi binutils-arm-none-eabi libstb-dev)
 # The tests: GoogleTest; the Unicode data and Python for the generated
-# tables' checks; the emulator core for the reader's tests; MinGW-w64, Wine
-# with its own fonts and Xvfb for the Windows programs (imagemagick takes
-# their screenshots);
+# tables' checks; the emulator core for the reader's tests; MinGW-w64 with
+# its zlib, Wine with its own fonts and Xvfb for the Windows programs
+# (imagemagick takes their screenshots);
 # clang and its runtime for the libFuzzer targets; emscripten, Chromium and
 # Selenium for the web page and its browser test.
 test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
-           g++-mingw-w64-x86-64 wine64 fonts-wine xvfb imagemagick
+           g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 fonts-wine xvfb imagemagick
            clang libclang-rt-14-dev
            emscripten chromium chromium-driver python3-selenium)
 want=("${build_pkgs[@]}")

@@ -1,0 +1,207 @@
+#include "builder/epub/epub_book.h"
+
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "builder/epub/xml_scan.h"
+#include "builder/epub/zip_archive.h"
+#include "builder/html5_to_text.h"
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+
+std::string PercentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int high, low;
+    if (text[i] == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
+        (low = HexValue(text[i + 2])) >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct ManifestItem {
+  std::string path;       // in the container
+  std::string mediaType;
+};
+
+// What the package document says.
+struct Package {
+  std::string title;      // raw XML text
+  std::vector<std::string> authors;
+  std::unordered_map<std::string, ManifestItem> manifest;
+  std::vector<std::string> spine;  // idrefs in reading order
+};
+
+bool IsAuthor(const XmlTag& tag) {
+  const std::string& role = tag.Attribute("role");
+  return role.empty() || role == "aut";
+}
+
+Package ReadPackage(const std::string& path, std::string_view xml) {
+  Package package;
+  std::vector<std::string> nonLinear;
+  bool inMetadata = false;
+  ScanXml(xml, [&](const XmlTag& tag) {
+    if (tag.name == "metadata") inMetadata = !tag.isEnd && !tag.isEmpty;
+    if (tag.isEnd) return;
+    if (inMetadata && tag.name == "title" && package.title.empty()) {
+      package.title = std::string(tag.textAfter);
+    } else if (inMetadata && tag.name == "creator" && IsAuthor(tag) && !tag.textAfter.empty()) {
+      package.authors.emplace_back(tag.textAfter);
+    } else if (tag.name == "item") {
+      const std::string& id = tag.Attribute("id");
+      if (!id.empty() && package.manifest.count(id) == 0) {
+        package.manifest[id] = {ResolveHref(path, tag.Attribute("href")), tag.Attribute("media-type")};
+      }
+    } else if (tag.name == "itemref") {
+      (tag.Attribute("linear") == "no" ? nonLinear : package.spine).push_back(tag.Attribute("idref"));
+    }
+  });
+  package.spine.insert(package.spine.end(), nonLinear.begin(), nonLinear.end());
+  return package;
+}
+
+// The content documents META-INF/encryption.xml names (font obfuscation
+// among them, which does not hide text).
+std::set<std::string> EncryptedPaths(const ZipArchive& zip) {
+  std::set<std::string> paths;
+  const ZipEntry* entry = zip.Find("META-INF/encryption.xml");
+  std::string xml, error;
+  if (entry == nullptr || !zip.Read(*entry, xml, error)) return paths;
+  ScanXml(xml, [&](const XmlTag& tag) {
+    if (tag.name == "CipherReference" && !tag.isEnd) {
+      paths.insert(ResolveHref("", tag.Attribute("URI")));
+    }
+  });
+  return paths;
+}
+
+bool IsHtml(const std::string& mediaType) {
+  return mediaType == "application/xhtml+xml" || mediaType == "text/html" ||
+         mediaType == "application/x-dtbook+xml" || mediaType.empty();
+}
+
+void Convert(Html5Converter& converter, const std::string& document) {
+  converter.BeginDocument();
+  converter.Write(reinterpret_cast<const unsigned char*>(document.data()), document.size());
+  converter.EndDocument();
+}
+
+int Fail(std::string& reason, std::string why) {
+  reason = std::move(why);
+  return 1;
+}
+
+}  // namespace
+
+std::string ResolveHref(const std::string& base, const std::string& href) {
+  std::string target = href.substr(0, href.find('#'));
+  std::size_t colon = target.find(':'), slash = target.find('/');
+  if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) return "";
+  target = PercentDecoded(target);
+  std::string joined;
+  if (!target.empty() && target[0] == '/') {
+    joined = target.substr(1);
+  } else {
+    std::size_t folderEnd = base.rfind('/');
+    joined = (folderEnd == std::string::npos ? "" : base.substr(0, folderEnd + 1)) + target;
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= joined.size()) {
+    std::size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    std::string part = joined.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return "";
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+  return path;
+}
+
+int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text) {
+  if (book == nullptr || output == nullptr) return -1;
+  ZipArchive zip;
+  std::string error;
+  if (!zip.Open(book, error)) return Fail(reason, error);
+
+  const ZipEntry* container = zip.Find("META-INF/container.xml");
+  if (container == nullptr) return Fail(reason, "not an EPUB: it has no META-INF/container.xml");
+  std::string xml;
+  if (!zip.Read(*container, xml, error)) return Fail(reason, error);
+  std::string packagePath;
+  ScanXml(xml, [&](const XmlTag& tag) {
+    if (tag.name == "rootfile" && !tag.isEnd && packagePath.empty()) {
+      const std::string& type = tag.Attribute("media-type");
+      if (type.empty() || type == "application/oebps-package+xml") {
+        packagePath = ResolveHref("", tag.Attribute("full-path"));
+      }
+    }
+  });
+  if (packagePath.empty()) {
+    return Fail(reason, "META-INF/container.xml names no package document");
+  }
+  const ZipEntry* packageEntry = zip.Find(packagePath);
+  if (packageEntry == nullptr) {
+    return Fail(reason, "the package document " + packagePath + " is missing");
+  }
+  if (!zip.Read(*packageEntry, xml, error)) return Fail(reason, error);
+  Package package = ReadPackage(packagePath, xml);
+  xml = std::string();
+
+  // Every spine document is checked before any text is written.
+  std::set<std::string> encrypted = EncryptedPaths(zip);
+  std::vector<const ZipEntry*> documents;
+  for (const std::string& idref : package.spine) {
+    auto item = package.manifest.find(idref);
+    if (item == package.manifest.end() || item->second.path.empty()) {
+      return Fail(reason, "the spine item \"" + idref + "\" is not in the manifest of " + packagePath);
+    }
+    if (!IsHtml(item->second.mediaType)) continue;  // an image or SVG page: no text
+    const ZipEntry* entry = zip.Find(item->second.path);
+    if (entry == nullptr) {
+      return Fail(reason, "the spine document " + item->second.path + " is missing");
+    }
+    if (entry->encrypted || encrypted.count(entry->name) != 0) {
+      return Fail(reason, "the content document " + entry->name + " is encrypted (DRM)");
+    }
+    documents.push_back(entry);
+  }
+  if (documents.empty()) return Fail(reason, "the spine of " + packagePath + " has no text documents");
+
+  Html5Converter converter(output);
+  std::string front;
+  if (!package.title.empty()) front += "<p>" + package.title + "</p>";
+  for (std::size_t i = 0; i < package.authors.size(); ++i) {
+    front += (i == 0 ? "<p>" : ", ") + package.authors[i];
+  }
+  if (!package.authors.empty()) front += "</p>";
+  if (!front.empty()) Convert(converter, front);
+
+  std::string document;
+  for (const ZipEntry* entry : documents) {
+    if (!zip.Read(*entry, document, error)) return Fail(reason, error);
+    Convert(converter, document);
+  }
+  converter.Finish();
+  if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph()};
+  return 0;
+}

@@ -1,0 +1,28 @@
+// An EPUB (2 or 3) book as plain text: its title and author from the
+// package metadata, then each document of the spine through the HTML5
+// converter, in reading order (the linear items, then those marked
+// linear="no").
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct EpubText {
+  int chapters = 0;                   // chapter lines written
+  long charactersWithoutGlyph = 0;    // written as '?'
+};
+
+// Writes the text of the EPUB `book` (a seekable stream) to `output`.
+// Returns 0; -1 without reading or writing when a stream is missing; 1 when
+// the book is not a readable EPUB, with `reason` saying what is wrong (the
+// container cannot be read, no META-INF/container.xml, a spine item missing,
+// an encrypted content document, ...). Output may have been written before
+// a failure; the caller discards it. Memory stays within a few times the
+// largest document of the book.
+int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text = nullptr);
+
+// Where `href` (relative to the folder of `base`, a path in the container)
+// points in the container: the fragment dropped, %XX decoded, "." and ".."
+// resolved. Empty for an href with a scheme ("http:") or one that climbs
+// above the container's root.
+std::string ResolveHref(const std::string& base, const std::string& href);

@@ -1,0 +1,211 @@
+#include "builder/epub/zip_archive.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "builder/epub/inflate_raw.h"
+
+namespace {
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kDirectorySignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kDirectoryHeaderSize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+
+std::uint32_t Le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool Seek(std::FILE* file, std::uint64_t offset) {
+#if defined(_WIN32)
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+bool FileSize(std::FILE* file, std::uint64_t& size) {
+#if defined(_WIN32)
+  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+  long long end = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  off_t end = ftello(file);
+#endif
+  if (end < 0) return false;
+  size = static_cast<std::uint64_t>(end);
+  return true;
+}
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc) {
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  crc = ~crc;
+  for (std::size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+bool ZipArchive::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const {
+  if (offset > fileSize_ || count > fileSize_ - offset) return false;
+  return Seek(file_, offset) && std::fread(bytes, 1, count, file_) == count;
+}
+
+bool ZipArchive::Open(std::FILE* file, std::string& error) {
+  file_ = file;
+  entries_.clear();
+  if (!FileSize(file, fileSize_)) {
+    error = "the file cannot be searched (it is not a regular file)";
+    return false;
+  }
+  // A file that starts as ZIP archives do but has no directory at its end
+  // was cut short.
+  unsigned char start[4] = {};
+  bool startsLikeZip = ReadAt(0, start, 4) && Le32(start) == kLocalSignature;
+  if (fileSize_ < kEndSize) {
+    error = startsLikeZip ? "truncated: the ZIP directory at its end is missing"
+                          : "not a ZIP file (too short)";
+    return false;
+  }
+  // The end record lies in the last 22 bytes plus a comment of up to 64 KiB.
+  std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize_, kEndSize + 0xFFFF));
+  std::vector<unsigned char> tail(tailSize);
+  if (!ReadAt(fileSize_ - tailSize, tail.data(), tailSize)) {
+    error = "the file cannot be read";
+    return false;
+  }
+  const unsigned char* end = nullptr;
+  for (std::size_t at = tailSize - kEndSize + 1; at-- > 0;) {
+    if (Le32(&tail[at]) == kEndSignature) {
+      end = &tail[at];
+      break;
+    }
+  }
+  if (end == nullptr) {
+    error = startsLikeZip ? "truncated: the ZIP directory at its end is missing"
+                          : "not a ZIP file (no ZIP directory at its end)";
+    return false;
+  }
+  std::uint32_t count = Le16(end + 10);
+  std::uint32_t directorySize = Le32(end + 12);
+  std::uint32_t directoryOffset = Le32(end + 16);
+  if (Le16(end + 4) != 0 || Le16(end + 6) != 0 || Le16(end + 8) != count) {
+    error = "a ZIP archive split over several files";
+    return false;
+  }
+  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+    error = "a ZIP64 archive, which this reader does not read";
+    return false;
+  }
+  std::vector<unsigned char> directory(directorySize);
+  if (static_cast<std::uint64_t>(directoryOffset) + directorySize > fileSize_ ||
+      !ReadAt(directoryOffset, directory.data(), directorySize)) {
+    error = "truncated: the ZIP directory lies beyond the end of the file";
+    return false;
+  }
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const unsigned char* h = directory.data() + at;
+    if (directorySize - at < kDirectoryHeaderSize || Le32(h) != kDirectorySignature) {
+      error = "damaged: the ZIP directory has fewer entries than it says";
+      return false;
+    }
+    std::size_t nameLength = Le16(h + 28), extraLength = Le16(h + 30), commentLength = Le16(h + 32);
+    if (directorySize - at - kDirectoryHeaderSize < nameLength + extraLength + commentLength) {
+      error = "damaged: a ZIP directory entry runs past the directory";
+      return false;
+    }
+    ZipEntry entry;
+    entry.name.assign(reinterpret_cast<const char*>(h + kDirectoryHeaderSize), nameLength);
+    entry.encrypted = (Le16(h + 8) & 1) != 0;
+    entry.method = static_cast<int>(Le16(h + 10));
+    entry.crc32 = Le32(h + 16);
+    entry.compressedSize = Le32(h + 20);
+    entry.uncompressedSize = Le32(h + 24);
+    std::uint64_t localOffset = Le32(h + 42);
+    unsigned char local[kLocalHeaderSize];
+    if (!ReadAt(localOffset, local, sizeof local) || Le32(local) != kLocalSignature) {
+      error = "truncated or damaged: the data of " + entry.name + " is missing";
+      return false;
+    }
+    // The local header's own name and extra lengths; its sizes may be zero
+    // when a data descriptor follows the data, so the directory's count.
+    entry.dataOffset = localOffset + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
+    if (entry.dataOffset > fileSize_ || entry.compressedSize > fileSize_ - entry.dataOffset) {
+      error = "truncated: the data of " + entry.name + " runs past the end of the file";
+      return false;
+    }
+    entries_.push_back(std::move(entry));
+    at += kDirectoryHeaderSize + nameLength + extraLength + commentLength;
+  }
+  return true;
+}
+
+const ZipEntry* ZipArchive::Find(std::string_view name) const {
+  for (const ZipEntry& entry : entries_) {
+    if (entry.name == name) return &entry;
+  }
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (const ZipEntry& entry : entries_) {
+    if (entry.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), entry.name.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return &entry;
+  }
+  return nullptr;
+}
+
+bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& error) const {
+  out.clear();
+  if (entry.encrypted) {
+    error = entry.name + " is encrypted";
+    return false;
+  }
+  if (entry.method != 0 && entry.method != 8) {
+    error = entry.name + " uses ZIP compression method " + std::to_string(entry.method) +
+            " (only stored and deflated are read)";
+    return false;
+  }
+  if (entry.uncompressedSize > kLargestEntry || entry.compressedSize > kLargestEntry) {
+    error = entry.name + " is too large (" + std::to_string(entry.uncompressedSize) + " bytes)";
+    return false;
+  }
+  std::string data(static_cast<std::size_t>(entry.compressedSize), '\0');
+  if (!data.empty() && !ReadAt(entry.dataOffset, &data[0], data.size())) {
+    error = "the data of " + entry.name + " cannot be read";
+    return false;
+  }
+  if (entry.method == 0) {
+    if (entry.compressedSize != entry.uncompressedSize) {
+      error = "damaged: " + entry.name + " is stored with two different sizes";
+      return false;
+    }
+    out.swap(data);
+  } else if (!InflateRaw(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                         static_cast<std::size_t>(entry.uncompressedSize), out)) {
+    error = "damaged: " + entry.name + " does not inflate to its size";
+    return false;
+  }
+  if (Crc32(out.data(), out.size()) != entry.crc32) {
+    out.clear();
+    error = "damaged: " + entry.name + " fails its CRC check";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,52 @@
+// Reads a ZIP archive from a seekable stream: the central directory at
+// open, one entry's data at a time on request, so memory stays bounded by
+// the largest entry rather than the archive.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ZipEntry {
+  std::string name;
+  int method = 0;                  // 0 stored, 8 deflated (others are refused on reading)
+  bool encrypted = false;
+  std::uint32_t crc32 = 0;
+  std::uint64_t dataOffset = 0;    // where the entry's (compressed) bytes start
+  std::uint64_t compressedSize = 0;
+  std::uint64_t uncompressedSize = 0;
+};
+
+class ZipArchive {
+ public:
+  // Entries larger than this are refused when read: no book document is
+  // anywhere near it, and it keeps a forged size from taking the memory.
+  static constexpr std::uint64_t kLargestEntry = 64u << 20;
+
+  // Reads the central directory and every local header of `file`. On
+  // failure returns false and says in `error` what is wrong.
+  bool Open(std::FILE* file, std::string& error);
+
+  // In the order of the central directory.
+  const std::vector<ZipEntry>& entries() const { return entries_; }
+
+  // The entry named `name`; failing that, the one whose name differs only
+  // in the case of A..Z; or null.
+  const ZipEntry* Find(std::string_view name) const;
+
+  // Reads, inflates and checks one entry into `out`; on failure returns
+  // false and says in `error` what is wrong.
+  bool Read(const ZipEntry& entry, std::string& out, std::string& error) const;
+
+ private:
+  bool ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const;
+
+  std::FILE* file_ = nullptr;
+  std::uint64_t fileSize_ = 0;
+  std::vector<ZipEntry> entries_;
+};
+
+// The CRC-32 of ZIP (and of zlib, PNG ...), continued from `crc`.
+std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc = 0);

@@ -1,0 +1,51 @@
+// The reading-quality HTML converter (`--html5`): turns a web page or an
+// XHTML book document into the console's plain text, in one pass.
+//
+// Left out: <head> matter (title, style sheets, scripts), <template>,
+// <noscript>, comments, the doctype, processing instructions. Block elements
+// separate paragraphs by one blank line; <br> ends a line; white space
+// collapses as a browser collapses it, except inside <pre>. <h1>-<h3> become
+// chapter lines ('~' and the heading's text); list items start with a
+// bullet; an image shows its alt text in brackets. Named (all of HTML5's),
+// decimal and hex character references are decoded; the charset comes from
+// a byte order mark, <meta charset> or the XML declaration, else UTF-8
+// (with windows-1252 for bytes that are not UTF-8). Nothing is rejected.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+#include "builder/byte_input.h"
+
+class Html5Converter {
+ public:
+  explicit Html5Converter(std::FILE* output);
+  ~Html5Converter();
+  Html5Converter(const Html5Converter&) = delete;
+  Html5Converter& operator=(const Html5Converter&) = delete;
+
+  // Starts the next document of a book: its charset is found afresh and it
+  // starts a new paragraph.
+  void BeginDocument();
+  // The next bytes of the current document.
+  void Write(const unsigned char* bytes, std::size_t count);
+  // Ends the current document: a tag or reference left open is dropped.
+  void EndDocument();
+  // Ends the text (a final LF) and writes out what is buffered.
+  void Finish();
+
+  // Chapter lines written so far.
+  int chapters() const;
+  // Characters written as '?' for want of a glyph or a stand-in.
+  long charactersWithoutGlyph() const;
+
+ private:
+  struct Parser;
+  std::unique_ptr<Parser> parser_;
+};
+
+// The stage: converts `input` to text on `output`.
+// Returns 0, or -1 without reading or writing when a stream is missing.
+int Html5ToText(ByteInput& input, std::FILE* output);
+int Html5ToText(std::FILE* input, std::FILE* output);

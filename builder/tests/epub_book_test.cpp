@@ -1,0 +1,202 @@
+#include "builder/epub/epub_book.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/charset/console_charset.h"
+#include "builder/epub/zip_archive.h"
+#include "builder/tests/stage_runner.h"
+#include "builder/tests/zip_writer.h"
+
+namespace {
+
+std::string Console(const std::u32string& text) {
+  std::string bytes;
+  for (char32_t c : text) {
+    ConsoleBytes out = ToConsoleBytes(c);
+    bytes.append(reinterpret_cast<const char*>(out.bytes), out.length);
+  }
+  return bytes;
+}
+
+struct Converted {
+  int status;
+  std::string text, reason;
+};
+
+Converted ConvertEpub(const std::string& epub) {
+  std::FILE* in = StreamOf(epub);
+  std::FILE* out = std::tmpfile();
+  Converted result;
+  result.status = EpubToText(in, out, result.reason);
+  result.text = ContentOf(out);
+  std::fclose(in);
+  std::fclose(out);
+  return result;
+}
+
+TEST(ZipArchiveTest, ReadsStoredDeflatedAndDescribedEntries) {
+  const std::string big(100000, 'x');
+  const std::string zip = MakeZip({{"a.txt", "stored", false},
+                                   {"dir/b.txt", big, true},
+                                   {"c.txt", "described after its data", true, true},
+                                   {"empty", "", true}});
+  std::FILE* file = StreamOf(zip);
+  ZipArchive archive;
+  std::string error, data;
+  ASSERT_TRUE(archive.Open(file, error)) << error;
+  ASSERT_EQ(archive.entries().size(), 4u);
+  const char* const expected[] = {"stored", nullptr, "described after its data", ""};
+  for (int i = 0; i < 4; ++i) {
+    const ZipEntry& entry = archive.entries()[i];
+    ASSERT_TRUE(archive.Read(entry, data, error)) << entry.name << ": " << error;
+    EXPECT_EQ(data, expected[i] != nullptr ? std::string(expected[i]) : big) << entry.name;
+    EXPECT_EQ(entry.uncompressedSize, data.size());
+  }
+  // The listed data offset is where the entry's own bytes lie (what a
+  // front end that inflates ahead reads).
+  const ZipEntry& stored = archive.entries()[0];
+  EXPECT_EQ(zip.substr(stored.dataOffset, stored.compressedSize), "stored");
+  EXPECT_EQ(archive.entries()[1].method, 8);
+  EXPECT_EQ(archive.Find("DIR/B.TXT"), &archive.entries()[1]);
+  EXPECT_EQ(archive.Find("missing"), nullptr);
+  std::fclose(file);
+}
+
+TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
+  std::string zip = MakeZip({{"a.txt", "some text here", false}, {"b.txt", std::string(5000, 'y')}});
+  std::string badCrc = zip;
+  badCrc[badCrc.find("some")] = 'S';
+  std::string badMethod = zip;
+  badMethod[8] = 12;                                   // local header: no effect
+  badMethod[zip.rfind("PK\x01\x02") + 10] = 12;        // directory of b.txt
+  std::string encrypted = zip;
+  encrypted[zip.find("PK\x01\x02") + 8] = 1;
+  struct Case {
+    std::string bytes, open, read;  // the open error, or the error reading an entry
+  };
+  const std::vector<Case> cases = {
+      {"", "too short", ""},
+      {"just some text, not an archive at all", "not a ZIP file", ""},
+      {zip.substr(0, zip.size() / 2), "truncated", ""},
+      {zip.substr(0, zip.size() - 30), "truncated", ""},
+      {"PK\x03\x04", "truncated", ""},
+      {badCrc, "", "a.txt fails its CRC check"},
+      {badMethod, "", "b.txt uses ZIP compression method 12"},
+      {encrypted, "", "a.txt is encrypted"},
+  };
+  for (const Case& c : cases) {
+    std::FILE* file = StreamOf(c.bytes);
+    ZipArchive archive;
+    std::string error, data;
+    bool opened = archive.Open(file, error);
+    if (!c.open.empty()) {
+      EXPECT_FALSE(opened);
+      EXPECT_NE(error.find(c.open), std::string::npos) << error;
+    } else {
+      ASSERT_TRUE(opened) << error;
+      bool all = true;
+      for (const ZipEntry& entry : archive.entries()) all = archive.Read(entry, data, error) && all;
+      EXPECT_FALSE(all);
+      EXPECT_NE(error.find(c.read), std::string::npos) << error;
+    }
+    std::fclose(file);
+  }
+}
+
+TEST(EpubBookTest, HrefsResolveAgainstThePackageFolder) {
+  struct Case {
+    std::string base, href, path;
+  };
+  const std::vector<Case> cases = {
+      {"OEBPS/content.opf", "Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"},
+      {"OEBPS/content.opf", "Text/ch%201.xhtml#start", "OEBPS/Text/ch 1.xhtml"},
+      {"OEBPS/content.opf", "../Text/./a.xhtml", "Text/a.xhtml"},
+      {"content.opf", "a%2Fb%zz.html", "a/b%zz.html"},
+      {"a/b/content.opf", "/root.html", "root.html"},
+      {"content.opf", "../../escape.html", ""},
+      {"content.opf", "http://example.com/x.html", ""},
+      {"content.opf", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveHref(c.base, c.href), c.path) << c.href;
+}
+
+TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
+  std::vector<ZipFile> files = EpubFiles(
+      "Pride &amp; Prejudice", "Jane Austen",
+      {"<h1>Chapter 1</h1><p>It is a truth&#8230; <em>universally</em>\n acknowledged,</p>",
+       "<h2 class=\"chapter\">Chapter&nbsp;2</h2><p>\xE2\x80\x9CMy dear Mr. Bennet,\xE2\x80\x9D</p>"});
+  // A third document, out of the reading order, and a font the book's
+  // writer obfuscated (which hides no text).
+  files.push_back({"OEBPS/notes.xhtml", "<html><body><p>Notes</p></body></html>"});
+  files.push_back({"META-INF/encryption.xml",
+                   "<encryption><EncryptedData><EncryptionMethod Algorithm=\"http://www.idpf.org/2008/embedding\"/>"
+                   "<CipherData><CipherReference URI=\"OEBPS/Fonts/font.otf\"/></CipherData>"
+                   "</EncryptedData></encryption>"});
+  for (ZipFile& f : files) {
+    if (f.name != "OEBPS/content.opf") continue;
+    f.data.replace(f.data.find("<spine>\n"), 8,
+                   "<spine>\n<itemref idref=\"notes\" linear=\"no\"/>\n");
+    f.data.replace(f.data.find("</manifest>"), 0,
+                   "<item id=\"notes\" href=\"notes.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                   "<item id=\"cover\" href=\"cover.svg\" media-type=\"image/svg+xml\"/>\n");
+    f.data.replace(f.data.find("</spine>"), 0, "<itemref idref=\"cover\"/>\n");
+  }
+  Converted result = ConvertEpub(MakeZip(files));
+  ASSERT_EQ(result.status, 0) << result.reason;
+  EXPECT_EQ(result.text,
+            Console(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
+                    U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
+                    U"\n\nNotes\n"));
+}
+
+TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
+  const std::vector<ZipFile> good = EpubFiles("T", "A", {"<p>one</p>", "<p>two</p>"});
+  auto without = [&](const std::string& name) {
+    std::vector<ZipFile> files;
+    for (const ZipFile& f : good) {
+      if (f.name != name) files.push_back(f);
+    }
+    return MakeZip(files);
+  };
+  auto edited = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::vector<ZipFile> files = good;
+    for (ZipFile& f : files) {
+      if (f.name == name) f.data.replace(f.data.find(from), from.size(), to);
+    }
+    return MakeZip(files);
+  };
+  std::vector<ZipFile> drm = good;
+  drm.push_back({"META-INF/encryption.xml",
+                 "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+                 "<enc:EncryptedData xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:CipherData>"
+                 "<enc:CipherReference URI=\"OEBPS/Text/chapter%202.xhtml\"/></enc:CipherData>"
+                 "</enc:EncryptedData></encryption>"});
+  const std::string zip = MakeZip(good);
+  struct Case {
+    std::string bytes, reason;
+  };
+  const std::vector<Case> cases = {
+      {"PK\x03\x04 but nothing more", "truncated"},
+      {"<html>a page, not a book</html>", "not a ZIP file"},
+      {zip.substr(0, zip.size() - 100), "truncated"},
+      {without("META-INF/container.xml"), "no META-INF/container.xml"},
+      {edited("META-INF/container.xml", "full-path", "fullpath"), "names no package document"},
+      {without("OEBPS/content.opf"), "package document OEBPS/content.opf is missing"},
+      {edited("OEBPS/content.opf", "idref=\"c2\"", "idref=\"c9\""), "\"c9\" is not in the manifest"},
+      {without("OEBPS/Text/chapter 2.xhtml"), "OEBPS/Text/chapter 2.xhtml is missing"},
+      {MakeZip(drm), "OEBPS/Text/chapter 2.xhtml is encrypted"},
+      {edited("OEBPS/content.opf", "<itemref idref=\"c1\"/>\n<itemref idref=\"c2\"/>\n", ""),
+       "has no text documents"},
+  };
+  for (const Case& c : cases) {
+    Converted result = ConvertEpub(c.bytes);
+    EXPECT_EQ(result.status, 1) << c.reason;
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    EXPECT_EQ(result.text, "") << c.reason;
+  }
+}
+
+}  // namespace

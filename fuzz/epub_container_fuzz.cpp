@@ -1,0 +1,74 @@
+// Fuzz target: the EPUB reader. The first byte chooses how the rest is
+// read: as the bytes of a book file (the ZIP container's reading), or as
+// the files of a well-formed ZIP (container.xml, the package document and
+// two documents, split at NUL bytes; the package parsing and the spine).
+// For every input: no crash; a failure gives a reason and a success none;
+// the text is at most four bytes for each byte of the files it converts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builder/epub/epub_book.h"
+#include "builder/tests/zip_writer.h"
+#include "fuzz/properties.h"
+
+namespace {
+
+std::vector<ZipFile> FilesOf(std::string_view input, bool deflate) {
+  const char* const names[] = {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/a.xhtml",
+                               "OEBPS/b b.xhtml"};
+  std::vector<ZipFile> files = {{"mimetype", "application/epub+zip", false}};
+  for (const char* name : names) {
+    std::size_t end = input.find('\0');
+    std::string_view piece = input.substr(0, end);
+    files.push_back({name, std::string(piece), deflate, deflate});
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+  }
+  return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  bool asFiles = data[0] & 1;
+  std::string book = asFiles ? MakeZip(FilesOf(rest, data[0] & 2)) : std::string(rest);
+  // What the text may come from: the files' bytes, a document once for
+  // each time the spine names it (an itemref takes at least 10 bytes).
+  std::uint64_t files = rest.size();
+  if (!asFiles) {
+    std::FILE* probe = fmemopen(const_cast<char*>(rest.data()), rest.size() + (rest.empty() ? 1 : 0), "rb");
+    ZipArchive zip;
+    std::string error;
+    files = 0;
+    if (probe != nullptr && zip.Open(probe, error)) {
+      for (const ZipEntry& entry : zip.entries()) files += entry.uncompressedSize;
+    }
+    if (probe != nullptr) std::fclose(probe);
+  }
+  std::uint64_t limit = 4 * files * (1 + files / 10) + 16;
+
+  book.reserve(1);
+  std::FILE* in = fmemopen(book.data(), book.size(), "rb");
+  char* written = nullptr;
+  std::size_t writtenSize = 0;
+  std::FILE* out = open_memstream(&written, &writtenSize);
+  if (in == nullptr || out == nullptr) std::abort();
+  std::string reason;
+  int status = EpubToText(in, out, reason);
+  std::fclose(in);
+  std::fclose(out);
+  std::free(written);
+  if (status != 0 && status != 1) ReportFault("EpubToText", "status " + std::to_string(status), size);
+  if ((status == 1) == reason.empty()) {
+    ReportFault("EpubToText", "status " + std::to_string(status) + " with reason \"" + reason + "\"", size);
+  }
+  if (status == 0 && writtenSize > limit) {
+    ReportFault("EpubToText", std::to_string(writtenSize) + " bytes of text", size);
+  }
+  return 0;
+}

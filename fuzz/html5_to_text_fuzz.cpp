@@ -1,0 +1,94 @@
+// Fuzz target: the HTML5 converter. For every input: its output is at most
+// four bytes per input byte; text without markup comes out with its white
+// space collapsed and nothing else changed. The input also drives a
+// document of tags, comments, scripts and text whose markup holds the byte
+// 'Z' and whose text never does: no 'Z' may reach the output.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "builder/html5_to_text.h"
+#include "fuzz/properties.h"
+#include "fuzz/stage_io.h"
+
+namespace {
+
+std::string Convert(std::string_view html) {
+  return RunStageInMemory([](ByteInput& in, std::FILE* out) { return Html5ToText(in, out); }, html);
+}
+
+// Printable ASCII and blanks, without '<' and '&': text a browser shows as
+// it is, white space collapsed.
+bool IsPlainText(std::string_view input) {
+  for (unsigned char c : input) {
+    if (c == '<' || c == '&' || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7E)
+      return false;
+  }
+  return true;
+}
+
+std::string Collapsed(std::string_view input) {
+  std::string text;
+  bool space = false;
+  for (char c : input) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      space = !text.empty();
+      continue;
+    }
+    if (space) text += ' ';
+    space = false;
+    text += c;
+  }
+  return text.empty() ? text : text + "\n";
+}
+
+// Pieces of markup, each holding 'Z' only where no text can come from.
+const char* const kMarkup[] = {
+    "<p class=\"Z\">", "</p>", "<div id='Z>Z'>", "</div ZZ>", "<br Z/>", "<h1 title=Z>", "</h1>",
+    "<h2>", "</h2>", "<li data-z=\"Z\">", "<pre Z>", "</pre>", "<td Z>", "<img src=Z.png>",
+    "<img alt=\"a&amp;b\" src=\"Z\">", "<!-- Z -->", "<!--Z", "-->", "<!DOCTYPE Z>", "<?Z?>",
+    "<script>Z</p>Z</script>", "<style>p{Z}</style>", "<script src=Z/>", "<title>Z</title>",
+    "<template><p>Z</p></template>", "<noscript>Z</noscript>", "<ZZZ>", "</ZZZ>", "<a href=\"Z",
+    "\">", "<b\tZ=Z\n>", "<meta charset=\"Zz\">", "&amp;", "&lt;", "&eacute;", "&#x41;", "&#66;",
+    "&nbsp;", "&mdash;", "&", "<", "<![CDATA[x]]>", "</", "<!Z>",
+};
+constexpr std::size_t kMarkupCount = sizeof kMarkup / sizeof kMarkup[0];
+
+// Bytes from 0x80 pick markup, the others text: ASCII without 'Z', 'z'
+// (the charset label's letter), '<', '&' and '#' (a reference such as
+// "&#90;" would make a 'Z' out of text).
+std::string DocumentOf(std::string_view input) {
+  std::string html;
+  for (unsigned char c : input) {
+    if (c >= 0x80) {
+      html += kMarkup[(c - 0x80) % kMarkupCount];
+    } else if (c >= 0x20 && c < 0x7F && c != 'Z' && c != 'z' && c != '<' && c != '&' &&
+               c != '#') {
+      html += static_cast<char>(c);
+    } else {
+      html += ' ';
+    }
+  }
+  return html;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string output = Convert(input);
+  if (output.size() > 4 * input.size() + 4) {
+    ReportFault("Html5ToText", std::to_string(output.size()) + " bytes out of " +
+                                   std::to_string(input.size()), size);
+  }
+  if (IsPlainText(input) && output != Collapsed(input)) {
+    ReportFault("Html5ToText", "plain text changed: \"" + output + "\"", size);
+  }
+  std::string document = DocumentOf(input);
+  std::string text = Convert(document);
+  if (text.find('Z') != std::string::npos) {
+    ReportFault("Html5ToText", "markup in the text: \"" + text + "\" from \"" + document + "\"", size);
+  }
+  return 0;
+}
