@@ -221,7 +221,7 @@ class ChapterMarker {
 
 }  // namespace
 
-int MarkChapters(ByteInput& input, std::FILE* output) {
+int MarkChapterHeadings(ByteInput& input, std::FILE* output) {
   if (input.file() == nullptr || output == nullptr) return -1;
   ChapterMarker marker(output);
   Line line;

@@ -23,4 +23,4 @@ bool LooksLikeHeading(std::string_view line);
 // that already start with '~' are left as they are. Every other byte passes
 // unchanged. Returns 0, or -1 without reading or writing when a stream is
 // missing.
-int MarkChapters(ByteInput& input, std::FILE* output);
+int MarkChapterHeadings(ByteInput& input, std::FILE* output);

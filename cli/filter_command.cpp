@@ -17,7 +17,7 @@ namespace {
 int RunHtmlToText(ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }
 int RunHtml5ToText(ByteInput& in, std::FILE* out) { return Html5ToText(in, out); }
 int RunUnwrapText(ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }
-int RunMarkChapters(ByteInput& in, std::FILE* out) { return MarkChapters(in, out); }
+int RunMarkChapters(ByteInput& in, std::FILE* out) { return MarkChapterHeadings(in, out); }
 int RunWrapText(ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }
 
 struct Filter {

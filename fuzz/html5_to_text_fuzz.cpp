@@ -44,27 +44,43 @@ std::string Collapsed(std::string_view input) {
 }
 
 // Pieces of markup, each holding 'Z' only where no text can come from.
-const char* const kMarkup[] = {
-    "<p class=\"Z\">", "</p>", "<div id='Z>Z'>", "</div ZZ>", "<br Z/>", "<h1 title=Z>", "</h1>",
-    "<h2>", "</h2>", "<li data-z=\"Z\">", "<pre Z>", "</pre>", "<td Z>", "<img src=Z.png>",
-    "<img alt=\"a&amp;b\" src=\"Z\">", "<!-- Z -->", "<!--Z", "-->", "<!DOCTYPE Z>", "<?Z?>",
-    "<script>Z</p>Z</script>", "<style>p{Z}</style>", "<script src=Z/>", "<title>Z</title>",
-    "<template><p>Z</p></template>", "<noscript>Z</noscript>", "<ZZZ>", "</ZZZ>", "<a href=\"Z",
-    "\">", "<b\tZ=Z\n>", "<meta charset=\"Zz\">", "&amp;", "&lt;", "&eacute;", "&#x41;", "&#66;",
-    "&nbsp;", "&mdash;", "&", "<", "<![CDATA[x]]>", "</", "<!Z>",
+// A piece that leaves markup open (an attribute value, a comment, an end
+// tag) is closed by its closer before the next piece, since the next
+// piece's quotes or '>' would end it in the middle: a browser would then
+// show the rest of that piece as text.
+struct Markup {
+  const char* open;
+  const char* closer;
+};
+const Markup kMarkup[] = {
+    {"<p class=\"Z\">"}, {"</p>"}, {"<div id='Z>Z'>"}, {"</div ZZ>"}, {"<br Z/>"},
+    {"<h1 title=Z>"}, {"</h1>"}, {"<h2>"}, {"</h2>"}, {"<li data-z=\"Z\">"}, {"<pre Z>"},
+    {"</pre>"}, {"<td Z>"}, {"<img src=Z.png>"}, {"<img alt=\"a&amp;b\" src=\"Z\">"},
+    {"<!-- Z -->"}, {"<!--Z", "-->"}, {"<!DOCTYPE Z>"}, {"<?Z?>"}, {"<script>Z</p>Z</script>"},
+    {"<style>p{Z}</style>"}, {"<script src=Z/>"}, {"<title>Z</title>"},
+    {"<template><p>Z</p></template>"}, {"<noscript>Z</noscript>"}, {"<ZZZ>"}, {"</ZZZ>"},
+    {"<a href=\"Z", "\">"}, {"<b\tZ=Z\n>"}, {"<meta charset=\"Zz\">"}, {"&amp;"}, {"&lt;"},
+    {"&eacute;"}, {"&#x41;"}, {"&#66;"}, {"&nbsp;"}, {"&mdash;"}, {"&"}, {"< "},
+    {"<![CDATA[x]]>"}, {"</", ">"}, {"<!Z>"},
 };
 constexpr std::size_t kMarkupCount = sizeof kMarkup / sizeof kMarkup[0];
 
 // Bytes from 0x80 pick markup, the others text: ASCII without 'Z', 'z'
 // (the charset label's letter), '<', '&' and '#' (a reference such as
-// "&#90;" would make a 'Z' out of text).
+// "&#90;" would make a 'Z' out of text), and without quotes while a piece
+// is open (a quote there would open an attribute value that the closer
+// does not end).
 std::string DocumentOf(std::string_view input) {
   std::string html;
+  const char* closer = nullptr;
   for (unsigned char c : input) {
     if (c >= 0x80) {
-      html += kMarkup[(c - 0x80) % kMarkupCount];
+      if (closer != nullptr) html += closer;
+      const Markup& piece = kMarkup[(c - 0x80) % kMarkupCount];
+      html += piece.open;
+      closer = piece.closer;
     } else if (c >= 0x20 && c < 0x7F && c != 'Z' && c != 'z' && c != '<' && c != '&' &&
-               c != '#') {
+               c != '#' && !(closer != nullptr && (c == '"' || c == '\''))) {
       html += static_cast<char>(c);
     } else {
       html += ' ';

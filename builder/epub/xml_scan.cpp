@@ -136,8 +136,7 @@ bool ReadXmlTag(std::string_view xml, std::size_t& at, XmlTag& tag) {
         value = DecodeXmlText(xml.substr(start, at - start));
       }
     } else if (name.empty()) {
-      ++at;  // a stray character
-      continue;
+      continue;  // a prefix alone ("dc:") names no attribute
     }
     tag.attributes.push_back({name, std::move(value)});
   }

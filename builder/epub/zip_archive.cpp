@@ -113,10 +113,14 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
     error = "a ZIP64 archive, which this reader does not read";
     return false;
   }
-  std::vector<unsigned char> directory(directorySize);
-  if (static_cast<std::uint64_t>(directoryOffset) + directorySize > fileSize_ ||
-      !ReadAt(directoryOffset, directory.data(), directorySize)) {
+  // Checked before the directory is allocated: its size is the file's word.
+  if (static_cast<std::uint64_t>(directoryOffset) + directorySize > fileSize_) {
     error = "truncated: the ZIP directory lies beyond the end of the file";
+    return false;
+  }
+  std::vector<unsigned char> directory(directorySize);
+  if (!ReadAt(directoryOffset, directory.data(), directorySize)) {
+    error = "the ZIP directory cannot be read";
     return false;
   }
   std::size_t at = 0;

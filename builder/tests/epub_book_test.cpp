@@ -74,6 +74,8 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
   badMethod[zip.rfind("PK\x01\x02") + 10] = 12;        // directory of b.txt
   std::string encrypted = zip;
   encrypted[zip.find("PK\x01\x02") + 8] = 1;
+  std::string hugeDirectory = zip;  // a directory size near 4 GiB: not allocated
+  hugeDirectory.replace(zip.size() - 10, 4, "\xF0\xFF\xFF\xFF");
   struct Case {
     std::string bytes, open, read;  // the open error, or the error reading an entry
   };
@@ -83,6 +85,7 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
       {zip.substr(0, zip.size() / 2), "truncated", ""},
       {zip.substr(0, zip.size() - 30), "truncated", ""},
       {"PK\x03\x04", "truncated", ""},
+      {hugeDirectory, "the ZIP directory lies beyond the end of the file", ""},
       {badCrc, "", "a.txt fails its CRC check"},
       {badMethod, "", "b.txt uses ZIP compression method 12"},
       {encrypted, "", "a.txt is encrypted"},
@@ -168,6 +171,13 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
     }
     return MakeZip(files);
   };
+  auto replaced = [&](const std::string& name, const std::string& data) {
+    std::vector<ZipFile> files = good;
+    for (ZipFile& f : files) {
+      if (f.name == name) f.data = data;
+    }
+    return MakeZip(files);
+  };
   std::vector<ZipFile> drm = good;
   drm.push_back({"META-INF/encryption.xml",
                  "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
@@ -184,6 +194,7 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
       {zip.substr(0, zip.size() - 100), "truncated"},
       {without("META-INF/container.xml"), "no META-INF/container.xml"},
       {edited("META-INF/container.xml", "full-path", "fullpath"), "names no package document"},
+      {replaced("META-INF/container.xml", "<container><rootfile dc:"), "names no package document"},
       {without("OEBPS/content.opf"), "package document OEBPS/content.opf is missing"},
       {edited("OEBPS/content.opf", "idref=\"c2\"", "idref=\"c9\""), "\"c9\" is not in the manifest"},
       {without("OEBPS/Text/chapter 2.xhtml"), "OEBPS/Text/chapter 2.xhtml is missing"},

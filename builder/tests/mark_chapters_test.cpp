@@ -12,7 +12,7 @@
 namespace {
 
 std::string Mark(const std::string& text) {
-  return RunStage([](ByteInput& in, std::FILE* out) { return MarkChapters(in, out); }, text, true);
+  return RunStage([](ByteInput& in, std::FILE* out) { return MarkChapterHeadings(in, out); }, text, true);
 }
 
 TEST(MarkChaptersTest, HeadingLines) {
@@ -80,7 +80,7 @@ TEST(MarkChaptersTest, TheSampleBookHasItsTwelveChapters) {
 TEST(MarkChaptersTest, MissingStreamsAreReported) {
   std::FILE* out = std::tmpfile();
   ByteInput none = ByteInput::Binary(nullptr);
-  EXPECT_EQ(MarkChapters(none, out), -1);
+  EXPECT_EQ(MarkChapterHeadings(none, out), -1);
   std::fclose(out);
 }
 
