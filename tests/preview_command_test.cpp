@@ -13,60 +13,32 @@
 #include "console.h"
 #include "gba_hw.h"
 #include "tests/support/files.h"
+#include "tests/support/read_png.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
 
 namespace {
 
 // 5-bit colour levels, three per pixel, of a picture or a screen.
 using Levels = std::vector<std::uint8_t>;
 
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  // The 240 x 160 page whose top-left corner is at (left, top), one
-  // sample per enlarged pixel, as 5-bit levels.
-  Levels PageAt(int left, int top, int scale) const {
-    Levels levels;
-    for (int y = 0; y < 160; ++y) {
-      for (int x = 0; x < 240; ++x) {
-        const std::size_t at = (std::size_t(top + y * scale) * width + left + x * scale) * 3;
-        for (int c = 0; c < 3; ++c) levels.push_back(rgb[at + c] >> 3);
-      }
+// The 240 x 160 page whose top-left corner is at (left, top) in `png`, one
+// sample per enlarged pixel, as 5-bit levels.
+Levels PageAt(const PngPixels& png, int left, int top, int scale) {
+  Levels levels;
+  if (png.width < left + 240 * scale || png.height < top + 160 * scale) return levels;  // no such page
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      const std::size_t at = (std::size_t(top + y * scale) * png.width + left + x * scale) * 3;
+      for (int c = 0; c < 3; ++c) levels.push_back(png.rgb[at + c] >> 3);
     }
-    return levels;
   }
-};
+  return levels;
+}
 
 class PreviewCommandTest : public ScratchDirectoryTest {
  protected:
   static ShellResult Run(const std::string& args) { return RunShell(Quillark() + " " + args); }
-
-  static std::set<std::string> Files() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  static Png ReadPng(const std::string& path) {
-    Png png;
-    int channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
-    EXPECT_NE(data, nullptr) << path;
-    if (data != nullptr) png.rgb.assign(data, data + std::size_t(png.width) * png.height * 3);
-    stbi_image_free(data);
-    return png;
-  }
 
   // The screen after booting `file` (with the save holding `offset`, if
   // not negative) and pressing A `presses` times, as 5-bit levels.
@@ -99,7 +71,7 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
       RunShell("TMPDIR=\"$PWD/tmp\" " + Quillark() + " preview alice.txt --unwrap --page 3 --scale 2 -o page.png");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.rfind("page.png: page 3 (text offset ", 0), 0u) << result.out;
-  const Png png = ReadPng("page.png");
+  const PngPixels png = ReadPng("page.png");
   ASSERT_EQ(png.width, 480);
   ASSERT_EQ(png.height, 320);
   // Hard pixels: each 2 x 2 block is one colour.
@@ -110,8 +82,8 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
       }
     }
   }
-  EXPECT_TRUE(png.PageAt(0, 0, 2) == Screens(ReadFile("alice.gba"), -1, 2).back());
-  EXPECT_EQ(Files(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png", "tmp"}));
+  EXPECT_TRUE(PageAt(png, 0, 0, 2) == Screens(ReadFile("alice.gba"), -1, 2).back());
+  EXPECT_EQ(FileNames(), (std::set<std::string>{"alice.txt", "alice.gba", "page.png", "tmp"}));
   EXPECT_TRUE(std::filesystem::is_empty("tmp"));
 }
 
@@ -132,12 +104,12 @@ TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
   ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
   const ShellResult result = Run("preview alice.gba --page 2 --sheet 6 -o sheet.png");
   ASSERT_EQ(result.status, 0) << result.err;
-  const Png png = ReadPng("sheet.png");
+  const PngPixels png = ReadPng("sheet.png");
   ASSERT_EQ(png.width, 4 * 241 + 1);
   ASSERT_EQ(png.height, 2 * 161 + 1);
   const std::vector<Levels> screens = Screens(ReadFile("alice.gba"), -1, 6);
   for (int page = 0; page < 6; ++page) {
-    EXPECT_TRUE(png.PageAt(1 + page % 4 * 241, 1 + page / 4 * 161, 1) == screens[page + 1]) << "page " << page + 2;
+    EXPECT_TRUE(PageAt(png, 1 + page % 4 * 241, 1 + page / 4 * 161, 1) == screens[page + 1]) << "page " << page + 2;
   }
 }
 
@@ -146,12 +118,12 @@ TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
   ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
   const long long offset = 5000;  // inside a line: the reader starts at its line
   ASSERT_EQ(Run("preview alice.gba --offset 5000 -o page.png").status, 0);
-  EXPECT_TRUE(ReadPng("page.png").PageAt(0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
+  EXPECT_TRUE(PageAt(ReadPng("page.png"), 0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
   // A sheet that the end of the book cuts short says so and shows what there is.
   const ShellResult end = Run("preview alice.gba --offset 0x7FFFFFFF --sheet 2 -o start.png");
   EXPECT_EQ(end.status, 0);
   EXPECT_NE(end.err.find("beyond the text"), std::string::npos) << end.err;
-  EXPECT_TRUE(ReadPng("start.png").PageAt(1, 1, 1) == Screens(ReadFile("alice.gba"), -1, 0).back());
+  EXPECT_TRUE(PageAt(ReadPng("start.png"), 1, 1, 1) == Screens(ReadFile("alice.gba"), -1, 0).back());
 }
 
 TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
@@ -184,7 +156,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
   std::filesystem::create_directory("folder");
   WriteFile("old.png", "old picture");
   const std::string book = ReadFile("book.gba");
-  const std::set<std::string> before = Files();
+  const std::set<std::string> before = FileNames();
 
   struct Case {
     const char* args;
@@ -223,7 +195,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
     EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.args;
-    EXPECT_EQ(Files(), before) << c.args;
+    EXPECT_EQ(FileNames(), before) << c.args;
     EXPECT_EQ(ReadFile("old.png"), "old picture") << c.args;
     EXPECT_EQ(ReadFile("book.gba"), book) << c.args;
   }

@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/scratch_directory.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
+#include "tests/support/files.h"
+#include "tests/support/read_png.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -77,29 +69,19 @@ TEST(Picture, ContactSheetFourToARowWithBorders) {
   EXPECT_EQ(ContactSheet({pages[0], pages[1]}, 1).width, 2 * 241 + 1);
 }
 
-class PngFileTest : public ScratchDirectoryTest {
- protected:
-  static std::set<std::string> Files() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
-    return names;
-  }
-};
+using PngFileTest = ScratchDirectoryTest;
 
 TEST_F(PngFileTest, WritesAPngThatDecodesToThePicture) {
   const Picture picture = ScaledPage(PatternPage(200), 2);
   WriteFile("page.png", "an older file");
   std::string why;
   ASSERT_TRUE(WritePngFile("page.png", picture, why)) << why;
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* decoded = stbi_load("page.png", &width, &height, &channels, 3);
-  ASSERT_NE(decoded, nullptr);
-  EXPECT_EQ(width, picture.width);
-  EXPECT_EQ(height, picture.height);
-  EXPECT_EQ(channels, 3);
-  EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), decoded));
-  stbi_image_free(decoded);
-  EXPECT_EQ(Files(), std::set<std::string>{"page.png"});  // no temporary file left
+  const PngPixels decoded = ReadPng("page.png");
+  EXPECT_EQ(decoded.width, picture.width);
+  EXPECT_EQ(decoded.height, picture.height);
+  EXPECT_EQ(decoded.channels, 3);
+  EXPECT_EQ(decoded.rgb, picture.rgb);
+  EXPECT_EQ(FileNames(), std::set<std::string>{"page.png"});  // no temporary file left
 }
 
 TEST_F(PngFileTest, FollowsALinkToTheFileItNames) {
@@ -128,7 +110,7 @@ TEST_F(PngFileTest, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(WritePngFile(c.path, picture, why)) << c.path;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
   }
-  EXPECT_EQ(Files(), std::set<std::string>{"folder"});
+  EXPECT_EQ(FileNames(), std::set<std::string>{"folder"});
   EXPECT_TRUE(std::filesystem::is_empty("folder"));
 }
 

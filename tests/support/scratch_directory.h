@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "tests/support/files.h"
@@ -27,6 +28,14 @@ class ScratchDirectoryTest : public ::testing::Test {
   }
 
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  // The names of everything in the working directory, to see that a
+  // failure left nothing behind.
+  static std::set<std::string> FileNames() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+    return names;
+  }
 
   std::filesystem::path dir_;
 
