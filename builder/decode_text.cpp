@@ -1,6 +1,7 @@
 #include "builder/decode_text.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,10 +95,23 @@ const unsigned char* TextEnd(const unsigned char* begin, const unsigned char* en
   return ctrlZ != nullptr ? static_cast<const unsigned char*>(ctrlZ) : end;
 }
 
-// The end of the run from `p` of bytes below 0x80 other than CR, which
-// every byte encoding but UTF-16 takes as they are.
+// The end of the run from `p` of bytes below 0x80 (other than CR, with
+// `StopAtCr`), which every byte encoding but UTF-16 takes as they are.
+// Such runs are most of a book, so they are scanned eight bytes at a time.
+template <bool StopAtCr>
 const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
-  while (p != end && *p < 0x80 && *p != '\r') ++p;
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    std::uint64_t stop = word;
+    if (StopAtCr) {
+      const std::uint64_t crZero = word ^ (kOnes * '\r');  // a zero byte where a CR is
+      stop |= (crZero - kOnes) & ~crZero;
+    }
+    if ((stop & kHighBits) != 0) break;
+  }
+  while (p != end && *p < 0x80 && !(StopAtCr && *p == '\r')) ++p;
   return p;
 }
 
@@ -108,7 +122,7 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
               ConsoleWriter<Map>& writer) {
   while (p != end) {
     if (decoder.idle() && !writer.holdsCr()) {
-      const unsigned char* ascii = Map ? AsciiEnd(p, end) : p;
+      const unsigned char* ascii = Map ? AsciiEnd<true>(p, end) : p;
       if (!Map) {
         const void* cr = std::memchr(p, '\r', end - p);
         ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
@@ -157,10 +171,10 @@ BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
     }
     const unsigned char* end = TextEnd(b, block.end());
     for (const unsigned char* p = b; p != end;) {
-      if (utf8.idle()) p = AsciiEnd(p, end);
+      if (utf8.idle()) p = AsciiEnd<false>(p, end);
       const unsigned char* run = p;
       while (run != end && *run >= 0x80) ++run;
-      if (run == p && p != end) ++run;  // a CR
+      if (run == p && p != end) ++run;  // an ASCII byte that ends a held sequence
       utf8.Decode(p, run - p, note);
       p = run;
     }

@@ -61,6 +61,8 @@ TEST(DecodeTextTest, AutoDetection) {
       {"UTF-16BE BOM", Utf16Be(u"\uFEFFZo\u00EB\u2019s"), EncodingUtf16Be, "Zo\xEB\x92s"},
       {"valid UTF-8", "\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame", EncodingUtf8,
        "\x93What a pity,\x94 said Madame"},
+      {"CRs inside long ASCII runs", "eight bytes or more\r\nand a lone\rCR \xE2\x80\x94 in runs\r\n",
+       EncodingUtf8, "eight bytes or more\nand a lone\rCR \x97 in runs\n"},
       {"Windows-1252 lead-byte look-alikes", "caf\xE9 na\xEFve \xC9t\xE9 \xF4t\xE9", EncodingAsIs,
        "caf\xE9 na\xEFve \xC9t\xE9 \xF4t\xE9"},
       {"valid-looking pair first, invalid byte later", "\xC3\xA9 then caf\xE9", EncodingAsIs,
