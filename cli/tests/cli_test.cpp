@@ -1,7 +1,5 @@
 // The quillark command, run as a program in a scratch directory.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,31 +8,26 @@
 
 #include "builder/reader_image.h"
 #include "tests/support/book_file.h"
+#include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = ShellResult;
 
 class QuillarkTest : public ScratchDirectoryTest {
  protected:
   // Runs a shell command line in which "quillark" names the program.
-  Result Shell(const std::string& commandLine) {
+  static Result Shell(const std::string& commandLine) {
     std::string command = commandLine;
     std::string::size_type at = 0;
     while ((at = command.find("quillark", at)) != std::string::npos) {
-      command.replace(at, 8, QUILLARK_PROGRAM);
-      at += std::string(QUILLARK_PROGRAM).size();
+      command.replace(at, 8, Quillark());
+      at += Quillark().size();
     }
-    int raw = std::system(("(" + command + ") >stdout.txt 2>stderr.txt").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
+    return RunShell(command);
   }
 
   static std::string Sample() { return ReadFile(QUILLARK_SAMPLE); }
@@ -43,12 +36,11 @@ class QuillarkTest : public ScratchDirectoryTest {
   // index behind it checked.
   static std::string TextOf(const std::string& rom) { return TextOfBook(rom); }
 
-  // Files in the working directory other than the ones Shell writes.
+  // The files in the working directory.
   static std::set<std::string> Files() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      std::string name = entry.path().filename().string();
-      if (name != "stdout.txt" && name != "stderr.txt") names.insert(name);
+      names.insert(entry.path().filename().string());
     }
     return names;
   }
