@@ -4,11 +4,14 @@
 // 5-bit colours.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "book.h"
+#include "builder/wrap_text.h"
 #include "console.h"
 #include "reader/reader_layout.h"
 #include "preview/book_file.h"
@@ -85,21 +88,87 @@ std::vector<Case> Cases() {
   };
 }
 
+// Books with the index behind their NUL (as builds make them) and without
+// (as older builds did): the reader finds a saved position through the
+// index when there is one, and the preview must show the same page.
 TEST(PreviewOnTheConsole, PagesEqualTheReadersScreen) {
   for (const Case& c : Cases()) {
-    const std::vector<std::uint8_t> file = MakeBook(c.text);
+    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
+      const std::string name = std::string(c.name) + ", " + BookKindName(kind);
+      const std::vector<std::uint8_t> file = MakeBook(c.text, kind);
+      Book book;
+      std::string why;
+      ASSERT_TRUE(ReadBook(file, book, why)) << name << ": " << why;
+      const std::size_t from = c.offset ? StartupPosition(book, *c.offset) : 0;
+      std::size_t start = 0;
+      long long pages = 0;
+      ASSERT_TRUE(FindPage(book, from, c.page, start, pages)) << name;
+      const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, start));
+      for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+        const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, c.offset, c.page - 1);
+        EXPECT_TRUE(screen == preview) << name << " (" << BootModeName(mode) << "): "
+                                       << FirstDifference(screen, preview);
+      }
+    }
+  }
+}
+
+// A random source as the wrapper sees it: words of every glyph, tabs and
+// other control codes, words too wide for a line, empty lines and chapter
+// lines.
+std::string RandomSource(std::mt19937& random) {
+  std::string source;
+  const int words = std::uniform_int_distribution<int>(20, 500)(random);
+  for (int i = 0; i < words; ++i) {
+    const int kind = std::uniform_int_distribution<int>(0, 19)(random);
+    if (kind == 0) source += "\n\n";
+    if (kind == 1) source += "\n~";
+    if (kind == 2) source += '\t';
+    if (kind == 3) source += static_cast<char>(std::uniform_int_distribution<int>(1, 31)(random));
+    const int length = kind == 4 ? std::uniform_int_distribution<int>(20, 60)(random)
+                                 : std::uniform_int_distribution<int>(1, 9)(random);
+    for (int j = 0; j < length; ++j) {
+      source += static_cast<char>(std::uniform_int_distribution<int>(kFirstGlyphCode, 255)(random));
+    }
+    source += ' ';
+  }
+  return source;
+}
+
+// The source wrapped for the screen, as a build wraps it.
+std::string Wrapped(const std::string& source) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(source.data(), 1, source.size(), in);
+  std::rewind(in);
+  EXPECT_EQ(WrapText(in, out, kScreenLineLimit), 0);
+  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  std::fclose(in);
+  std::fclose(out);
+  return text;
+}
+
+// Every page of random wrapped books, turned with A to the last one.
+TEST(PreviewOnTheConsole, EveryPageOfRandomBooks) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 12; ++round) {
+    const BookKind kind = round % 2 == 0 ? BookKind::kIndexed : BookKind::kPlain;
+    const std::vector<std::uint8_t> file = MakeBook(Wrapped(RandomSource(random)), kind);
     Book book;
     std::string why;
-    ASSERT_TRUE(ReadBook(file, book, why)) << c.name << ": " << why;
-    const std::size_t from = c.offset ? StartupPosition(book, *c.offset) : 0;
-    std::size_t start = 0;
-    long long pages = 0;
-    ASSERT_TRUE(FindPage(book, from, c.page, start, pages)) << c.name;
-    const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, start));
-    for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
-      const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, c.offset, c.page - 1);
-      EXPECT_TRUE(screen == preview) << c.name << " (" << BootModeName(mode) << "): "
+    ASSERT_TRUE(ReadBook(file, book, why)) << why;
+    Console console(file, BootMode::kCartridge);
+    ASSERT_TRUE(console.WaitForFirstPage());
+    console.RunFrames(1);
+    for (Page page = RenderPage(book, 0);; page = RenderPage(book, page.next)) {
+      const std::vector<std::uint16_t> screen = ScreenColours(console), preview = PageColours(book, page);
+      ASSERT_TRUE(screen == preview) << "book " << round << ", page at " << page.start << ": "
                                      << FirstDifference(screen, preview);
+      if (page.reachesEnd()) break;
+      console.Press(KEY_A);
+      console.RunFrames(1);
     }
   }
 }
