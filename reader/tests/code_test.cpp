@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "book.h"
 #include "reader/reader_layout.h"
+#include "tests/support/files.h"
 
 namespace {
 
 std::vector<std::uint8_t> CodeBytes() {
-  std::ifstream in(READER_CODE_BIN, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = ReadFile(READER_CODE_BIN);
+  return {bytes.begin(), bytes.end()};
 }
 
 bool IsOwnAddress(std::uint32_t word) {

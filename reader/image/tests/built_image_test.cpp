@@ -37,7 +37,7 @@ TEST_F(BuiltImage, HasTheHeaderTheConsoleChecks) {
   ASSERT_EQ(image.size(), kImageSize);
   EXPECT_EQ(Word(image, 0x00), 0xEA000039u);
   EXPECT_EQ(Word(image, 0xC0), 0xEA000009u);
-  const auto logo = ParseLogoHex(ReadTestText(READER_LOGO_HEX));
+  const auto logo = ParseLogoHex(ReadFile(READER_LOGO_HEX));
   EXPECT_EQ(0, std::memcmp(image.data() + 0x04, logo.data(), logo.size()));
   EXPECT_EQ(std::string(image.begin() + 0xA0, image.begin() + 0xB2), "Folio ViewerQFLVZK");
   EXPECT_EQ(image[0xB2], 0x96);

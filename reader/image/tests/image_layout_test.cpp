@@ -18,7 +18,7 @@ ImageParts DummyParts(std::size_t codeSize) {
   for (std::size_t i = 0; i < codeSize; ++i) parts.code.bytes.push_back(static_cast<std::uint8_t>(0xA0 + i % 7));
   parts.code.mainLoopSetup = kRomBase + kCodeOffset + 4;
   parts.code.irqHandler = kRomBase + kCodeOffset + static_cast<std::uint32_t>(codeSize) - 8;
-  parts.logo = ParseLogoHex(ReadTestText(READER_LOGO_HEX));
+  parts.logo = ParseLogoHex(ReadFile(READER_LOGO_HEX));
   parts.compressedFont = Lz77Compress(MakeGlyphStrip());
   parts.palette = ReaderPaletteColours();
   return parts;
@@ -108,7 +108,7 @@ TEST(ImageLayout, RejectsCodeItCannotPlace) {
 }
 
 TEST(ImageInputs, ReadsTheLogoAndRefusesBrokenOnes) {
-  const auto logo = ParseLogoHex(ReadTestText(READER_LOGO_HEX));
+  const auto logo = ParseLogoHex(ReadFile(READER_LOGO_HEX));
   EXPECT_EQ(logo[0], 0x24);
   EXPECT_EQ(logo[1], 0xFF);
   EXPECT_EQ(logo[154], 0xF8);
