@@ -19,6 +19,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -492,6 +493,72 @@ void CheckTemplates(const std::string& exe)
     Check(about.items.size() == aboutItems.size(), "template 100 has its four controls and no more");
 }
 
+// What a program file carries, read back from its bytes and resources.
+struct ProgramFile {
+    bool debugInfo = true;  // a symbol table or a debug section
+    bool manifest = false, icon = false;
+    DWORD fileVersionMs = 0, fileVersionLs = 0;  // 0 without a version block
+};
+
+ProgramFile ReadProgramFile(const std::string& exe)
+{
+    ProgramFile file;
+    std::string bytes = ReadFile(exe);
+    auto at = [&bytes](std::size_t offset, std::size_t size) -> std::uint32_t {
+        std::uint32_t value = 0;
+        if (offset + size <= bytes.size())
+            std::memcpy(&value, bytes.data() + offset, size);
+        return value;
+    };
+    // The COFF header follows the "PE\0\0" signature; the section table
+    // follows the optional header. Long section names (the debug sections'
+    // ".debug_info" and the like) are spelt "/N", N their offset in the
+    // string table.
+    std::size_t coff = at(0x3C, 4) + 4;
+    std::uint32_t sections = at(coff + 2, 2), symbolTable = at(coff + 8, 4);
+    std::size_t table = coff + 20 + at(coff + 16, 2);
+    bool debugSection = false;
+    for (std::uint32_t i = 0; i < sections && table + 40 * (i + 1) <= bytes.size(); ++i) {
+        std::string name(bytes.data() + table + 40 * i, 8);
+        debugSection = debugSection || name[0] == '/' || name.compare(0, 6, ".debug") == 0;
+    }
+    file.debugInfo = symbolTable != 0 || debugSection;
+
+    HMODULE module = ::LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr)
+        return file;
+    file.manifest = ::FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST) != nullptr;
+    file.icon = ::FindResourceA(module, MAKEINTRESOURCEA(128), RT_GROUP_ICON) != nullptr;
+    HRSRC version = ::FindResourceA(module, MAKEINTRESOURCEA(1), RT_VERSION);
+    const BYTE* block = version ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, version))) : nullptr;
+    DWORD size = version ? ::SizeofResource(module, version) : 0;
+    // The fixed part of the block starts with its signature, then the
+    // structure's version, then the file's version.
+    const BYTE signature[] = {0xBD, 0x04, 0xEF, 0xFE};
+    const BYTE* fixed = block ? std::search(block, block + size, signature, signature + 4) : nullptr;
+    if (fixed != nullptr && fixed + 16 <= block + size) {
+        std::memcpy(&file.fileVersionMs, fixed + 8, 4);
+        std::memcpy(&file.fileVersionLs, fixed + 12, 4);
+    }
+    ::FreeLibrary(module);
+    return file;
+}
+
+// Both release programs: stripped, with their manifest, the application
+// icon and one version block.
+void CheckProgramFiles(const std::string& guiExe, const std::string& cliExe)
+{
+    ProgramFile gui = ReadProgramFile(guiExe);
+    Check(!gui.debugInfo && gui.manifest && gui.icon && gui.fileVersionMs != 0,
+          "the dialog's program is stripped and carries its manifest, icon and version block");
+    if (cliExe.empty())
+        return;
+    ProgramFile cli = ReadProgramFile(cliExe);
+    Check(!cli.debugInfo && cli.manifest && cli.icon && cli.fileVersionMs == gui.fileVersionMs &&
+              cli.fileVersionLs == gui.fileVersionLs,
+          "quillark.exe is stripped and carries its manifest, the icon and the dialog's version");
+}
+
 // What every group of checks works with: the program, started once from a
 // folder it cannot write to, and a writable folder with two books.
 struct Session {
@@ -935,6 +1002,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     ::SetEnvironmentVariableA("TMP", s.temp.c_str());
 
     CheckTemplates(exe);
+    CheckProgramFiles(exe, cliExe);
 
     HANDLE probe = ::CreateFileA((locked + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr);
