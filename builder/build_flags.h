@@ -6,6 +6,10 @@
 using BuildFlags = int;
 inline constexpr BuildFlags InputIsHtml = 4;  // convert the source from HTML first
 inline constexpr BuildFlags UnwrapFirst = 2;  // join hard-wrapped lines before wrapping
+inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML document
+                                                 // with the HTML5 converter (not InputIsHtml)
+inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
+inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.
@@ -39,4 +43,8 @@ inline constexpr BuildResult WriteOrReadFailed = 6;  // a read, write, flush or 
 inline constexpr BuildResult OutputIsSource = 7;     // the output names the source file
 inline constexpr BuildResult BookTooLarge = 8;       // the book, or a stage's file, would
                                                      // pass kCartridgeLimit
+inline constexpr BuildResult EpubInvalid = 9;        // the source is not a readable EPUB
+                                                     // (BuildFailure::reason says why)
 inline constexpr BuildResult DecodeStageFailed = 10;  // "decode.tmp" cannot be created
+inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
+                                                       // or the previous file not reopened

@@ -2,13 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "builder/book_index.h"
 #include "builder/byte_input.h"
 #include "builder/decode_text.h"
+#include "builder/epub/epub_book.h"
 #include "builder/file_identity.h"
+#include "builder/html5_to_text.h"
 #include "builder/html_to_text.h"
+#include "builder/mark_chapters.h"
 #include "builder/output_file.h"
 #include "builder/reader_image.h"
 #include "builder/unfinished_files.h"
@@ -19,43 +23,83 @@ namespace {
 
 // An optional stage, which hands its text on through a temporary file. A
 // stage runs when `wanted` says so for the build's flags; it reads the text
-// so far and writes its own, and may add to the report.
+// so far and writes its own, and may add to the report. It returns 0, -1
+// when a stream is missing (the build fails with `failure`), or 1 when its
+// input is not what it reads (the build fails with `invalid`, `reason`
+// saying why). A stage that reads the source as it is gets it without the
+// text-mode rules.
 struct Stage {
   const char* label;
   const char* fileName;
   bool (*wanted)(BuildFlags flags);
-  int (*run)(ByteInput& input, std::FILE* output, BuildFlags flags, BuildReport& report);
+  int (*run)(ByteInput& input, std::FILE* output, BuildFlags flags, BuildReport& report,
+             std::string& reason);
   BuildResult failure;
+  bool readsSourceAsIs = false;
+  BuildResult invalid = BuildOk;
 };
 
 // Whether the source's encoding needs decoding: every one but the
-// console's own set.
+// console's own set. An EPUB and an HTML5 document find their charset
+// themselves and read the source as it is.
 bool NeedsDecoding(BuildFlags flags) {
+  if ((flags & (InputIsEpub | InputIsHtml5)) != 0) return false;
   BuildFlags encoding = flags & EncodingMask;
   return encoding != EncodingAsIs && encoding != EncodingWindows1252;
 }
 
-int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report) {
+int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
   DecodeReport decoded;
   int result = DecodeText(in, out, flags, decoded);
   report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
   return result;
 }
 
+int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
+  EpubText text;
+  // Documents beyond the cartridge's size are not converted: the build
+  // then fails as too large when the stage ends.
+  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit);
+  report.charactersWithoutGlyph += text.charactersWithoutGlyph;
+  return status;
+}
+
+int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string&) {
+  long withoutGlyph = 0;
+  int status = Html5ToText(in, out, &withoutGlyph);
+  report.charactersWithoutGlyph += withoutGlyph;
+  return status;
+}
+
 // In the order they run. A new stage is one line here.
 const Stage kStages[] = {
     {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
-    {"TAGSTRIP\n", "tagstrip.tmp", [](BuildFlags flags) { return (flags & InputIsHtml) != 0; },
-     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&) { return HtmlToText(in, out); },
+    {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
+     HtmlStageFailed, true, EpubInvalid},
+    {"TAGSTRIP\n", "tagstrip.tmp",
+     [](BuildFlags flags) { return (flags & (InputIsHtml | InputIsHtml5 | InputIsEpub)) == InputIsHtml; },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
+       return HtmlToText(in, out);
+     },
      HtmlStageFailed},
+    {"HTML5\n", "html5.tmp",
+     [](BuildFlags flags) { return (flags & (InputIsHtml5 | InputIsEpub)) == InputIsHtml5; },
+     RunHtml5, HtmlStageFailed, true},
     {"UNWRAP\n", "unwrap.tmp", [](BuildFlags flags) { return (flags & UnwrapFirst) != 0; },
-     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&) { return UnwrapText(in, out); },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
+       return UnwrapText(in, out);
+     },
      UnwrapStageFailed},
+    {"CHAPTERS\n", "chapters.tmp", [](BuildFlags flags) { return (flags & MarkChapters) != 0; },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
+       return MarkChapterHeadings(in, out);
+     },
+     ChapterStageFailed},
 };
 
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
-  if (failure != nullptr) *failure = {action, path, systemError};
+  if (failure != nullptr) *failure = {action, path, systemError, ""};
   return result;
 }
 
@@ -68,7 +112,9 @@ struct CurrentInput {
   bool isSource;
   int openError;
 
-  ByteInput Bytes() const { return isSource ? ByteInput::TextMode(file) : ByteInput::Binary(file); }
+  ByteInput Bytes(bool asIs = false) const {
+    return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
+  }
   void Close() {
     if (file != nullptr) std::fclose(file);
     file = nullptr;
@@ -98,7 +144,8 @@ struct Watch {
 // After a stage that read `bytes` ended: why the watch stopped it, as a
 // failure, or BuildOk. The source's bytes behind a 0x1A are counted here.
 BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& input,
-                    const char* written, BuildReport& report, BuildFailure* failure) {
+                    const char* written, BuildReport& report, BuildFailure* failure,
+                    bool textMode = true) {
   if (BuildStopRequested()) return Fail(failure, WriteOrReadFailed, "read", input.path, EINTR);
   if (bytes.stopped()) {
     return bytes.bytesRead() > kSourceLimit
@@ -108,7 +155,7 @@ BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& in
   if (watch.Written() > watch.writtenLimit) {
     return Fail(failure, BookTooLarge, "write", written, EFBIG);
   }
-  if (input.isSource) report.bytesAfterCtrlZ = bytes.SkipRest();
+  if (input.isSource && textMode) report.bytesAfterCtrlZ = bytes.SkipRest();
   return BuildOk;
 }
 
@@ -124,10 +171,21 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
-    ByteInput bytes = input.Bytes();
+    ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
-    if (stage.run(bytes, temporary, flags, report) != 0) {
+    std::string reason;
+    int status = stage.run(bytes, temporary, flags, report, reason);
+    if (status > 0) {
+      // The input is not what the stage reads: nothing of it is kept.
+      input.Close();
+      if (temporary != nullptr) std::fclose(temporary);
+      std::remove(stage.fileName);
+      Fail(failure, stage.invalid, "read", input.path, 0);
+      if (failure != nullptr) failure->reason = reason;
+      return stage.invalid;
+    }
+    if (status != 0) {
       // A stream was missing: this stage's file or the previous one's.
       bool inputMissing = input.file == nullptr;
       input.Close();
@@ -135,7 +193,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
       return inputMissing ? Fail(failure, stage.failure, "reopen", input.path, input.openError)
                           : Fail(failure, stage.failure, "create", stage.fileName, createError);
     }
-    BuildResult stopped = Stopped(bytes, watch, input, stage.fileName, report, failure);
+    BuildResult stopped =
+        Stopped(bytes, watch, input, stage.fileName, report, failure, !stage.readsSourceAsIs);
     input.Close();
     int writeError = CloseWritten(temporary);
     if (stopped != BuildOk || bytes.readError() != 0 || writeError != 0) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "builder/build_flags.h"
@@ -12,6 +13,7 @@ struct BuildFailure {
   const char* action = "";  // "open", "create", "reopen", "read" or "write"
   const char* path = "";    // the file it was done to, as BuildRom named it
   int systemError = 0;      // the errno value it failed with
+  std::string reason;       // EpubInvalid: what is wrong with the book
 };
 
 // What a successful build made, counted while the text was written.
@@ -29,13 +31,20 @@ struct BuildReport {
 // Writes `outputPath`: the 8192-byte ReaderImage, the text of `sourcePath`
 // wrapped for the console's screen (lines ended by CR), then one NUL.
 //
-// The source is read with text-mode rules (CR LF as LF, 0x1A ends it). The
-// optional stages run in a fixed order, each into a temporary file of its
-// own in the current working directory ("decode.tmp" for an encoding in
-// EncodingMask other than the console's own, see DecodeText; "tagstrip.tmp"
-// for InputIsHtml, "unwrap.tmp" for UnwrapFirst), so two builds must not
-// run in one directory at once. Before each stage a label ("DECODE\n",
-// "TAGSTRIP\n", "UNWRAP\n", "WRAP\n") goes to standard error. The output is created only after those
+// The source is read with text-mode rules (CR LF as LF, 0x1A ends it),
+// except by the EPUB and HTML5 stages, which read it as it is and find its
+// charset themselves. The optional stages run in a fixed order, each into a
+// temporary file of its own in the current working directory ("decode.tmp"
+// for an encoding in EncodingMask other than the console's own, see
+// DecodeText; "epub.tmp" for InputIsEpub, "tagstrip.tmp" for InputIsHtml,
+// "html5.tmp" for InputIsHtml5, "unwrap.tmp" for UnwrapFirst,
+// "chapters.tmp" for MarkChapters), so two builds must not run in one
+// directory at once. An EPUB's documents go through the HTML5 converter in
+// its own stage, so InputIsEpub makes InputIsHtml, InputIsHtml5 and the
+// decoding idle, and InputIsHtml5 makes InputIsHtml and the decoding idle.
+// Before each stage a label ("DECODE\n", "EPUB\n", "TAGSTRIP\n", "HTML5\n",
+// "UNWRAP\n", "CHAPTERS\n", "WRAP\n") goes to standard error. The output is
+// created only after those
 // stages succeeded, and after a successful build every temporary name is
 // deleted.
 //

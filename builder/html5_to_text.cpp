@@ -722,13 +722,15 @@ void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }
 
+void Html5Converter::Flush() { parser_->layout.Flush(); }
+
 int Html5Converter::chapters() const { return parser_->layout.chapters(); }
 
 long Html5Converter::charactersWithoutGlyph() const {
   return parser_->layout.charactersWithoutGlyph();
 }
 
-int Html5ToText(ByteInput& input, std::FILE* output) {
+int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph) {
   if (input.file() == nullptr || output == nullptr) return -1;
   Html5Converter converter(output);
   converter.BeginDocument();
@@ -737,6 +739,7 @@ int Html5ToText(ByteInput& input, std::FILE* output) {
   }
   converter.EndDocument();
   converter.Finish();
+  if (withoutGlyph != nullptr) *withoutGlyph += converter.charactersWithoutGlyph();
   return 0;
 }
 

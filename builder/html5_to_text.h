@@ -34,6 +34,8 @@ class Html5Converter {
   void EndDocument();
   // Ends the text (a final LF) and writes out what is buffered.
   void Finish();
+  // Writes out what is buffered, so that the stream's position counts it.
+  void Flush();
 
   // Chapter lines written so far.
   int chapters() const;
@@ -45,7 +47,8 @@ class Html5Converter {
   std::unique_ptr<Parser> parser_;
 };
 
-// The stage: converts `input` to text on `output`.
+// The stage: converts `input` to text on `output`; adds the characters
+// written as '?' to `*withoutGlyph` when it is given.
 // Returns 0, or -1 without reading or writing when a stream is missing.
-int Html5ToText(ByteInput& input, std::FILE* output);
+int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph = nullptr);
 int Html5ToText(std::FILE* input, std::FILE* output);

@@ -34,9 +34,24 @@ const Option kOptions[] = {
        options.html = false;
        return "";
      }},
+    {"--html5", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.html5 = true;
+       return "";
+     }},
+    {"--epub", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.epub = true;
+       return "";
+     }},
     {"--unwrap", nullptr, nullptr,
      [](BuildOptions& options, const char*) -> std::string {
        options.unwrap = true;
+       return "";
+     }},
+    {"--chapters", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.chapters = true;
        return "";
      }},
     {"--encoding", nullptr, "ENCODING",
@@ -66,7 +81,8 @@ const Option* FindOption(const char* arg) {
 }  // namespace
 
 const char* const kBuildOptionsSynopsis =
-    "[-o OUTPUT] [--html | --no-html] [--unwrap] [--encoding ENCODING]";
+    "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap] [--chapters]"
+    " [--encoding ENCODING]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -74,11 +90,18 @@ const char* const kBuildOptionsHelp =
     "  --html               convert SOURCE from HTML first\n"
     "  --no-html            SOURCE is plain text, whatever its extension\n"
     "                       (without either, an extension starting .htm is HTML)\n"
+    "  --html5              read SOURCE as a web page or XHTML document: blocks\n"
+    "                       as paragraphs, h1-h3 as chapters, no style or script\n"
+    "                       (the default for .xhtml)\n"
+    "  --epub               read SOURCE as an EPUB book (the default for .epub)\n"
     "  --unwrap             join hard-wrapped lines into paragraphs first\n"
+    "  --chapters           mark chapter headings (CHAPTER I, PART TWO, # Title ...)\n"
+    "                       that stand on lines of their own\n"
     "  --encoding ENCODING  how SOURCE is encoded: auto (the default: UTF-8 or\n"
     "                       UTF-16 when its BOM or its bytes say so, else\n"
     "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
-    "                       windows-1252 or latin-1\n"
+    "                       windows-1252 or latin-1 (--html5 and EPUB books\n"
+    "                       find their own charset)\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -112,6 +135,14 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
 
 BuildFlags BuildFlagsOf(const BuildOptions& options) {
   BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)), options.unwrap);
+  if (options.epub) {
+    flags = (flags & ~InputIsHtml) | InputIsEpub;
+  } else if (options.html5) {
+    flags = (flags & ~InputIsHtml) | InputIsHtml5;
+  } else if (!options.html.has_value()) {
+    flags = WithSourceFormat(flags, options.source);
+  }
+  if (options.chapters) flags |= MarkChapters;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

@@ -11,8 +11,11 @@ struct BuildOptions {
   std::string source;
   std::optional<std::string> output;  // absent: derived from the source; "-": standard output
   std::optional<bool> html;           // absent: guessed from the source's extension
+  bool html5 = false;                 // the HTML5 converter
+  bool epub = false;                  // an EPUB book
   bool unwrap = false;
   BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
+  bool chapters = false;              // mark plain text's chapter headings
   bool help = false;                  // --help was given: nothing else counts
 };
 
@@ -26,7 +29,10 @@ extern const char* const kBuildOptionsHelp;
 // source may start with '-'.
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options);
 
-// The flags for BuildRom, with the HTML guess made and the encoding.
+// The flags for BuildRom, with the guesses made and the encoding: without
+// --html, --no-html, --html5 or --epub, a source ending .epub is an EPUB,
+// one ending .xhtml or .xht goes through the HTML5 converter, one whose
+// extension starts .htm through the HTML stage.
 BuildFlags BuildFlagsOf(const BuildOptions& options);
 
 // The output path: as given, or the source's path with ".GBA".

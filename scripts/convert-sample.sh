@@ -10,5 +10,5 @@ scripts/setup.sh build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLARK_TESTS=OFF -DQUILLARK_BENCH=OFF
 cmake --build "$build_dir" -j "$(nproc)" --target quillark
 mkdir -p out
-"$build_dir/cli/quillark" build samples/alice29.txt --unwrap -o out/alice29.gba
+"$build_dir/cli/quillark" build samples/alice29.txt --unwrap --chapters -o out/alice29.gba
 echo "The book is in $(pwd)/out/alice29.gba: load it into a GBA emulator or flash cartridge."

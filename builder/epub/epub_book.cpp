@@ -137,7 +137,8 @@ std::string ResolveHref(const std::string& base, const std::string& href) {
   return path;
 }
 
-int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text) {
+int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text,
+               long long outputLimit) {
   if (book == nullptr || output == nullptr) return -1;
   ZipArchive zip;
   std::string error;
@@ -198,6 +199,10 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
 
   std::string document;
   for (const ZipEntry* entry : documents) {
+    if (outputLimit >= 0) {
+      converter.Flush();
+      if (std::ftell(output) > outputLimit) break;
+    }
     if (!zip.Read(*entry, document, error)) return Fail(reason, error);
     Convert(converter, document);
   }

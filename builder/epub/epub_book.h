@@ -18,8 +18,11 @@ struct EpubText {
 // container cannot be read, no META-INF/container.xml, a spine item missing,
 // an encrypted content document, ...). Output may have been written before
 // a failure; the caller discards it. Memory stays within a few times the
-// largest document of the book.
-int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text = nullptr);
+// largest document of the book. With `outputLimit` from 0 on, no document
+// is converted once the output has passed that many bytes (the caller sees
+// the size).
+int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text = nullptr,
+               long long outputLimit = -1);
 
 // Where `href` (relative to the folder of `base`, a path in the container)
 // points in the container: the fragment dropped, %XX decoded, "." and ".."

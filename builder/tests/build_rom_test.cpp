@@ -12,6 +12,7 @@
 
 #include "builder/book_index.h"
 #include "builder/reader_image.h"
+#include "builder/tests/zip_writer.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -19,6 +20,9 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kImage(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
+
+const char* const kTemporaryFiles[] = {"decode.tmp", "epub.tmp",  "tagstrip.tmp",
+                                       "html5.tmp",  "unwrap.tmp", "chapters.tmp"};
 
 // What a build puts behind the text's NUL: the index of `text`.
 std::string IndexOf(const std::string& text) {
@@ -87,15 +91,33 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
        "*\xE9&\r"},
       {"Utf8ThenUnwrap", "na\xC3\xAFve\r\nline", EncodingUtf8 | UnwrapFirst, "na\xEFve line\r"},
       {"Chapters", "~One\none\n~Two\n", 0, "~One\rone\r~Two\r\r"},
+      {"Html5", "<head><style>p{}</style></head><h1>One</h1><p>a<br>b &mdash;</p>", InputIsHtml5,
+       "~One\r\ra\rb \x97\r\r"},
+      // The converter finds the charset itself: UTF-8 is not decoded twice.
+      {"Html5WithDetection", "\xE2\x80\x9Cq\xE2\x80\x9D", InputIsHtml5 | EncodingAuto, "\x93q\x94\r\r"},
+      {"Html5OverHtml", "<p>a</p><p>b</p>", InputIsHtml | InputIsHtml5, "a\r\rb\r\r"},
+      {"Epub", MakeZip(EpubFiles("T", "A", {"<h1>I</h1><p>\xE2\x80\x9Cx\xE2\x80\x9D</p>"})),
+       InputIsEpub | InputIsHtml | EncodingAuto, "T\r\rA\r\r~I\r\r\x93x\x94\r\r"},
+      {"MarkedChapters", "text\r\n\r\nCHAPTER I\r\n\r\none\r\ntwo\r\n",
+       UnwrapFirst | MarkChapters, "text\r\r~CHAPTER I\r\rone two\r"},
   };
   for (const SuccessCase& c : cases) {
     ASSERT_EQ(Build(c.source, c.flags), BuildOk) << c.name;
     std::string rom = ReadFile("book.gba");
     EXPECT_EQ(rom, kImage + c.text + '\0' + IndexOf(c.text)) << c.name;
-    EXPECT_FALSE(Exists("tagstrip.tmp")) << c.name;
-    EXPECT_FALSE(Exists("unwrap.tmp")) << c.name;
-    EXPECT_FALSE(Exists("decode.tmp")) << c.name;
+    for (const char* name : kTemporaryFiles) EXPECT_FALSE(Exists(name)) << c.name << " " << name;
   }
+}
+
+// A source that is not an EPUB fails with the reason, leaves the output as
+// it was and keeps nothing of the stage.
+TEST_F(BuildRomTest, BrokenEpubFailsWithItsReason) {
+  WriteFile("book.gba", "keep");
+  EXPECT_EQ(Build("just text", InputIsEpub), EpubInvalid);
+  EXPECT_NE(failure_.reason.find("not a ZIP file"), std::string::npos) << failure_.reason;
+  EXPECT_STREQ(failure_.path, "book.txt");
+  EXPECT_EQ(ReadFile("book.gba"), "keep");
+  EXPECT_FALSE(Exists("epub.tmp"));
 }
 
 // A book that is not UTF-8 builds with automatic detection byte for byte as
@@ -155,6 +177,11 @@ TEST_F(BuildRomTest, LabelsComeBeforeEachStageInOrder) {
   EXPECT_EQ(labels_, "TAGSTRIP\nUNWRAP\nWRAP\n");
   ASSERT_EQ(Build("x", 0), BuildOk);
   EXPECT_EQ(labels_, "WRAP\n");
+  ASSERT_EQ(Build("x", EncodingAuto | InputIsHtml5 | UnwrapFirst | MarkChapters), BuildOk);
+  EXPECT_EQ(labels_, "HTML5\nUNWRAP\nCHAPTERS\nWRAP\n");
+  ASSERT_EQ(Build(MakeZip(EpubFiles("T", "A", {"x"})), EncodingAuto | InputIsEpub | InputIsHtml5),
+            BuildOk);
+  EXPECT_EQ(labels_, "EPUB\nWRAP\n");
 }
 
 TEST_F(BuildRomTest, SuccessDeletesTemporaryFilesItDidNotMake) {
@@ -209,6 +236,16 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
   EXPECT_STREQ(failure_.action, "create");
   EXPECT_STREQ(failure_.path, "decode.tmp");
   EXPECT_EQ(ReadFile("book.gba"), "keep");
+
+  const std::pair<const char*, BuildFlags> stages[] = {
+      {"epub.tmp", InputIsEpub}, {"html5.tmp", InputIsHtml5}, {"chapters.tmp", MarkChapters}};
+  for (const auto& [name, flags] : stages) {
+    std::filesystem::create_directory(name);
+    EXPECT_EQ(Build("x", flags), flags == MarkChapters ? ChapterStageFailed : HtmlStageFailed);
+    EXPECT_STREQ(failure_.action, "create");
+    EXPECT_STREQ(failure_.path, name);
+    EXPECT_EQ(ReadFile("book.gba"), "keep");
+  }
 }
 
 // A source that opens but cannot be read (a directory, on Linux) fails the

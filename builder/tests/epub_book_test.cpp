@@ -5,21 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "builder/charset/console_charset.h"
 #include "builder/epub/zip_archive.h"
+#include "builder/tests/console_text.h"
 #include "builder/tests/stage_runner.h"
 #include "builder/tests/zip_writer.h"
 
 namespace {
-
-std::string Console(const std::u32string& text) {
-  std::string bytes;
-  for (char32_t c : text) {
-    ConsoleBytes out = ToConsoleBytes(c);
-    bytes.append(reinterpret_cast<const char*>(out.bytes), out.length);
-  }
-  return bytes;
-}
 
 struct Converted {
   int status;
@@ -150,7 +141,7 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
   Converted result = ConvertEpub(MakeZip(files));
   ASSERT_EQ(result.status, 0) << result.reason;
   EXPECT_EQ(result.text,
-            Console(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
+            ConsoleText(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
                     U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
                     U"\n\nNotes\n"));
 }

@@ -5,24 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "builder/charset/console_charset.h"
 #include "builder/html5_names.h"
+#include "builder/tests/console_text.h"
 #include "builder/tests/stage_runner.h"
 
 namespace {
 
 std::string Convert(const std::string& html) {
   return RunStage([](ByteInput& in, std::FILE* out) { return Html5ToText(in, out); }, html);
-}
-
-// The console's bytes for text given as code points.
-std::string Console(const std::u32string& text) {
-  std::string bytes;
-  for (char32_t c : text) {
-    ConsoleBytes out = ToConsoleBytes(c);
-    bytes.append(reinterpret_cast<const char*>(out.bytes), out.length);
-  }
-  return bytes;
 }
 
 struct Case {
@@ -76,7 +66,7 @@ TEST(Html5ToTextTest, HeadingsListsAndImages) {
       {"<h1></h1>x<h2> <img src=a.png> </h2>y", "x\n\ny\n"},
       {"<h1>A<h2>B</h2>", "~A\n\n~B\n"},
       {"<h4>Sub</h4>x<h6>y</h6>", "Sub\n\nx\n\ny\n"},
-      {"<ul><li>one<li><p>two</p></li></ul>", Console(U"\u2022 one\n\n\u2022 two\n")},
+      {"<ul><li>one<li><p>two</p></li></ul>", ConsoleText(U"\u2022 one\n\n\u2022 two\n")},
       {"a<img src=x alt=' A  cat '>b<img src=y><img alt=''>", "a[A cat]b\n"},
       {"<img alt=\"&copy=x &amp; &notit &quot;\">", "[&copy=x & &notit \"]\n"},
   });
@@ -85,30 +75,30 @@ TEST(Html5ToTextTest, HeadingsListsAndImages) {
 TEST(Html5ToTextTest, CharacterReferences) {
   ExpectConversions({
       {"&amp;&lt;&gt;&quot;&apos;&AMP", "&<>\"'&\n"},
-      {"&eacute;&#233;&#xE9;&#XE9 &eacute", Console(U"\u00E9\u00E9\u00E9\u00E9 \u00E9\n")},
+      {"&eacute;&#233;&#xE9;&#XE9 &eacute", ConsoleText(U"\u00E9\u00E9\u00E9\u00E9 \u00E9\n")},
       {"&mdash;&ldquo;&hellip;&rdquo;&#8212;&#x2014;&nbsp;",
-       Console(U"\u2014\u201C\u2026\u201D\u2014\u2014\u00A0\n")},
-      {"&copy2024 &notit; &notin;", Console(U"\u00A92024 \u00ACit; \u2209\n")},
-      {"&nGt;&CounterClockwiseContourIntegral;", Console(U"\u226B\u20D2\u2233\n")},
-      {"&foo; &#; &#x; &;x &#128; &#x9F;", Console(U"&foo; &#; &#x; &;x \u20AC \u0178\n")},
-      {"&#0;&#x110000;&#xD800;&#99999999999999999999;", Console(U"\uFFFD\uFFFD\uFFFD\uFFFD\n")},
+       ConsoleText(U"\u2014\u201C\u2026\u201D\u2014\u2014\u00A0\n")},
+      {"&copy2024 &notit; &notin;", ConsoleText(U"\u00A92024 \u00ACit; \u2209\n")},
+      {"&nGt;&CounterClockwiseContourIntegral;", ConsoleText(U"\u226B\u20D2\u2233\n")},
+      {"&foo; &#; &#x; &;x &#128; &#x9F;", ConsoleText(U"&foo; &#; &#x; &;x \u20AC \u0178\n")},
+      {"&#0;&#x110000;&#xD800;&#99999999999999999999;", ConsoleText(U"\uFFFD\uFFFD\uFFFD\uFFFD\n")},
       {"&lt;p&gt; is text", "<p> is text\n"},
   });
 }
 
 TEST(Html5ToTextTest, Charsets) {
   ExpectConversions({
-      {"caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", Console(U"caf\u00E9 \u201Cq\u201D\n")},
+      {"caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", ConsoleText(U"caf\u00E9 \u201Cq\u201D\n")},
       // Undeclared and not UTF-8: the bytes are windows-1252.
-      {"\xE9t\xE9 \x93q\x94", Console(U"\u00E9t\u00E9 \u201Cq\u201D\n")},
-      {"<meta charset=\"ISO-8859-1\">\xC3\xA9", Console(U"\u00C3\u00A9\n")},
+      {"\xE9t\xE9 \x93q\x94", ConsoleText(U"\u00E9t\u00E9 \u201Cq\u201D\n")},
+      {"<meta charset=\"ISO-8859-1\">\xC3\xA9", ConsoleText(U"\u00C3\u00A9\n")},
       {"<meta http-equiv='Content-Type' content='text/html; charset=windows-1252'>\xC3\xA9",
-       Console(U"\u00C3\u00A9\n")},
-      {"<?xml version='1.0' encoding='ISO-8859-1'?><p>\xC3\xA9</p>", Console(U"\u00C3\u00A9\n")},
-      {"<meta charset=utf-8>\xE9t\xC3\xA9", Console(U"\uFFFDt\u00E9\n")},
-      {"\xEF\xBB\xBF<meta charset=iso-8859-1>\xC3\xA9", Console(U"\u00E9\n")},
-      {std::string("\xFF\xFEh\0i\0<\0b\0r\0>\0\x3D\xD8\x00\xDE", 18), Console(U"hi\n\U0001F600\n")},
-      {std::string("\xFE\xFF\0h\0\xE9", 6), Console(U"h\u00E9\n")},
+       ConsoleText(U"\u00C3\u00A9\n")},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><p>\xC3\xA9</p>", ConsoleText(U"\u00C3\u00A9\n")},
+      {"<meta charset=utf-8>\xE9t\xC3\xA9", ConsoleText(U"\uFFFDt\u00E9\n")},
+      {"\xEF\xBB\xBF<meta charset=iso-8859-1>\xC3\xA9", ConsoleText(U"\u00E9\n")},
+      {std::string("\xFF\xFEh\0i\0<\0b\0r\0>\0\x3D\xD8\x00\xDE", 18), ConsoleText(U"hi\n\U0001F600\n")},
+      {std::string("\xFE\xFF\0h\0\xE9", 6), ConsoleText(U"h\u00E9\n")},
       {"ex\xC2\xAD" "am\xE2\x80\x8Bple\x01", "example\n"},  // invisible characters
   });
 }
@@ -127,7 +117,7 @@ TEST(Html5ToTextTest, DocumentsOfABookFollowEachOtherAsParagraphs) {
     converter.Finish();
     EXPECT_EQ(converter.chapters(), 1);
   }
-  EXPECT_EQ(ContentOf(out), Console(U"~One\n\na\n\n\u00E9\n"));
+  EXPECT_EQ(ContentOf(out), ConsoleText(U"~One\n\na\n\n\u00E9\n"));
   std::fclose(out);
 }
 

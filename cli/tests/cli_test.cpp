@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builder/reader_image.h"
+#include "builder/tests/zip_writer.h"
 #include "tests/support/book_file.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
@@ -142,6 +143,8 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
   WriteFile("book.html",
             "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
             "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
+  WriteFile("page.xhtml", "<?xml version='1.0' encoding='utf-8'?><html><head><style>p{}</style>"
+                          "</head><body><h2>One</h2><p>\xE2\x80\x9Cx\xE2\x80\x9D &hellip;\x1A y</p>");
   struct Case {
     const char* filters;
     const char* build;
@@ -157,6 +160,11 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
       {"quillark decode --encoding utf-16le u16.txt | quillark wrap",
        "quillark build u16.txt --encoding utf-16le -o out.gba"},
       {"quillark decode book.txt | quillark wrap", "quillark build book.txt -o out.gba"},
+      {"quillark html5 page.xhtml | quillark wrap", "quillark build page.xhtml -o out.gba"},
+      {"quillark html5 < book.html | quillark unwrap | quillark wrap",
+       "quillark build book.html --html5 --unwrap -o out.gba"},
+      {"quillark unwrap book.txt | quillark chapters | quillark wrap",
+       "quillark build book.txt --unwrap --chapters -o out.gba"},
   };
   for (const Case& c : cases) {
     Result filtered = Shell(c.filters);
@@ -241,8 +249,43 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   EXPECT_EQ(TextOf(ReadFile("plain.gba")), "<b>x</b><p>~One<br>~Two\r"s + '\0');
 }
 
+// .epub and .xhtml need no option; an option names the format whatever
+// the extension, and --html or --no-html keep their meaning.
+TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
+  const std::string epub = MakeZip(EpubFiles("Title", "Author", {"<h1>One</h1><p>a</p>", "<h1>Two</h1>"}));
+  for (const char* name : {"book.epub", "BOOK.EPUB", "book.zip"}) WriteFile(name, epub);
+  WriteFile("page.xhtml", "<h1>One</h1>");
+  WriteFile("page.html", "<h1>One</h1>");
+  WriteFile("book.txt", "Preface\n\nCHAPTER I\n\ntext\n");
+  struct Case {
+    const char* command;
+    const char* labels;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"quillark build book.epub -o out.gba", "EPUB\nWRAP\n", "Title\r\rAuthor\r\r~One\r\ra\r\r~Two\r\r"},
+      {"quillark build BOOK.EPUB -o out.gba", "EPUB\nWRAP\n", "Title\r\rAuthor\r\r~One\r\ra\r\r~Two\r\r"},
+      {"quillark build book.zip --epub -o out.gba", "EPUB\nWRAP\n", "Title\r\rAuthor\r\r~One\r\ra\r\r~Two\r\r"},
+      {"quillark build page.xhtml -o out.gba", "HTML5\nWRAP\n", "~One\r\r"},
+      {"quillark build page.html --html5 -o out.gba", "HTML5\nWRAP\n", "~One\r\r"},
+      {"quillark build page.xhtml --html -o out.gba", "DECODE\nTAGSTRIP\nWRAP\n", "One\r"},
+      {"quillark build page.xhtml --no-html -o out.gba", "DECODE\nWRAP\n", "<h1>One</h1>\r"},
+      {"quillark build book.txt --chapters -o out.gba", "DECODE\nCHAPTERS\nWRAP\n",
+       "Preface\r\r~CHAPTER I\r\rtext\r\r"},
+  };
+  for (const Case& c : cases) {
+    Result built = Shell(c.command);
+    ASSERT_EQ(built.status, 0) << c.command << "\n" << built.err;
+    EXPECT_EQ(built.err, c.labels) << c.command;
+    EXPECT_EQ(TextOf(ReadFile("out.gba")), c.text + "\0"s) << c.command;
+  }
+  Result sample = Shell("quillark build '" QUILLARK_SAMPLE "' --unwrap --chapters -o out.gba");
+  EXPECT_NE(sample.out.find(" 12 chapters, "), std::string::npos) << sample.out;
+}
+
 TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   WriteFile("book.txt", "text\n");
+  WriteFile("book.epub", "text\n");
   std::filesystem::create_directory("folder");
   struct Case {
     const char* command;
@@ -258,6 +301,8 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
        6, "build failed: cannot write '/dev/full': No space left on device"},
       {"quillark build folder --html",
        6, "build failed: cannot read 'folder': Is a directory"},
+      {"quillark build book.epub", 9,
+       "build failed: 'book.epub' is not a readable EPUB book: not a ZIP file (too short)"},
   };
   for (const Case& c : cases) {
     Result result = Shell(c.command);
@@ -266,7 +311,7 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
         << c.command << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.command;
   }
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "folder"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
 }
 
 TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {

@@ -17,6 +17,7 @@ const char* StepOf(BuildResult result) {
     case DecodeStageFailed: return " in the decoding stage";
     case HtmlStageFailed: return " in the HTML stage";
     case UnwrapStageFailed: return " in the unwrap stage";
+    case ChapterStageFailed: return " in the chapters stage";
     case OutputOpenFailed: return " while creating the output";
     case WrapStageFailed: return " in the wrap stage";
     default: return "";
@@ -41,6 +42,9 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
     return "cannot create a private working directory: " + build.setupError.message();
   }
   if (build.result == OutputIsSource) return OutputIsSourceText(source, output);
+  if (build.result == EpubInvalid) {
+    return "build failed: " + Quoted(source) + " is not a readable EPUB book: " + build.failure.reason;
+  }
   if (build.result == BookTooLarge) {
     if (build.failedPath == source && !build.failedPathIsTemporary) {
       return "build failed: the book is too large: the source " + Quoted(source) +

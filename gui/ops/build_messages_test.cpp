@@ -29,6 +29,8 @@ PrivateBuild Failed(BuildResult result, const char* action, const std::string& p
 // command line's wording: the step, the file, the system's reason.
 TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
   const std::string noFile = std::strerror(ENOENT);
+  PrivateBuild notEpub = Failed(EpubInvalid, "read", "book.txt", 0);
+  notEpub.failure.reason = "not a ZIP file (no ZIP directory at its end)";
   PrivateBuild noFolder;
   noFolder.setupError = std::make_error_code(std::errc::permission_denied);
   struct Case {
@@ -46,6 +48,12 @@ TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
        "build refused: the output 'book.txt' is the source 'book.txt' itself; choose another ROM file"},
       {Failed(BookTooLarge, "write", "unwrap.tmp", EFBIG, true),
        "build failed: the book is too large: the text of 'book.txt' passes the largest cartridge (32 MiB)"},
+      {notEpub,
+       "build failed: 'book.txt' is not a readable EPUB book: not a ZIP file (no ZIP directory at "
+       "its end)"},
+      {Failed(ChapterStageFailed, "create", "chapters.tmp", EACCES, true),
+       "build failed in the chapters stage: cannot create 'chapters.tmp' (temporary file): " +
+           std::string(std::strerror(EACCES))},
       {noFolder, "cannot create a private working directory: " + noFolder.setupError.message()},
   };
   for (const Case& c : cases) {

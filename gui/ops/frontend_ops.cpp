@@ -41,6 +41,21 @@ bool IsHtmlPath(const std::string& path) {
   return true;
 }
 
+BuildFlags SourceFormatFlags(const std::string& path) {
+  long dot = LastDot(path);
+  if (dot < 0 || dot < LastSeparator(path)) return 0;
+  std::string extension;
+  for (std::string::size_type i = dot; i < path.size(); ++i) extension += LowerAscii(path[i]);
+  if (extension == ".epub") return InputIsEpub;
+  if (extension == ".xhtml" || extension == ".xht") return InputIsHtml5;
+  return 0;
+}
+
+BuildFlags WithSourceFormat(BuildFlags flags, const std::string& path) {
+  BuildFlags format = SourceFormatFlags(path);
+  return format == 0 ? flags : (flags & ~(InputIsHtml | InputIsHtml5 | InputIsEpub)) | format;
+}
+
 std::string DeriveRomPath(const std::string& path) {
   long dot = LastDot(path);
   std::string stem = dot > LastSeparator(path) ? path.substr(0, dot) : path;

@@ -12,6 +12,15 @@
 // path starts ".htm", ignoring the case of ASCII letters (.htm, .html, .HTM).
 bool IsHtmlPath(const std::string& path);
 
+// What a source's file extension alone asks for, whatever the HTML choice:
+// InputIsEpub for ".epub", InputIsHtml5 for ".xhtml" and ".xht", else 0
+// (the case of ASCII letters ignored).
+BuildFlags SourceFormatFlags(const std::string& path);
+
+// `flags` (from the check boxes or options) with the source's own format:
+// an EPUB or XHTML source replaces the HTML choice.
+BuildFlags WithSourceFormat(BuildFlags flags, const std::string& path);
+
 // The proposed output for a source: the path up to the dot of its file
 // name's extension, then ".GBA"; a path whose file name has no dot keeps all
 // of it. The backslash separates folders, and on systems whose separator is

@@ -38,6 +38,26 @@ TEST(IsHtmlPathTest, Cases) {
   for (const auto& [path, html] : cases) EXPECT_EQ(IsHtmlPath(path), html) << path;
 }
 
+TEST(SourceFormatTest, ExtensionsThatNameTheirFormat) {
+  const std::pair<const char*, BuildFlags> cases[] = {
+      {"C:\\Books\\Emma.epub", InputIsEpub}, {"EMMA.EPUB", InputIsEpub},
+      {"ch1.xhtml", InputIsHtml5},             {"ch1.XHT", InputIsHtml5},
+      {"a.html", 0},                           {"a.epub.txt", 0},
+      {"C:\\old.epub\\readme", 0},           {"epub", 0},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(SourceFormatFlags(path), format) << path;
+}
+
+// An EPUB or XHTML source replaces the HTML check box's choice; any other
+// keeps the flags as they are.
+TEST(SourceFormatTest, WithSourceFormatReplacesTheHtmlChoice) {
+  const BuildFlags html = MakeBuildFlags(true, true);
+  EXPECT_EQ(WithSourceFormat(html, "book.epub"), EncodingAuto | UnwrapFirst | InputIsEpub);
+  EXPECT_EQ(WithSourceFormat(html, "page.xhtml"), EncodingAuto | UnwrapFirst | InputIsHtml5);
+  EXPECT_EQ(WithSourceFormat(html, "page.html"), html);
+  EXPECT_EQ(WithSourceFormat(MakeBuildFlags(false, false), "book.txt"), EncodingAuto);
+}
+
 TEST(MakeBuildFlagsTest, Cases) {
   EXPECT_EQ(MakeBuildFlags(false, false), EncodingAuto);
   EXPECT_EQ(MakeBuildFlags(true, false), EncodingAuto | 4);
