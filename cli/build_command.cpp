@@ -7,29 +7,11 @@
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
+#include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// Whether `path` is where standard output goes (/dev/stdout, or the file
-// it was redirected to): the summary must then stay out of the book.
-bool IsStandardOutput(const std::string& path) {
-#if defined(_WIN32)
-  (void)path;
-  return false;
-#else
-  struct stat out {};
-  struct stat named {};
-  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 &&
-         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
-#endif
-}
 
 // Exit status when no private working directory can be made (sysexits'
 // EX_CANTCREAT).

@@ -15,6 +15,7 @@
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
+#include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
 #include "preview/book_file.h"
@@ -43,7 +44,7 @@ constexpr const char* kPreviewHelp =
     "a PNG picture, pixel for pixel.\n"
     "\n"
     "Options:\n"
-    "  -o, --output PAGE.png  the picture to write\n"
+    "  -o, --output PAGE.png  the picture to write; '-' is standard output\n"
     "  --page N               the page that N-1 presses of A lead to (default 1)\n"
     "  --offset OFFSET        the page the reader shows with this saved reading\n"
     "                         position (decimal, or hexadecimal after 0x)\n"
@@ -347,18 +348,23 @@ int RunPreviewCommand(int argc, char** args) {
                  std::to_string(shown.size()) + " of " + std::to_string(wanted) + " pages");
   }
 
+  // '-' is standard output, as for a build; so is /dev/stdout. The summary
+  // then goes to standard error, out of the picture.
+  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
+  const std::string outputName = options.output == "-" ? "standard output" : options.output;
+  std::FILE* summary = toStandardOutput ? stderr : stdout;
   const Picture picture = options.sheet ? ContactSheet(shown, options.scale) : ScaledPage(shown[0], options.scale);
-  if (!WritePngFile(options.output, picture, why)) {
-    PrintError("cannot write '" + options.output + "': " + why);
+  if (!WritePngFile(options.output, picture, why, toStandardOutput ? stdout : nullptr)) {
+    PrintError("cannot write '" + outputName + "': " + why);
     return kPreviewOutputFailed;
   }
   if (options.sheet) {
-    std::printf("%s: pages %lld to %lld (text offsets %llu to %llu), %d x %d pixels\n", options.output.c_str(),
-                first, last, static_cast<unsigned long long>(starts.front()),
-                static_cast<unsigned long long>(starts.back()), picture.width, picture.height);
+    std::fprintf(summary, "%s: pages %lld to %lld (text offsets %llu to %llu), %d x %d pixels\n",
+                 outputName.c_str(), first, last, static_cast<unsigned long long>(starts.front()),
+                 static_cast<unsigned long long>(starts.back()), picture.width, picture.height);
   } else {
-    std::printf("%s: page %lld (text offset %llu), %d x %d pixels\n", options.output.c_str(), first,
-                static_cast<unsigned long long>(start), picture.width, picture.height);
+    std::fprintf(summary, "%s: page %lld (text offset %llu), %d x %d pixels\n", outputName.c_str(), first,
+                 static_cast<unsigned long long>(start), picture.width, picture.height);
   }
   return 0;
 }

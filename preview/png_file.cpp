@@ -32,7 +32,7 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-bool WritePngFile(const std::string& path, const Picture& picture, std::string& why) {
+bool WritePngFile(const std::string& path, const Picture& picture, std::string& why, std::FILE* stream) {
   std::vector<unsigned char> png;
   if (picture.width <= 0 || picture.height <= 0 ||
       !stbi_write_png_to_func(Append, &png, picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3)) {
@@ -43,7 +43,12 @@ bool WritePngFile(const std::string& path, const Picture& picture, std::string& 
   // `path` that replaces it once complete (a device directly). A failed
   // write shows in Commit, which checks the stream.
   OutputFile output;
-  int error = output.Open(path.c_str());
+  int error = 0;
+  if (stream != nullptr) {
+    output.Use(stream);
+  } else {
+    error = output.Open(path.c_str());
+  }
   if (error == 0) {
     std::fwrite(png.data(), 1, png.size(), output.stream());
     error = output.Commit();

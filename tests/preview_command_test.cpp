@@ -99,6 +99,19 @@ TEST_F(PreviewCommandTest, SourceFromAPipe) {
   EXPECT_EQ(ReadFile("pipe.png"), ReadFile("file.png"));
 }
 
+// '-' and /dev/stdout (a file or a pipe behind it) get the picture alone;
+// the summary goes to standard error.
+TEST_F(PreviewCommandTest, PictureOnStandardOutput) {
+  WriteFile("two-pages.txt", NumberedLines(20));
+  ASSERT_EQ(Run("preview two-pages.txt --page 2 -o file.png").status, 0);
+  for (const char* to : {"- > out.png", "/dev/stdout > out.png", "/dev/stdout | cat > out.png"}) {
+    const ShellResult result = Run(std::string("preview two-pages.txt --page 2 -o ") + to);
+    EXPECT_EQ(result.status, 0) << to << "\n" << result.err;
+    EXPECT_NE(result.err.find(": page 2 (text offset "), std::string::npos) << to << "\n" << result.err;
+    EXPECT_EQ(ReadFile("out.png"), ReadFile("file.png")) << to;
+  }
+}
+
 TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
   WriteFile("alice.txt", Sample());
   ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
@@ -174,6 +187,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"book.gba -o missing/page.png", 74, "cannot write 'missing/page.png': No such file"},
       {"book.gba -o folder", 74, "cannot write 'folder': Is a directory"},
       {"book.gba -o /dev/full", 74, "cannot write '/dev/full': No space"},
+      {"book.gba -o - > /dev/full", 74, "cannot write 'standard output': No space"},
       {"book.gba -o book.gba", 64, "is the input itself"},
       {"book.gba --unwrap -o old.png", 64, "is a book already"},
       {"book.gba", 64, "missing -o PAGE.png"},
