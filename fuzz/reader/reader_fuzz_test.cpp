@@ -8,8 +8,8 @@
 // At start-up the reader must take a sound index and refuse every damaged
 // one, walking the text instead.
 //
-// After every frame: nothing read behind the NUL, video memory outside the
-// two pages untouched, and the saved offset a line start inside the text.
+// After every frame: nothing read behind the NUL but a sound index, video
+// memory outside the two pages untouched, and the saved offset a line start inside the text.
 // Every few frames a move key must redraw, and the page shown must be the
 // one at the saved offset, and the move must end where the text says it
 // does (the same with the index as without). After every power cycle, also one cut in the
@@ -160,7 +160,7 @@ std::string Damage(Random& random, std::vector<unsigned char>& index, std::uint3
   const std::size_t table = start + 4 * BOOK_INDEX_HEADER_WORDS;
   auto before = [&](std::uint32_t b) { return table + 8 * b; };
   auto behind = [&](std::uint32_t b) { return table + 8 * b + 4; };
-  switch (Below(random, 6)) {
+  switch (Below(random, 7)) {
     case 0:
       index[start + Below(random, 8)] ^= static_cast<unsigned char>(1 << Below(random, 8));
       return "bad signature";
@@ -177,25 +177,44 @@ std::string Damage(Random& random, std::vector<unsigned char>& index, std::uint3
       PutWord(index, behind(Below(random, static_cast<int>(blocks))), textLength + Below(random, 3));
       Reseal(index, start);
       return "chapter beyond the text";
-    default:
-      // Out of order: a block that names no chapter where the block before
-      // it names one, either way round.
-      for (std::uint32_t b = 1; b < blocks; ++b) {
-        if (GetWord(index, before(b - 1)) != 0) {
-          PutWord(index, before(b), 0);
-          Reseal(index, start);
-          return "chapters out of order";
-        }
-        if (GetWord(index, behind(b)) != BOOK_INDEX_NONE) {
-          PutWord(index, behind(b - 1), BOOK_INDEX_NONE);
-          Reseal(index, start);
-          return "chapters out of order";
+    case 4: {
+      // A chapter moved one byte on, behind its '~', wherever the index
+      // names it: still in order and in the text, but no chapter line.
+      std::vector<std::uint32_t> named;
+      for (std::uint32_t b = 0; b < blocks; ++b) {
+        if (GetWord(index, before(b)) != 0) named.push_back(GetWord(index, before(b)));
+        if (GetWord(index, behind(b)) != BOOK_INDEX_NONE) named.push_back(GetWord(index, behind(b)));
+      }
+      if (named.empty()) break;
+      const std::uint32_t chapter = named[Below(random, static_cast<int>(named.size()))];
+      for (std::uint32_t b = 0; b < blocks; ++b) {
+        for (std::size_t at : {before(b), behind(b)}) {
+          if (GetWord(index, at) == chapter) PutWord(index, at, chapter + 1);
         }
       }
-      PutWord(index, start + 8, BOOK_INDEX_VERSION + 1);
       Reseal(index, start);
-      return "another version";
+      return "a chapter that starts no chapter line";
+    }
+    default:
+      break;
   }
+  // Out of order: a block that names no chapter where the block before it
+  // names one, either way round.
+  for (std::uint32_t b = 1; b < blocks; ++b) {
+    if (GetWord(index, before(b - 1)) != 0) {
+      PutWord(index, before(b), 0);
+      Reseal(index, start);
+      return "chapters out of order";
+    }
+    if (GetWord(index, behind(b)) != BOOK_INDEX_NONE) {
+      PutWord(index, behind(b - 1), BOOK_INDEX_NONE);
+      Reseal(index, start);
+      return "chapters out of order";
+    }
+  }
+  PutWord(index, start + 8, BOOK_INDEX_VERSION + 1);
+  Reseal(index, start);
+  return "another version";
 }
 
 // Where a move key takes the reader from the line start `at`, as the text's
@@ -252,6 +271,7 @@ class ReaderRun {
                     4 * (2 * ((length + BOOK_INDEX_BLOCK - 1) / BOOK_INDEX_BLOCK) + 1);
       indexWhat = index_ == IndexKind::kSound ? "an index" : "an index with " + Damage(random_, index, length);
       file.insert(file.end(), index.begin(), index.end());
+      indexEnd_ = textStart + length + 1 + static_cast<std::uint32_t>(index.size());
     }
     for (std::uint32_t i = 0; i < kPoisonBytes; ++i) {
       const int poison = i % 3 == 0 ? '\r' : i % 3 == 1 ? '~' : 1 + Below(random_, 255);
@@ -309,7 +329,7 @@ class ReaderRun {
 
   bool FrameHolds() {
     for (const WatchedConsole::Read& read : console_->TakeWatchedReads()) {
-      if (IsIndexSearchRead(read) || IsStartupBlockRead(read)) continue;
+      if (IsIndexSearchRead(read) || IsSoundIndexRead(read) || IsStartupBlockRead(read)) continue;
       char what[96];
       std::snprintf(what, sizeof what, "a read at 0x%08X (pc 0x%08X) reached behind the text's NUL at 0x%08X",
                     read.address, read.pc, textEnd_);
@@ -329,6 +349,14 @@ class ReaderRun {
     static const std::uint32_t search = SymbolAddress("FindBookIndex");
     static const std::uint32_t searchEnd = SymbolAddress("CheckSavedPosition");
     return read.pc >= search && read.pc < searchEnd;
+  }
+
+  // A sound index is the reader's to read: its length at start-up, its
+  // block table for Select and Start. (A text that ends just before the
+  // index's place has the index in the watched bytes.)
+  bool IsSoundIndexRead(const WatchedConsole::Read& read) const {
+    return index_ == IndexKind::kSound && read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
+           read.address < indexEnd_;
   }
 
   // Without a sound index, the start-up check of a saved offset beyond the
@@ -430,6 +458,7 @@ class ReaderRun {
   std::uint32_t textEnd_ = 0;  // the address of the NUL
   IndexKind index_ = IndexKind::kNone;
   std::uint32_t indexTable_ = 0;  // where a sound index's block table lies
+  std::uint32_t indexEnd_ = 0;    // and the address behind its checksum
   int frame_ = -1;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/book_index.h"
 #include "console.h"
 #include "reader/reader_layout.h"
 #include "glyph_strip.h"
@@ -177,21 +178,47 @@ TEST(SaveBlockBigBook, RestoresAPositionNearTheEndOfAFourMegabyteBook) {
 }
 
 // The index is found from the cartridge and from work RAM, for a book that
-// has one; a book without one, or with a damaged one, walks the text.
+// has one; a book without one, or with one that does not hold together,
+// walks the text.
 TEST_P(Startup, FindsTheBookIndexOnlyWhenItHoldsTogether) {
-  const std::uint32_t table = SymbolAddress("BookIndexTable");
-  {
-    Console console(MakeIndexedBook(kBook), GetParam());
-    ASSERT_TRUE(console.WaitForFirstPage());
-    const std::uint32_t index = console.TextStart() + BOOK_INDEX_ALIGN;  // the text is shorter
-    EXPECT_EQ(console.Read32(table), index + 4 * BOOK_INDEX_HEADER_WORDS);
+  // Just over three blocks, with one chapter line in the second, which the
+  // first block names as the chapter behind it and the later ones as the
+  // one before them.
+  std::string blocks;
+  bool chapter = false;
+  while (blocks.size() < 3 * BOOK_INDEX_BLOCK) {
+    const bool now = !chapter && blocks.size() >= BOOK_INDEX_BLOCK + 640;
+    blocks += now ? "~Chapter\r" : "A line of a book of three blocks.\r";
+    chapter = chapter || now;
   }
-  std::vector<std::uint8_t> damaged = MakeIndexedBook(kBook);
-  damaged[IMAGE_TEXT + BOOK_INDEX_ALIGN + 4 * BOOK_INDEX_HEADER_WORDS] ^= 1;  // fails the checksum
-  for (const std::vector<std::uint8_t>& book : {MakeBook(kBook), damaged}) {
-    Console console(book, GetParam());
-    ASSERT_TRUE(console.WaitForFirstPage());
-    EXPECT_EQ(console.Read32(table), 0u);
+  const auto indexAt = [](const std::string& text) {
+    return IMAGE_TEXT + (text.size() / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
+  };
+  std::vector<std::uint8_t> badChecksum = MakeIndexedBook(kBook);
+  badChecksum[indexAt(kBook) + 4 * BOOK_INDEX_HEADER_WORDS] ^= 1;
+  // An index naming the chapter one byte on, behind its '~': in order
+  // and in the text, but not a chapter line.
+  std::vector<std::uint8_t> noChapterLine = MakeBook(blocks);
+  const std::vector<unsigned char> misnamed =
+      MakeBookIndex(static_cast<std::uint32_t>(blocks.size()), {ChapterLines(blocks).at(0) + 1});
+  noChapterLine.insert(noChapterLine.end(), misnamed.begin(), misnamed.end());
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> book;
+    std::size_t index;  // the index's file offset, or 0 where none is taken
+  };
+  const Case cases[] = {
+      {"indexed", MakeIndexedBook(kBook), indexAt(kBook)},
+      {"indexed, four blocks", MakeIndexedBook(blocks), indexAt(blocks)},
+      {"no index", MakeBook(kBook), 0},
+      {"bad checksum", badChecksum, 0},
+      {"chapter not at a chapter line", noChapterLine, 0},
+  };
+  for (const Case& c : cases) {
+    Console console(c.book, GetParam());
+    ASSERT_TRUE(console.WaitForFirstPage()) << c.name;
+    const std::uint32_t table = c.index == 0 ? 0 : console.TextStart() - IMAGE_TEXT + c.index + 4 * BOOK_INDEX_HEADER_WORDS;
+    EXPECT_EQ(console.Read32(SymbolAddress("BookIndexTable")), table) << c.name;
   }
 }
 
