@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/tests/zip_writer.h"
 #include "console.h"
 #include "gba_hw.h"
 #include "tests/support/files.h"
@@ -99,6 +100,17 @@ TEST_F(PreviewCommandTest, SourceFromAPipe) {
   EXPECT_EQ(ReadFile("pipe.png"), ReadFile("file.png"));
 }
 
+// An EPUB is built as 'quillark build' builds it, its format taken from
+// its extension.
+TEST_F(PreviewCommandTest, PageOfAnEpubEqualsTheScreenOfItsBook) {
+  WriteFile("book.epub", MakeZip(EpubFiles("Title", "Author",
+                                           {"<h1>One</h1><p>" + std::string(400, 'a') + "</p>", "<h1>Two</h1><p>b</p>"})));
+  ASSERT_EQ(Run("build book.epub -o book.gba").status, 0);
+  const ShellResult result = Run("preview book.epub --page 2 -o page.png");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(PageAt(ReadPng("page.png"), 0, 0, 1) == Screens(ReadFile("book.gba"), -1, 1).back());
+}
+
 // '-' and /dev/stdout (a file or a pipe behind it) get the picture alone;
 // the summary goes to standard error.
 TEST_F(PreviewCommandTest, PictureOnStandardOutput) {
@@ -166,6 +178,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
   game[3] = '\xEA';
   game[0xB2] = '\x96';
   WriteFile("game.bin", game);
+  WriteFile("broken.epub", MakeZip(EpubFiles("Title", "Author", {"<p>text</p>"})).substr(0, 100));
   std::filesystem::create_directory("folder");
   WriteFile("old.png", "old picture");
   const std::string book = ReadFile("book.gba");
@@ -181,6 +194,7 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"game.bin -o old.png", 65, "'game.bin' is not a book made by quillark: its pointer table"},
       {"missing.gba -o old.png", 1, "cannot read 'missing.gba': No such file"},
       {"folder -o old.png", 1, "cannot read 'folder'"},
+      {"broken.epub -o old.png", 9, "'broken.epub' is not a readable EPUB book"},
       {"/dev/zero -o old.png", 8, "the source '/dev/zero' goes on past 128 MiB"},
       {"book.gba --page 3 -o old.png", 65, "'book.gba' has 2 pages; there is no page 3"},
       {"two-pages.txt --page 9 --sheet 2 -o old.png", 65, "has 2 pages; there is no page 9"},
