@@ -266,7 +266,7 @@ class ReaderRun {
     const int kind = Below(random_, 4);
     index_ = kind == 0 ? IndexKind::kNone : kind == 1 ? IndexKind::kDamaged : IndexKind::kSound;
     if (index_ != IndexKind::kNone) {
-      std::vector<unsigned char> index = MakeBookIndex(length, ChapterLines(text_));
+      std::vector<unsigned char> index = MakeBookIndex(length, ChapterLinesOf(text_));
       indexTable_ = textStart + length + 1 + static_cast<std::uint32_t>(index.size()) -
                     4 * (2 * ((length + BOOK_INDEX_BLOCK - 1) / BOOK_INDEX_BLOCK) + 1);
       indexWhat = index_ == IndexKind::kSound ? "an index" : "an index with " + Damage(random_, index, length);

@@ -4,7 +4,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "builder/book_index.h"
 #include "glyph_strip.h"
 #include "glyph_widths.h"
 #include "reader/reader_layout.h"
@@ -33,21 +32,9 @@ std::vector<std::uint8_t> MakeBook(const std::string& text) {
   return book;
 }
 
-std::vector<std::uint32_t> ChapterLines(const std::string& text) {
-  std::vector<std::uint32_t> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text[at] == CHAR_CHAPTER_MARK) lines.push_back(static_cast<std::uint32_t>(at));
-    const std::size_t end = text.find(CHAR_CR, at);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::uint8_t> MakeIndexedBook(const std::string& text) {
   std::vector<std::uint8_t> book = MakeBook(text);
-  const std::vector<unsigned char> index =
-      MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLines(text));
+  const std::string index = IndexBehind(text);
   book.insert(book.end(), index.begin(), index.end());
   return book;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/book_file.h"  // ChapterLinesOf, IndexBehind
+
 // The 8192-byte reader image as the build made it.
 const std::vector<std::uint8_t>& ReaderImageBytes();
 
@@ -21,8 +23,6 @@ std::vector<std::uint8_t> MakeBook(const std::string& text);
 // The same with the book index behind the NUL, as the builder writes it.
 std::vector<std::uint8_t> MakeIndexedBook(const std::string& text);
 
-// Where the chapter lines of `text` start: lines that start with '~'.
-std::vector<std::uint32_t> ChapterLines(const std::string& text);
 
 // The books a test runs with: without an index and with one.
 enum class BookKind { kPlain, kIndexed };

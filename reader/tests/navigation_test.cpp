@@ -118,7 +118,7 @@ std::string BookWithChaptersAt(std::size_t bytes, std::size_t width, const std::
 // each to the text's start: the offsets the text's own chapter lines give.
 void WalkTheChapters(const std::string& text, BootMode mode, BookKind kind, int frameLimit) {
   SCOPED_TRACE(std::string(BootModeName(mode)) + " " + BookKindName(kind));
-  std::vector<std::uint32_t> chapters = ChapterLines(text);
+  std::vector<std::uint32_t> chapters = ChapterLinesOf(text);
   if (!chapters.empty() && chapters.front() == 0) chapters.erase(chapters.begin());
   Console console(MakeBook(text, kind), mode);
   ASSERT_TRUE(console.WaitForFirstPage());

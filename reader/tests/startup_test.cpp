@@ -200,7 +200,7 @@ TEST_P(Startup, FindsTheBookIndexOnlyWhenItHoldsTogether) {
   // and in the text, but not a chapter line.
   std::vector<std::uint8_t> noChapterLine = MakeBook(blocks);
   const std::vector<unsigned char> misnamed =
-      MakeBookIndex(static_cast<std::uint32_t>(blocks.size()), {ChapterLines(blocks).at(0) + 1});
+      MakeBookIndex(static_cast<std::uint32_t>(blocks.size()), {ChapterLinesOf(blocks).at(0) + 1});
   noChapterLine.insert(noChapterLine.end(), misnamed.begin(), misnamed.end());
   struct Case {
     const char* name;
