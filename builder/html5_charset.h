@@ -40,6 +40,13 @@ class Html5Decoder {
 
   Html5Charset charset() const { return charset_; }
 
+  // Whether the next byte, if ASCII, is the character of that code: the
+  // charset is known, is not UTF-16, and no sequence is half read.
+  bool AsciiIsItself() const {
+    return !sniffing_ && pendingCount_ == 0 && charset_ != Html5Charset::Utf16Le &&
+           charset_ != Html5Charset::Utf16Be;
+  }
+
   // Calls sink(code point) for each character the byte completes.
   template <typename Sink>
   void Put(unsigned char byte, Sink& sink);

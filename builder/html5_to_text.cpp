@@ -199,6 +199,12 @@ struct Html5Converter::Parser {
     Put(c);
   }
 
+  // Whether a visible ASCII character other than '<' and '&' would go
+  // straight to the layout as it is (Data, Text and Character below).
+  bool InPlainText() const {
+    return state == Data && hiddenDepth == 0 && preDepth == 0 && decoder.AsciiIsItself();
+  }
+
   // --- Text --------------------------------------------------------------
 
   void Text(char32_t c) {
@@ -715,7 +721,17 @@ void Html5Converter::BeginDocument() { parser_->BeginDocument(); }
 
 void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
   Parser& parser = *parser_;
-  for (std::size_t i = 0; i < count; ++i) parser.decoder.Put(bytes[i], parser);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char byte = bytes[i];
+    // Most of a page is words between tags: their letters skip the
+    // decoder and the tokenizer, which would pass them on unchanged.
+    if (byte > ' ' && byte < 0x7F && byte != '<' && byte != '&' && parser.InPlainText()) {
+      parser.lastWasCr = false;
+      parser.layout.Character(byte);
+    } else {
+      parser.decoder.Put(byte, parser);
+    }
+  }
 }
 
 void Html5Converter::EndDocument() { parser_->EndDocument(); }

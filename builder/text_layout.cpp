@@ -8,7 +8,7 @@ constexpr char32_t kBullet = 0x2022;
 
 }  // namespace
 
-void TextLayout::PutCodePoint(char32_t c) {
+void TextLayout::PutMapped(char32_t c) {
   ConsoleBytes bytes = ToConsoleBytes(c);
   if (bytes.noGlyph) ++charactersWithoutGlyph_;
   for (int i = 0; i < bytes.length; ++i) Put(bytes.bytes[i]);
@@ -50,7 +50,10 @@ void TextLayout::WriteOwed() {
 }
 
 void TextLayout::Character(char32_t c) {
-  WriteOwed();
+  // Inside a word nothing is owed: the common case skips WriteOwed.
+  if (owedLineEnds_ != 0 || owedSpace_ || owedBullet_ || (inHeading_ && !headingStarted_)) {
+    WriteOwed();
+  }
   PutCodePoint(c);
   written_ = true;
 }

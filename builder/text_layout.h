@@ -52,7 +52,13 @@ class TextLayout {
     if (used_ == sizeof buffer_) Flush();
     buffer_[used_++] = byte;
   }
-  void PutCodePoint(char32_t c);
+  void PutCodePoint(char32_t c) {
+    if (c >= 0x80) return PutMapped(c);
+    Put(static_cast<unsigned char>(c));  // ASCII is its own byte: no table look-up
+    ++column_;
+  }
+  // A character beyond ASCII, through the console's character set.
+  void PutMapped(char32_t c);
 
   std::FILE* output_;
   bool written_ = false;      // something has been written
