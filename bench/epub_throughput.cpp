@@ -1,0 +1,228 @@
+// The HTML5 converter beside Debian's html2text on a big web page, and
+// whole builds of a big EPUB book.
+//
+// Makes a web page of at least 20 MB from the sample book (a head with a
+// style sheet and a script, chapter headings as <h2>, paragraphs as <p>,
+// quotes and dashes as named references), then times `html2text -nobs
+// -utf8` over it (the yardstick) and Html5ToText: the converter must be at
+// least 10 times as fast. Then makes an EPUB file of at least 5 MB (the
+// sample's chapters as deflated XHTML documents, one spine item each) and
+// times `quillark build` of it into a file: under a second. The builds'
+// peak resident size shows that memory follows the largest document, not
+// the book.
+//
+// usage: quillark_epub_throughput SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "builder/html5_to_text.h"
+#include "builder/tests/zip_writer.h"
+
+namespace {
+
+// The sample's text as HTML: a chapter heading line ("CHAPTER I") becomes
+// an <h2>, each paragraph a <p>, the quotes and dashes named references.
+// Returns one string per chapter (the text before the first one included).
+std::vector<std::string> SampleChapters(const std::string& sample) {
+  std::string text;
+  for (char c : ReadSampleText(sample)) {
+    if (c != '\r') text += c;
+  }
+  std::vector<std::string> chapters(1);
+  std::string paragraph;
+  bool doubleOpen = false;
+  auto endParagraph = [&] {
+    if (paragraph.empty()) return;
+    if (paragraph.compare(0, 8, "CHAPTER ") == 0) {
+      chapters.emplace_back("<h2>" + paragraph + "</h2>\n");
+    } else {
+      chapters.back() += "<p>" + paragraph + "</p>\n";
+    }
+    paragraph.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        endParagraph();
+      } else if (!paragraph.empty()) {
+        paragraph += '\n';
+      }
+    } else if (c == ' ' && paragraph.empty()) {
+      continue;  // the sample indents its headings
+    } else if (c == '`') {
+      paragraph += "&lsquo;";
+    } else if (c == '\'') {
+      paragraph += "&rsquo;";
+    } else if (c == '"') {
+      paragraph += doubleOpen ? "&rdquo;" : "&ldquo;";
+      doubleOpen = !doubleOpen;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      paragraph += "&mdash;";
+      ++i;
+    } else if (c == '&') {
+      paragraph += "&amp;";
+    } else if (c == '<') {
+      paragraph += "&lt;";
+    } else {
+      paragraph += c;
+    }
+  }
+  endParagraph();
+  return chapters;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+      std::fclose(out) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+}
+
+const char* const kHead =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+    "<title>Alice's Adventures in Wonderland</title>\n"
+    "<style>body { margin-left: 10%; margin-right: 10% } h2 { text-align: center }</style>\n"
+    "<script>document.addEventListener('load', function () { return 1 < 2; });</script>\n"
+    "</head><body>\n";
+
+long long WritePage(const std::vector<std::string>& chapters, const std::string& path,
+                    long long bytes) {
+  std::string body;
+  for (const std::string& chapter : chapters) {
+    body += "<div class=\"chapter\">\n" + chapter + "</div>\n";
+  }
+  std::string page = kHead;
+  while (static_cast<long long>(page.size()) < bytes) page += body;
+  page += "</body></html>\n";
+  WriteBytes(path, page);
+  return static_cast<long long>(page.size());
+}
+
+// An EPUB of copies of the sample's chapters, one document each, until the
+// file holds at least `bytes`; returns how many documents it holds.
+std::size_t WriteEpub(const std::vector<std::string>& chapters, const std::string& path,
+                      long long bytes) {
+  const long long perCopy = static_cast<long long>(MakeZip(EpubFiles("A", "B", chapters)).size());
+  std::vector<std::string> bodies;
+  for (long long size = 0; size < bytes; size += perCopy) {
+    bodies.insert(bodies.end(), chapters.begin(), chapters.end());
+  }
+  const std::string epub = MakeZip(EpubFiles("Alice&#8217;s Adventures in Wonderland",
+                                             "Lewis Carroll", bodies));
+  WriteBytes(path, epub);
+  return bodies.size();
+}
+
+// Runs `make` in a child process, so that this one stays small: a program
+// it runs starts from its memory, which would count in that program's peak.
+template <typename Make>
+void InChildProcess(Make make) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    make();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the process that makes the book failed\n");
+    std::exit(1);
+  }
+}
+
+// Runs `args` (its output thrown away) and returns its peak resident size
+// in KiB; exits when it fails.
+long RunProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int status = 0;
+  rusage usage{};
+  const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ran) {
+    std::fprintf(stderr, "failed: %s\n", args[0].c_str());
+    std::exit(1);
+  }
+  return usage.ru_maxrss;  // KiB on Linux
+}
+
+void Convert(const std::string& page) {
+  std::FILE* in = std::fopen(page.c_str(), "rb");
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  if (in == nullptr || out == nullptr || Html5ToText(in, out) != 0) {
+    std::fprintf(stderr, "the converter failed on %s\n", page.c_str());
+    std::exit(1);
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]\n", argv[0]);
+    return 2;
+  }
+  const std::vector<std::string> chapters = SampleChapters(argv[1]);
+  const std::string dir = argv[2], quillark = argv[3];
+  const double pageMegabytes = argc > 4 ? std::atof(argv[4]) : 20;
+  const double epubMegabytes = argc > 5 ? std::atof(argv[5]) : 5;
+
+  const std::string epub = dir + "/bench-book.epub", rom = dir + "/bench-book.gba";
+  InChildProcess([&] {
+    const std::size_t documents =
+        WriteEpub(chapters, epub, static_cast<long long>(epubMegabytes * kMegabyte));
+    std::printf("EPUB of %.1f MB (%zu documents, the sample's chapters):\n",
+                std::filesystem::file_size(epub) / kMegabyte, documents);
+  });
+  const long long epubBytes = static_cast<long long>(std::filesystem::file_size(epub));
+  long buildPeak = 0;
+  const double buildSeconds = BestOf([&] {
+    buildPeak = std::max(buildPeak, RunProgram({quillark, "build", epub, "-o", rom}));
+  });
+  ReportThroughput("quillark build book.epub", epubBytes, buildSeconds);
+  std::printf("  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "
+              "build %ld KiB\n",
+              buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
+
+  const std::string page = dir + "/bench-page.html";
+  const long long pageBytes =
+      WritePage(chapters, page, static_cast<long long>(pageMegabytes * kMegabyte));
+  std::printf("Web page of %.1f MB:\n", pageBytes / kMegabyte);
+  const double html2textSeconds =
+      BestOf([&] { RunProgram({"html2text", "-nobs", "-utf8", "-o", "/dev/null", page}); });
+  ReportThroughput("html2text -nobs -utf8", pageBytes, html2textSeconds);
+  const double converterSeconds = BestOf([&] { Convert(page); });
+  ReportThroughput("Html5ToText", pageBytes, converterSeconds);
+  std::printf("  converter vs html2text: %.1fx (target >= 10)\n", html2textSeconds / converterSeconds);
+
+  std::remove(epub.c_str());
+  std::remove(rom.c_str());
+  std::remove(page.c_str());
+  return 0;
+}
