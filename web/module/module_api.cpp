@@ -8,14 +8,17 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/build_flags.h"
+#include "builder/epub/zip_archive.h"
 #include "cli/build_options.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
+#include "web/module/page_inflate.h"
 #include "web/module/page_preview.h"
 
 namespace {
@@ -67,6 +70,40 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_build(const char* sourcePath, const ch
   lastResult = PageBuildResultJson(BuildForPage(sourcePath, outputPath, fileName, flags));
   return lastResult.c_str();
 }
+
+// The deflated entries of the ZIP archive at `path` that the page is to
+// inflate ahead of an EPUB build: {"entries":[[offset,compressedSize,size],
+// ...]} with where each one's compressed bytes lie in the file and how long
+// it inflates. None for a file that is no readable archive: the build then
+// says what is wrong with it.
+EMSCRIPTEN_KEEPALIVE const char* quillark_zip_entries(const char* path) {
+  lastResult = "{\"entries\":[";
+  std::FILE* file = std::fopen(path, "rb");
+  ZipArchive archive;
+  std::string error;
+  if (file != nullptr && archive.Open(file, error)) {
+    bool first = true;
+    for (const ZipEntry& entry : archive.entries()) {
+      if (entry.method != 8 || entry.encrypted) continue;
+      if (entry.uncompressedSize > ZipArchive::kLargestEntry) continue;  // refused on reading
+      lastResult += first ? "[" : ",[";
+      lastResult += std::to_string(entry.dataOffset) + "," + std::to_string(entry.compressedSize) +
+                    "," + std::to_string(entry.uncompressedSize) + "]";
+      first = false;
+    }
+  }
+  if (file != nullptr) std::fclose(file);
+  lastResult += "]}";
+  return lastResult.c_str();
+}
+
+// Hands in one entry the page inflated (see page_inflate.h).
+EMSCRIPTEN_KEEPALIVE void quillark_inflated_add(const unsigned char* compressed, std::size_t compressedSize,
+                                                const unsigned char* inflated, std::size_t inflatedSize) {
+  AddInflatedEntry(compressed, compressedSize, inflated, inflatedSize);
+}
+
+EMSCRIPTEN_KEEPALIVE void quillark_inflated_clear() { ClearInflatedEntries(); }
 
 // Reads a cartridge image for the preview calls below (the module keeps a
 // copy). Returns {"pages":N}, or {"error":"..."} when it is no book.

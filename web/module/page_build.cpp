@@ -23,6 +23,8 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
     case OutputIsSource: what = "The cartridge image would replace the book itself."; break;
     case BookTooLarge: what = "The book is larger than the largest cartridge (32 MiB)."; break;
     case DecodeStageFailed: what = "The book's characters could not be decoded."; break;
+    case EpubInvalid: what = "This is not an EPUB book that can be read: " + failure.reason + "."; break;
+    case ChapterStageFailed: what = "The chapters could not be marked."; break;
     default: what = "The build failed (step " + std::to_string(code) + ")."; break;
   }
   if (failure.systemError != 0) {

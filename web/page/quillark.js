@@ -8,7 +8,9 @@
   // BuildFlags bits, as the builder defines them.
   const FLAG_UNWRAP = 2;
   const FLAG_HTML = 4;
+  const FLAG_HTML5 = 8;
   const FLAG_EPUB = 16;
+  const FLAG_CHAPTERS = 32;
 
   // -------------------------------------------------------------------------
   // The module
@@ -80,12 +82,16 @@
       if (value === undefined) continue;
       switch (name) {
         case 'html':
-          if (value !== true && value !== false) throw new TypeError('options.html must be true or false');
-          args.push(value ? '--html' : '--no-html');
+          if (value !== true && value !== false && value !== 'html5') {
+            throw new TypeError('options.html must be true, false or "html5"');
+          }
+          args.push(value === 'html5' ? '--html5' : value ? '--html' : '--no-html');
           break;
+        case 'epub':
         case 'unwrap':
-          if (typeof value !== 'boolean') throw new TypeError('options.unwrap must be true or false');
-          if (value) args.push('--unwrap');
+        case 'chapters':
+          if (typeof value !== 'boolean') throw new TypeError('options.' + name + ' must be true or false');
+          if (value) args.push('--' + name);
           break;
         case 'encoding':
           // One argument a line: a line end would smuggle in another.
@@ -158,7 +164,8 @@
   // the browser cannot inflate to its size is left out; the build then
   // fails on it with the EPUB reader's reason, as the command line would.
   async function inflateAhead(module, path, bytes) {
-    const listing = JSON.parse(module.ccall('quillark_zip_entries', 'string', ['string'], [path]));
+    const listing = await withModule(() =>
+        JSON.parse(module.ccall('quillark_zip_entries', 'string', ['string'], [path])));
     for (const [offset, compressedSize, size] of listing.entries) {
       const compressed = bytes.subarray(offset, offset + compressedSize);
       const inflated = await inflateRaw(compressed, size);
@@ -178,27 +185,35 @@
   }
 
   // A raw DEFLATE stream's bytes, or null unless it ends well after
-  // exactly `size` bytes.
+  // exactly `size` bytes. Nothing is set aside for `size` before the bytes
+  // come: a damaged directory may claim any size.
   async function inflateRaw(compressed, size) {
     const reader = new Blob([compressed]).stream()
         .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    const out = new Uint8Array(size);
+    const pieces = [];
     let length = 0;
     try {
       for (;;) {
         const { done, value } = await reader.read();
         if (done) break;
-        if (value.length > size - length) {  // longer than it says: stop reading
+        length += value.length;
+        if (length > size) {  // longer than it says: stop reading
           reader.cancel().catch(() => {});
           return null;
         }
-        out.set(value, length);
-        length += value.length;
+        pieces.push(value);
       }
     } catch (damaged) {
       return null;
     }
-    return length === size ? out : null;
+    if (length !== size) return null;
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      out.set(piece, at);
+      at += piece.length;
+    }
+    return out;
   }
 
   // The console's screen, in pixels.
@@ -275,10 +290,14 @@
     }
   }
 
+  // What the command line makes of a file name alone: the book's format
+  // ("text", "html", "html5" or "epub") and the other options.
   async function guessOptions(fileName) {
     return inTurn(() => withModule((module) => {
       const flags = flagsFor(module, fileName, []);
-      return { html: (flags & FLAG_HTML) !== 0, unwrap: (flags & FLAG_UNWRAP) !== 0 };
+      const format = flags & FLAG_EPUB ? 'epub' : flags & FLAG_HTML5 ? 'html5'
+          : flags & FLAG_HTML ? 'html' : 'text';
+      return { format, unwrap: (flags & FLAG_UNWRAP) !== 0, chapters: (flags & FLAG_CHAPTERS) !== 0 };
     }));
   }
 
@@ -292,8 +311,9 @@
   const fileInput = $('file-input');
   const dropZone = $('drop-zone');
   const dropText = $('drop-text');
-  const htmlBox = $('option-html');
+  const formatChoice = $('option-format');
   const unwrapBox = $('option-unwrap');
+  const chaptersBox = $('option-chapters');
   const encodingChoice = $('option-encoding');
   const buildButton = $('build-button');
   const download = $('download');
@@ -366,14 +386,34 @@
     chosen = { name: file.name, bytes };
     try {
       const guess = await guessOptions(file.name);
-      htmlBox.checked = guess.html;
+      formatChoice.value = guess.format;
       unwrapBox.checked = guess.unwrap;
+      chaptersBox.checked = guess.chapters;
+      showEncodingChoice();
     } catch (error) {
       showError(error.message);
       return;
     }
     dropText.textContent = file.name + ' (' + bytes.length + ' bytes). Drop or click to choose another.';
     buildButton.disabled = false;
+  }
+
+  // The options as the controls show them, for window.quillark.build.
+  function chosenOptions() {
+    const options = { unwrap: unwrapBox.checked, chapters: chaptersBox.checked };
+    switch (formatChoice.value) {
+      case 'text': options.html = false; break;
+      case 'html': options.html = true; break;
+      case 'html5': options.html = 'html5'; break;
+      case 'epub': options.epub = true; break;
+    }
+    if (!encodingChoice.disabled) options.encoding = encodingChoice.value;
+    return options;
+  }
+
+  // Web pages and EPUB books say their own character set.
+  function showEncodingChoice() {
+    encodingChoice.disabled = formatChoice.value === 'html5' || formatChoice.value === 'epub';
   }
 
   async function buildChosen() {
@@ -383,8 +423,7 @@
     buildButton.disabled = true;
     status.textContent = 'Building...';
     try {
-      const result = await build(chosen.bytes, chosen.name,
-          { html: htmlBox.checked, unwrap: unwrapBox.checked, encoding: encodingChoice.value });
+      const result = await build(chosen.bytes, chosen.name, chosenOptions());
       status.textContent = result.summary;
       for (const text of result.warnings) {
         const item = document.createElement('li');
@@ -431,6 +470,7 @@
     if (files && files.length > 0) choose(files[0]);
   });
   buildButton.addEventListener('click', buildChosen);
+  formatChoice.addEventListener('change', showEncodingChoice);
 
   // The console's keys on the keyboard. Keys typed into a form control stay
   // there, and Space and Enter still press a focused button; a key held

@@ -15,6 +15,7 @@ import argparse
 import base64
 import functools
 import http.server
+import io
 import os
 import shutil
 import subprocess
@@ -23,6 +24,7 @@ import tempfile
 import threading
 import time
 import traceback
+import zipfile
 
 SKIP = 77
 PAGE_FILES = ("index.html", "quillark.js", "quillark.css", "quillark-module.js")
@@ -59,6 +61,60 @@ SMALL_HTML = (b"<html><head><title>T</title></head><body>\r\n"
 # Accented letters, typographic marks and two characters the console has
 # no glyph for.
 UTF8_BOOK = "Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d, \u65e5\u672c.\n".encode("utf-8")
+
+
+SMALL_XHTML = (b'<?xml version="1.0" encoding="utf-8"?>\n'
+               b'<html xmlns="http://www.w3.org/1999/xhtml"><head><title>T</title>'
+               b'<style>p { color: red }</style></head><body>\n'
+               b'<h1>One</h1><p>A <em>first</em>\n paragraph.</p><h2>Two</h2>'
+               b'<p>Caf\xc3\xa9 &amp; na&iuml;ve.</p></body></html>\n')
+
+# A plain-text book with headings for the chapters option.
+HEADINGS_BOOK = b"CHAPTER I\n\nThe first words.\n\nCHAPTER II\n\nThe next words.\n"
+
+
+def epub_book(deflated=True):
+    """A small EPUB: the stored mimetype, the container, a package with
+    title and author, two chapters in the spine (deflated, or stored)."""
+    method = zipfile.ZIP_DEFLATED if deflated else zipfile.ZIP_STORED
+    chapter = ('<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'
+               '<head><title>%s</title></head><body><h1>%s</h1>%s</body></html>\n')
+    files = [
+        ("META-INF/container.xml",
+         '<?xml version="1.0"?>\n<container version="1.0" '
+         'xmlns="urn:oasis:names:tc:opendocument:xmlns:container"><rootfiles>'
+         '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>'
+         '</rootfiles></container>\n'),
+        ("OEBPS/content.opf",
+         '<?xml version="1.0" encoding="utf-8"?>\n<package xmlns="http://www.idpf.org/2007/opf" '
+         'version="3.0" unique-identifier="id"><metadata '
+         'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:identifier id="id">x</dc:identifier>'
+         '<dc:title>A Small Book</dc:title><dc:creator>A. Writer</dc:creator></metadata>'
+         '<manifest><item id="c1" href="Text/one.xhtml" media-type="application/xhtml+xml"/>'
+         '<item id="c2" href="Text/two.xhtml" media-type="application/xhtml+xml"/></manifest>'
+         '<spine><itemref idref="c1"/><itemref idref="c2"/></spine></package>\n'),
+        ("OEBPS/Text/one.xhtml", chapter % ("One", "The First Chapter",
+                                            "<p>It begins \u2014 na\u00efvely.</p>" * 40)),
+        ("OEBPS/Text/two.xhtml", chapter % ("Two", "The Second Chapter",
+                                            "<p>It ends, \u65e5\u672c.</p>" * 40)),
+    ]
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        archive.writestr("mimetype", "application/epub+zip", zipfile.ZIP_STORED)
+        for name, text in files:
+            archive.writestr(name, text.encode("utf-8"), method)
+    return out.getvalue()
+
+
+def damaged_epub():
+    """The EPUB with one byte of a deflated chapter changed: it no longer
+    inflates to its size, or fails its CRC check."""
+    data = bytearray(epub_book())
+    with zipfile.ZipFile(io.BytesIO(bytes(data))) as archive:
+        info = archive.getinfo("OEBPS/Text/two.xhtml")
+    start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+    data[start + info.compress_size // 2] ^= 0x55
+    return bytes(data)
 
 
 # ---------------------------------------------------------------------------
@@ -111,11 +167,8 @@ def b64(data):
     return base64.b64encode(data).decode("ascii")
 
 
-# Runs window.quillark.build in the page; returns a dict with "rom" (bytes)
-# and "summary", or "error" and "code".
-BUILD_SCRIPT = """
-const [bytes64, fileName, options, done] = arguments;
-const bytes = Uint8Array.from(atob(bytes64), (c) => c.charCodeAt(0));
+# The start of each script below: bytes out of the page as base64 text.
+TO_BASE64 = """
 const toBase64 = (data) => {
   let text = '';
   for (let i = 0; i < data.length; i += 0x8000) {
@@ -123,6 +176,13 @@ const toBase64 = (data) => {
   }
   return btoa(text);
 };
+"""
+
+# Runs window.quillark.build in the page; returns a dict with "rom" (bytes)
+# and "summary", or "error" and "code".
+BUILD_SCRIPT = TO_BASE64 + """
+const [bytes64, fileName, options, done] = arguments;
+const bytes = Uint8Array.from(atob(bytes64), (c) => c.charCodeAt(0));
 window.quillark.build(bytes, fileName, options === null ? undefined : options)
   .then((result) => done({rom: toBase64(result.rom), summary: result.summary,
                           warnings: result.warnings}))
@@ -242,6 +302,18 @@ def check_builds_match_command_line(driver, cli, sample):
         ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, []),
         ("utf16be.txt", UTF8_BOOK.decode("utf-8").encode("utf-16-be"), {"encoding": "utf-16be"},
          ["--encoding", "utf-16be"]),
+        # Web pages through the HTML5 converter: guessed, asked for, refused.
+        ("small.xhtml", SMALL_XHTML, None, []),
+        ("small.html", SMALL_XHTML, {"html": "html5"}, ["--html5"]),
+        ("small.xhtml", SMALL_XHTML, {"html": False}, ["--no-html"]),
+        # Chapter headings marked in plain text.
+        ("headings.txt", HEADINGS_BOOK, {"chapters": True}, ["--chapters"]),
+        ("headings.txt", HEADINGS_BOOK, {"chapters": False}, []),
+        # EPUB books, deflated (inflated by the browser) and stored.
+        ("small.epub", epub_book(), None, []),
+        ("small.EPUB", epub_book(), {"unwrap": True, "chapters": True}, ["--unwrap", "--chapters"]),
+        ("stored.epub", epub_book(deflated=False), {}, []),
+        ("small.zip", epub_book(), {"epub": True}, ["--epub"]),
     ]
     for file_name, data, options, arguments in cases:
         warnings = []
@@ -255,11 +327,29 @@ def check_builds_match_command_line(driver, cli, sample):
         assert result["warnings"] == warnings, (result["warnings"], warnings)
 
 
+def check_broken_books_fail_as_on_command_line(driver, cli):
+    # (file name, book, what the error must say)
+    cases = [
+        ("damaged.epub", damaged_epub(), "two.xhtml"),
+        ("cut.epub", epub_book()[:300], "truncated"),
+        ("text.epub", b"plain words, no archive", "not a ZIP file"),
+    ]
+    for file_name, data, reason in cases:
+        status, _, _ = cli.build(data, file_name, [])
+        assert status != 0, file_name
+        result = page_build(driver, data, file_name, None)
+        assert "rom" not in result, file_name
+        assert result["code"] == status, (file_name, result, status)
+        assert "EPUB" in result["error"] and reason in result["error"], (file_name, result)
+
+
 def check_bad_arguments(driver):
     for data, file_name, options in ((b"x", "", None), (b"x", "a.txt", {"html": "yes"}),
                                      (b"x", "a.txt", {"wrap": True}),
                                      (b"x", "a.txt", {"encoding": "klingon"}),
-                                     (b"x", "a.txt", {"encoding": "auto\n--html"})):
+                                     (b"x", "a.txt", {"encoding": "auto\n--html"}),
+                                     (b"x", "a.txt", {"html": "html4"}),
+                                     (b"x", "a.txt", {"chapters": 1})):
         result = page_build(driver, data, file_name, options)
         assert result.get("name") == "TypeError", result
 
@@ -276,6 +366,61 @@ def choose_file(driver, path):
     return driver.find_element("id", "build-button")
 
 
+def chosen_format(driver):
+    from selenium.webdriver.support.ui import Select
+    return Select(driver.find_element("id", "option-format")).first_selected_option.get_attribute("value")
+
+
+def downloaded_rom(driver):
+    """The bytes behind the page's Download button."""
+    data = driver.execute_async_script(TO_BASE64 + """
+        const done = arguments[0];
+        fetch(document.getElementById('download').href)
+          .then((response) => response.arrayBuffer())
+          .then((buffer) => done(toBase64(new Uint8Array(buffer))));
+    """)
+    return base64.b64decode(data)
+
+
+def build_with_controls(driver):
+    """Presses Build and waits for the preview or an error."""
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.find_element("id", "build-button").click()
+    WebDriverWait(driver, 60, poll_frequency=0.01).until(
+        lambda d: d.find_element("id", "preview").is_displayed()
+        or d.find_element("id", "error").is_displayed())
+
+
+def check_epub_with_controls(driver, cli, folder):
+    # An EPUB is guessed from its name, says its own characters, builds and
+    # downloads as on the command line.
+    path = os.path.join(folder, "small.epub")
+    with open(path, "wb") as f:
+        f.write(epub_book())
+    choose_file(driver, path)
+    assert chosen_format(driver) == "epub"
+    assert not driver.find_element("id", "option-encoding").is_enabled()
+    driver.find_element("id", "option-chapters").click()
+    build_with_controls(driver)
+    assert not driver.find_element("id", "error").is_displayed(), \
+        driver.find_element("id", "error").text
+    status, expected, summary = cli.build(epub_book(), "small.epub", ["--chapters"])
+    assert driver.find_element("id", "status").text == summary
+    assert downloaded_rom(driver) == expected
+
+    # A damaged one shows the reason, and nothing to download.
+    path = os.path.join(folder, "damaged.epub")
+    with open(path, "wb") as f:
+        f.write(damaged_epub())
+    choose_file(driver, path)
+    build_with_controls(driver)
+    error = driver.find_element("id", "error")
+    assert error.is_displayed() and "two.xhtml" in error.text, error.text
+    assert not driver.find_element("id", "download").is_displayed()
+    assert not driver.find_element("id", "preview").is_displayed()
+    assert driver.find_element("id", "status").text == ""
+
+
 def check_page_controls(driver, cli, sample, folder):
     from selenium.webdriver.support.ui import Select, WebDriverWait
     # A book dropped on the page is chosen, and the guesses from its name
@@ -289,7 +434,7 @@ def check_page_controls(driver, cli, sample, folder):
     WebDriverWait(driver, 30).until(
         lambda d: d.find_element("id", "drop-text").text.startswith("dropped.html (")
         and d.find_element("id", "build-button").is_enabled())
-    assert driver.find_element("id", "option-html").is_selected()
+    assert chosen_format(driver) == "html"
     assert not driver.find_element("id", "option-unwrap").is_selected()
 
     # The sample, unwrapped, from the controls.
@@ -297,7 +442,7 @@ def check_page_controls(driver, cli, sample, folder):
     with open(sample_path, "wb") as f:
         f.write(sample)
     button = choose_file(driver, sample_path)
-    assert not driver.find_element("id", "option-html").is_selected()
+    assert chosen_format(driver) == "text"
     driver.find_element("id", "option-unwrap").click()
     started = time.monotonic()
     button.click()
@@ -316,20 +461,7 @@ def check_page_controls(driver, cli, sample, folder):
     assert not driver.find_element("id", "error").is_displayed()
     link = driver.find_element("id", "download")
     assert link.get_attribute("download") == "alice29.GBA"
-    downloaded = driver.execute_async_script("""
-        const done = arguments[0];
-        fetch(document.getElementById('download').href)
-          .then((response) => response.arrayBuffer())
-          .then((buffer) => {
-            const data = new Uint8Array(buffer);
-            let text = '';
-            for (let i = 0; i < data.length; i += 0x8000) {
-              text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-            }
-            done(btoa(text));
-          });
-    """)
-    assert base64.b64decode(downloaded) == expected
+    assert downloaded_rom(driver) == expected
 
     # The encoding chosen in the list.
     utf8_path = os.path.join(folder, "utf8.txt")
@@ -341,21 +473,16 @@ def check_page_controls(driver, cli, sample, folder):
     WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
     status, expected, summary = cli.build(UTF8_BOOK, "utf8.txt", ["--encoding", "windows-1252"])
     assert driver.find_element("id", "status").text == summary
-    rom = driver.execute_script("return Array.from(window.quillark.lastBuild.rom)")
-    assert bytes(rom) == expected
+    assert downloaded_rom(driver) == expected
     Select(driver.find_element("id", "option-encoding")).select_by_value("auto")
 
 
-PREVIEW_SCRIPT = """
+PREVIEW_SCRIPT = TO_BASE64 + """
 const [rom64, page, done] = arguments;
 const rom = Uint8Array.from(atob(rom64), (c) => c.charCodeAt(0));
 window.quillark.preview(rom, page)
   .then((screen) => {
-    let text = '';
-    for (let i = 0; i < screen.data.length; i += 0x8000) {
-      text += String.fromCharCode.apply(null, screen.data.subarray(i, i + 0x8000));
-    }
-    done({width: screen.width, height: screen.height, data: btoa(text),
+    done({width: screen.width, height: screen.height, data: toBase64(screen.data),
           isClamped: screen.data instanceof Uint8ClampedArray});
   })
   .catch((error) => done({error: String(error.message), name: error.name}));
@@ -389,14 +516,9 @@ def check_preview_matches_emulator(driver, cli, emulator):
 
 
 def canvas_screen(driver):
-    data = driver.execute_script("""
+    data = driver.execute_script(TO_BASE64 + """
         const canvas = document.getElementById('screen');
-        const pixels = canvas.getContext('2d').getImageData(0, 0, 240, 160).data;
-        let text = '';
-        for (let i = 0; i < pixels.length; i += 0x8000) {
-          text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-        }
-        return btoa(text);
+        return toBase64(canvas.getContext('2d').getImageData(0, 0, 240, 160).data);
     """)
     return five_bit(base64.b64decode(data))
 
@@ -527,9 +649,13 @@ def main():
             driver.get(server.url)
             checks.run("builds equal the command line's", check_builds_match_command_line,
                        driver, cli, sample)
+            checks.run("broken EPUB books fail as on the command line",
+                       check_broken_books_fail_as_on_command_line, driver, cli)
             checks.run("bad arguments are TypeErrors", check_bad_arguments, driver)
             checks.run("the page's controls build and download", check_page_controls,
                        driver, cli, sample, work)
+            checks.run("an EPUB from the controls, and a damaged one", check_epub_with_controls,
+                       driver, cli, work)
             if emulator is None:
                 print("NOT RUN: the preview against the emulator (no --emulator-screens: "
                       "the reader's emulator tests are not built)")
