@@ -17,11 +17,13 @@
 namespace {
 
 // Pairs of label and pattern, each ended by a NUL; the literal's own NUL
-// ends the list.
+// ends the list. The first pair, chosen when the dialog opens, shows every
+// kind of book the build reads by its extension.
 const char kTextFilter[] =
-    "All Files (*.txt; *.htm; *.html)\0*.txt;*.htm;*.html\0"
+    "All Files (*.txt; *.htm; *.html; *.xhtml; *.epub)\0*.txt;*.htm;*.html;*.xhtml;*.epub\0"
     "Text Files (*.txt)\0*.txt\0"
-    "HTML Files (*.htm; *.html)\0*.htm;*.html\0"
+    "HTML Files (*.htm; *.html; *.xhtml)\0*.htm;*.html;*.xhtml\0"
+    "EPUB Books (*.epub)\0*.epub\0"
     "All Files (*.*)\0*.*\0";
 const char kRomFilter[] =
     "GBA ROMs (*.gba; *.agb)\0*.gba;*.agb\0"
@@ -120,7 +122,9 @@ void MainDialog::OnOK()
     std::string sourcePath = m_TextEdit.GetWindowTextA();
     std::string romPath = m_RomEdit.GetWindowTextA();
     UpdateData(TRUE);
-    int flags = MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0);
+    // An EPUB or XHTML source is read as such whatever the HTML box says.
+    BuildFlags flags = WithSourceFormat(
+        MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0), sourcePath);
 
     // An output that is the source itself would replace the book's text:
     // refused before anything runs.

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/tests/zip_writer.h"
+
 namespace {
 
 // Control ids of the main dialog and of the system's file dialogs.
@@ -665,8 +667,9 @@ void CheckFileDialogs(Session& s)
     Check(open != nullptr, std::string("Browse... for the text opens \"") + openTitle + "\"");
     if (open != nullptr) {
         std::vector<std::string> types = ComboItems(::GetDlgItem(open, kFileDialogTypeCombo));
-        Check(types == std::vector<std::string>{"All Files (*.txt; *.htm; *.html)", "Text Files (*.txt)",
-                                                "HTML Files (*.htm; *.html)", "All Files (*.*)"} &&
+        Check(types == std::vector<std::string>{"All Files (*.txt; *.htm; *.html; *.xhtml; *.epub)",
+                                                "Text Files (*.txt)", "HTML Files (*.htm; *.html; *.xhtml)",
+                                                "EPUB Books (*.epub)", "All Files (*.*)"} &&
                   Send(::GetDlgItem(open, kFileDialogTypeCombo), CB_GETCURSEL) == 0,
               "the Open dialog offers the text filters, the first one chosen");
         Check(!::IsWindowVisible(::GetDlgItem(open, kFileDialogReadOnlyCheck)),
@@ -826,6 +829,40 @@ void CheckDrops(Session& s)
     ::Sleep(300);
     Check(s.State() == chinese + "|" + s.chinese + "\\红楼梦.GBA|HU",
           "a dropped file with a Chinese name is taken whole; got \"" + s.State() + "\"");
+}
+
+// An EPUB book and an XHTML page dropped on the text box build as what
+// they are, whatever the HTML box says.
+void CheckBookFormats(Session& s)
+{
+    Gui& gui = s.gui;
+    std::string epub = s.cyrillic + "\\Книга.epub", xhtml = s.Work("page.xhtml");
+    WriteFile(epub, MakeZip(EpubFiles("Moby-Dick", "Herman Melville",
+                                      {"<h1>Loomings</h1><p>Call me Ishmael.</p>", "<h1>The Carpet-Bag</h1>"})));
+    WriteFile(xhtml, "<html><head><style>p { margin: 0 }</style></head>"
+                     "<body><h1>Loomings</h1><p>Call me&nbsp;Ishmael&hellip;</p></body></html>");
+    struct {
+        std::string source;
+        bool htmlTicked;
+        std::string text, summary;
+    } books[] = {{epub, false, "Moby-Dick\r\rHerman Melville\r\r~Loomings\r\rCall me Ishmael.\r\r~The Carpet-Bag\r",
+                  " 2 chapters"},
+                 {epub, true, "~Loomings\r\rCall me Ishmael.\r", " 2 chapters"},
+                 {xhtml, false, "~Loomings\r\rCall me\xA0Ishmael\x85\r", " 1 chapters"}};
+    gui.SetChecked(kUnwrapCheck, false);
+    for (const auto& book : books) {
+        DropFile(gui, gui.Item(kTextEdit), book.source);
+        ::Sleep(300);
+        std::string rom = book.source.substr(0, book.source.rfind('.')) + ".GBA";
+        Check(s.State() == book.source + "|" + rom + "|--", "a dropped " + book.source + " needs no check box; got \"" +
+                                                                 s.State() + "\"");
+        gui.SetChecked(kHtmlCheck, book.htmlTicked);
+        std::string caption, text;
+        PressGo(gui, &caption, &text);
+        Check(caption == "Success" && Contains(text, book.summary) && IsBook(ReadFile(rom), book.text),
+              book.source + (book.htmlTicked ? " with HTML ticked" : "") + " builds as what it is; got \"" +
+                  caption + "\" / \"" + text + "\"");
+    }
 }
 
 // The About box: from the system menu, and for any system command 16 to
@@ -1019,6 +1056,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     CheckUtf8Book(s);
     CheckFileDialogs(s);
     CheckDrops(s);
+    CheckBookFormats(s);
     CheckAboutBox(s);
     CheckClosing(s);
     CheckPreview(s);
