@@ -164,6 +164,10 @@
   // the browser cannot inflate to its size is left out; the build then
   // fails on it with the EPUB reader's reason, as the command line would.
   async function inflateAhead(module, path, bytes) {
+    if (!canInflate()) {
+      throw new QuillarkError('This browser cannot unpack EPUB books: it needs ' +
+          "DecompressionStream('deflate-raw') (Chrome or Edge 103, Firefox 113, Safari 16.4 or later).");
+    }
     const listing = await withModule(() =>
         JSON.parse(module.ccall('quillark_zip_entries', 'string', ['string'], [path])));
     for (const [offset, compressedSize, size] of listing.entries) {
@@ -181,6 +185,15 @@
           module._free(from);
         }
       });
+    }
+  }
+
+  function canInflate() {
+    try {
+      new DecompressionStream('deflate-raw');
+      return true;
+    } catch (missing) {  // no DecompressionStream, or no raw DEFLATE in it
+      return false;
     }
   }
 

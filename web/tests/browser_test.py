@@ -343,6 +343,19 @@ def check_broken_books_fail_as_on_command_line(driver, cli):
         assert "EPUB" in result["error"] and reason in result["error"], (file_name, result)
 
 
+def check_epub_needs_decompression_stream(driver):
+    # A browser without DecompressionStream is told so in plain words.
+    driver.execute_script("window.savedStream = window.DecompressionStream;"
+                          "window.DecompressionStream = undefined;")
+    try:
+        result = page_build(driver, epub_book(), "small.epub", None)
+    finally:
+        driver.execute_script("window.DecompressionStream = window.savedStream;")
+    assert result.get("name") == "QuillarkError", result
+    assert "browser cannot unpack EPUB" in result["error"], result
+    assert "rom" in page_build(driver, epub_book(), "small.epub", None)
+
+
 def check_bad_arguments(driver):
     for data, file_name, options in ((b"x", "", None), (b"x", "a.txt", {"html": "yes"}),
                                      (b"x", "a.txt", {"wrap": True}),
@@ -651,6 +664,8 @@ def main():
                        driver, cli, sample)
             checks.run("broken EPUB books fail as on the command line",
                        check_broken_books_fail_as_on_command_line, driver, cli)
+            checks.run("an EPUB without DecompressionStream says why",
+                       check_epub_needs_decompression_stream, driver)
             checks.run("bad arguments are TypeErrors", check_bad_arguments, driver)
             checks.run("the page's controls build and download", check_page_controls,
                        driver, cli, sample, work)
