@@ -60,6 +60,28 @@ Kind KindOf(std::string_view name) {
   return it != std::end(kElements) && it->name == name ? it->kind : Kind::Inline;
 }
 
+// Elements that have no end tag, and so no content.
+bool IsVoid(std::string_view name) {
+  static const char* const kVoid[] = {"area", "base",  "br",   "col",   "embed", "hr",  "img",
+                                      "input", "link", "meta", "source", "track", "wbr"};
+  for (const char* v : kVoid) {
+    if (name == v) return true;
+  }
+  return false;
+}
+
+// Elements whose end tag the next of their kind (or their parent's end)
+// implies, as <p> and <li>: counting their tags would not find their end.
+bool EndsUnwritten(std::string_view name) {
+  static const char* const kImplied[] = {
+      "body", "caption", "colgroup", "dd", "dt", "head", "html", "li", "optgroup", "option",
+      "p", "rb", "rp", "rt", "rtc", "tbody", "td", "tfoot", "th", "thead", "tr"};
+  for (const char* v : kImplied) {
+    if (name == v) return true;
+  }
+  return false;
+}
+
 bool IsWhiteSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsAsciiAlpha(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -138,6 +160,7 @@ struct Html5Converter::Parser {
   bool keepValue = false;  // the value belongs to an attribute this converter reads
   ShortText<char32_t, 1024> alt;
   bool hasAlt = false;
+  bool hasHidden = false;           // the hidden attribute
   ShortText<char, 64> charset;     // <meta charset>
   ShortText<char, 256> content;    // <meta content>
   bool contentType = false;        // <meta http-equiv="content-type">
@@ -159,6 +182,10 @@ struct Html5Converter::Parser {
 
   // Rendering.
   int hiddenDepth = 0;
+  // An element with the hidden attribute, left out with what it holds:
+  // its name, and how many elements of that name are open from it on.
+  ShortText<char, 16> hiddenName;
+  int hiddenNesting = 0;
   int preDepth = 0;
   bool preStart = false;  // a LF right after <pre> is not content
 
@@ -167,6 +194,7 @@ struct Html5Converter::Parser {
     state = Data;
     lastWasCr = false;
     hiddenDepth = 0;
+    hiddenNesting = 0;
     preDepth = 0;
     preStart = false;
     layout.EndHeading();
@@ -232,6 +260,7 @@ struct Html5Converter::Parser {
     endTag = isEnd;
     selfClosing = false;
     hasAlt = false;
+    hasHidden = false;
     alt.Clear();
     charset.Clear();
     content.Clear();
@@ -248,6 +277,7 @@ struct Html5Converter::Parser {
     std::string_view name = attributeName.overflowed ? std::string_view() : attributeName.Ascii();
     keepValue = name == "alt" || name == "charset" || name == "content" || name == "http-equiv";
     if (name == "alt") hasAlt = true;
+    if (name == "hidden") hasHidden = true;
   }
 
   void AttributeValueDone() {
@@ -295,6 +325,23 @@ struct Html5Converter::Parser {
       if (endTag) {
         if (hiddenDepth > 0) --hiddenDepth;
       } else if (!selfClosing) {
+        ++hiddenDepth;
+      }
+      return;
+    }
+    if (hiddenNesting > 0) {
+      if (name == hiddenName.Ascii() && !selfClosing) {
+        hiddenNesting += endTag ? -1 : 1;
+        if (hiddenNesting == 0) --hiddenDepth;
+      }
+      return;
+    }
+    // Browsers show nothing of an element with the hidden attribute. One
+    // whose end may go unwritten is shown: hiding it could hide the rest.
+    if (hasHidden && !endTag && !EndsUnwritten(name)) {
+      if (!selfClosing && !IsVoid(name)) {
+        hiddenName = tagName;
+        hiddenNesting = 1;
         ++hiddenDepth;
       }
       return;

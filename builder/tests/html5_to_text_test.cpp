@@ -37,6 +37,10 @@ TEST(Html5ToTextTest, LeavesOutWhatIsNotText) {
       {"<style>p{}</STYLE >x<script>a</scripty>b</script >y", "xy\n"},
       {"<foo-bar baz='<p>' qux=\"&lt;i>\">x</foo-bar>", "x\n"},
       {"<p unclosed", ""},
+      // The hidden attribute, as EPUB writers use it for a landmarks list.
+      {"a<nav hidden=\"hidden\"><ol><li>Title Page</li></ol><nav>in</nav></nav>b", "ab\n"},
+      {"a<span hidden>x<br hidden>y<img hidden alt=z></span>b<img hidden alt=w>c", "abc\n"},
+      {"<div hidden/>a<p hidden>b<p>c", "a\n\nb\n\nc\n"},  // no end tag to wait for
       {"", ""},
   });
 }
