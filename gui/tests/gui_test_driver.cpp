@@ -863,6 +863,17 @@ void CheckBookFormats(Session& s)
               book.source + (book.htmlTicked ? " with HTML ticked" : "") + " builds as what it is; got \"" +
                   caption + "\" / \"" + text + "\"");
     }
+
+    // A file named .epub that is no EPUB book fails, and says so.
+    std::string broken = s.Work("broken.epub");
+    WriteFile(broken, "Call me Ishmael.\r\n");
+    DropFile(gui, gui.Item(kTextEdit), broken);
+    ::Sleep(300);
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
+              Contains(text, "'" + broken + "' is not a readable EPUB book: "),
+          "a broken EPUB is refused with the reason; got \"" + caption + "\" / \"" + text + "\"");
 }
 
 // The About box: from the system menu, and for any system command 16 to
