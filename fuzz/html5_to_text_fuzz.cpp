@@ -50,7 +50,7 @@ std::string Collapsed(std::string_view input) {
 // show the rest of that piece as text.
 struct Markup {
   const char* open;
-  const char* closer;
+  const char* closer = nullptr;  // none: the piece closes itself
 };
 const Markup kMarkup[] = {
     {"<p class=\"Z\">"}, {"</p>"}, {"<div id='Z>Z'>"}, {"</div ZZ>"}, {"<br Z/>"},

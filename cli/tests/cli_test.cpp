@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,13 +21,22 @@ using Result = ShellResult;
 
 class QuillarkTest : public ScratchDirectoryTest {
  protected:
-  // Runs a shell command line in which "quillark" names the program.
+  // Runs a shell command line in which the word "quillark" names the
+  // program. Only the whole word is replaced: a path such as the sample's
+  // may hold "quillark" too (a checkout named so).
   static Result Shell(const std::string& commandLine) {
     std::string command = commandLine;
     std::string::size_type at = 0;
     while ((at = command.find("quillark", at)) != std::string::npos) {
-      command.replace(at, 8, Quillark());
-      at += Quillark().size();
+      const std::string::size_type end = at + 8;
+      const bool wordStart = at == 0 || std::strchr(" |(;&", command[at - 1]) != nullptr;
+      const bool wordEnd = end == command.size() || command[end] == ' ';
+      if (wordStart && wordEnd) {
+        command.replace(at, 8, Quillark());
+        at += Quillark().size();
+      } else {
+        at = end;
+      }
     }
     return RunShell(command);
   }
