@@ -210,6 +210,7 @@ struct Html5Converter::Parser {
     state = Data;
     layout.EndHeading();
     layout.ParagraphBreak();
+    layout.ChapterAtNextText(false);  // a document without text owes no chapter
   }
 
   // The decoder's sink: one code point of the document.
@@ -781,6 +782,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
   }
 }
 
+void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }

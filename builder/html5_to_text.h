@@ -30,6 +30,11 @@ class Html5Converter {
   void BeginDocument();
   // The next bytes of the current document.
   void Write(const unsigned char* bytes, std::size_t count);
+  // Makes the current document's first line of text a chapter line (for a
+  // book's document that its table of contents points at but that marks no
+  // heading); a heading before any text is the chapter instead. Call after
+  // BeginDocument.
+  void ChapterAtFirstLine();
   // Ends the current document: a tag or reference left open is dropped.
   void EndDocument();
   // Ends the text (a final LF) and writes out what is buffered.

@@ -18,6 +18,7 @@ void TextLayout::PutMapped(char32_t c) {
 // Writes what is owed in front of the next character of text.
 void TextLayout::WriteOwed() {
   if (inHeading_) {
+    chapterOwed_ = false;
     if (!headingStarted_) {
       if (written_) {
         for (int i = 0; i < (owedLineEnds_ > 2 ? owedLineEnds_ : 2); ++i) Put('\n');
@@ -42,6 +43,11 @@ void TextLayout::WriteOwed() {
   }
   owedLineEnds_ = 0;
   owedSpace_ = false;
+  if (chapterOwed_) {
+    chapterOwed_ = false;
+    PutCodePoint('~');
+    ++chapters_;
+  }
   if (owedBullet_) {
     owedBullet_ = false;
     PutCodePoint(kBullet);
@@ -51,7 +57,7 @@ void TextLayout::WriteOwed() {
 
 void TextLayout::Character(char32_t c) {
   // Inside a word nothing is owed: the common case skips WriteOwed.
-  if (owedLineEnds_ != 0 || owedSpace_ || owedBullet_ || (inHeading_ && !headingStarted_)) {
+  if (owedLineEnds_ != 0 || owedSpace_ || owedBullet_ || chapterOwed_ || (inHeading_ && !headingStarted_)) {
     WriteOwed();
   }
   PutCodePoint(c);
@@ -127,6 +133,7 @@ void TextLayout::EndHeading() {
 
 void TextLayout::Finish() {
   EndHeading();
+  chapterOwed_ = false;
   if (written_) Put('\n');
   written_ = false;
   owedLineEnds_ = 0;

@@ -36,6 +36,9 @@ class TextLayout {
   void BeginHeading();
   void EndHeading();
   bool inHeading() const { return inHeading_; }
+  // With `owed`, the next text outside a heading starts a chapter line: a
+  // '~' goes in front of it. A heading pays the debt itself.
+  void ChapterAtNextText(bool owed) { chapterOwed_ = owed; }
 
   // Ends the last line and writes out what is buffered.
   void Finish();
@@ -67,6 +70,7 @@ class TextLayout {
   bool owedBullet_ = false;
   bool inHeading_ = false;
   bool headingStarted_ = false;  // the current heading's '~' is written
+  bool chapterOwed_ = false;
   int column_ = 0;            // console bytes on the current line
   int chapters_ = 0;
   long charactersWithoutGlyph_ = 0;

@@ -34,6 +34,7 @@ std::string PercentDecoded(const std::string& text) {
 struct ManifestItem {
   std::string path;       // in the container
   std::string mediaType;
+  std::string properties;  // "nav" marks an EPUB 3 book's navigation document
 };
 
 // What the package document says.
@@ -42,6 +43,7 @@ struct Package {
   std::vector<std::string> authors;
   std::unordered_map<std::string, ManifestItem> manifest;
   std::vector<std::string> spine;  // idrefs in reading order
+  std::string ncxId;               // an EPUB 2 book's table of contents, if any
 };
 
 bool IsAuthor(const XmlTag& tag) {
@@ -63,8 +65,11 @@ Package ReadPackage(const std::string& path, std::string_view xml) {
     } else if (tag.name == "item") {
       const std::string& id = tag.Attribute("id");
       if (!id.empty() && package.manifest.count(id) == 0) {
-        package.manifest[id] = {ResolveHref(path, tag.Attribute("href")), tag.Attribute("media-type")};
+        package.manifest[id] = {ResolveHref(path, tag.Attribute("href")), tag.Attribute("media-type"),
+                                tag.Attribute("properties")};
       }
+    } else if (tag.name == "spine") {
+      package.ncxId = tag.Attribute("toc");
     } else if (tag.name == "itemref") {
       (tag.Attribute("linear") == "no" ? nonLinear : package.spine).push_back(tag.Attribute("idref"));
     }
@@ -88,13 +93,55 @@ std::set<std::string> EncryptedPaths(const ZipArchive& zip) {
   return paths;
 }
 
+bool HasWord(const std::string& list, std::string_view word) {
+  for (std::size_t at = list.find(word); at != std::string::npos; at = list.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
+  return false;
+}
+
+// The documents the book's table of contents points at: the EPUB 3
+// navigation document's toc list, the EPUB 2 NCX, or both. A table of
+// contents that cannot be read points nowhere.
+std::set<std::string> TocTargets(const ZipArchive& zip, const Package& package) {
+  std::set<std::string> targets;
+  std::string xml, error;
+  for (const auto& manifestEntry : package.manifest) {
+    const ManifestItem& item = manifestEntry.second;
+    const ZipEntry* entry = zip.Find(item.path);
+    const bool isNav = HasWord(item.properties, "nav");
+    if ((!isNav && manifestEntry.first != package.ncxId) || entry == nullptr || !zip.Read(*entry, xml, error)) continue;
+    bool inToc = false;
+    ScanXml(xml, [&](const XmlTag& tag) {
+      if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
+      if (tag.isEnd) return;
+      if (isNav && inToc && tag.name == "a") targets.insert(ResolveHref(item.path, tag.Attribute("href")));
+      if (!isNav && tag.name == "content") targets.insert(ResolveHref(item.path, tag.Attribute("src")));
+    });
+  }
+  targets.erase("");
+  return targets;
+}
+
+// Whether the document marks a heading that becomes a chapter line.
+bool HasChapterHeading(std::string_view document) {
+  bool found = false;
+  ScanXml(document, [&](const XmlTag& tag) {
+    const std::string_view n = tag.name;
+    if (!tag.isEnd && n.size() == 2 && (n[0] | 0x20) == 'h' && n[1] >= '1' && n[1] <= '3') found = true;
+  });
+  return found;
+}
+
 bool IsHtml(const std::string& mediaType) {
   return mediaType == "application/xhtml+xml" || mediaType == "text/html" ||
          mediaType == "application/x-dtbook+xml" || mediaType.empty();
 }
 
-void Convert(Html5Converter& converter, const std::string& document) {
+void Convert(Html5Converter& converter, const std::string& document, bool chapterAtFirstLine = false) {
   converter.BeginDocument();
+  if (chapterAtFirstLine) converter.ChapterAtFirstLine();
   converter.Write(reinterpret_cast<const unsigned char*>(document.data()), document.size());
   converter.EndDocument();
 }
@@ -197,6 +244,10 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   if (!package.authors.empty()) front += "</p>";
   if (!front.empty()) Convert(converter, front);
 
+  // A chapter for each document the table of contents points at, also
+  // where the book's writer styled its headings as plain paragraphs
+  // (LibreOffice does): such a document's first line becomes the chapter.
+  const std::set<std::string> tocTargets = TocTargets(zip, package);
   std::string document;
   for (const ZipEntry* entry : documents) {
     if (outputLimit >= 0) {
@@ -204,7 +255,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       if (std::ftell(output) > outputLimit) break;
     }
     if (!zip.Read(*entry, document, error)) return Fail(reason, error);
-    Convert(converter, document);
+    Convert(converter, document, tocTargets.count(entry->name) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();
   if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph()};

@@ -146,6 +146,47 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
                     U"\n\nNotes\n"));
 }
 
+// Some writers (LibreOffice among them) style headings as plain
+// paragraphs; the table of contents still says where each chapter starts.
+TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
+  const std::string nav =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>"
+      "<nav epub:type=\"landmarks\"><ol><li><a href=\"Text/chapter%203.xhtml\">Notes</a></li></ol></nav>"
+      "<nav epub:type=\"toc\"><ol><li><a href=\"Text/chapter%201.xhtml\">One</a></li>"
+      "<li><a href=\"Text/chapter%202.xhtml#top\">Two</a></li></ol></nav></body></html>";
+  const std::string ncx =
+      "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
+      "<navPoint><navLabel><text>One</text></navLabel><content src=\"Text/chapter%201.xhtml\"/></navPoint>"
+      "<navPoint><navLabel><text>Two</text></navLabel><content src=\"Text/chapter%202.xhtml#top\"/></navPoint>"
+      "</navMap></ncx>";
+  struct Case {
+    const char* toc;
+    std::string item, spineToc, document;
+  } cases[] = {
+      {"EPUB 3 navigation document",
+       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "",
+       nav},
+      {"EPUB 2 NCX", "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
+       " toc=\"ncx\"", ncx},
+  };
+  for (const Case& c : cases) {
+    // One: headings as paragraphs; two: its own heading after a paragraph;
+    // three: not in the table of contents.
+    std::vector<ZipFile> files =
+        EpubFiles("T", "A", {"<p class=\"h\"><span>Chapter One</span></p><p>a</p>", "<p>b</p><h2>Two</h2>",
+                             "<p>Notes</p>"});
+    for (ZipFile& f : files) {
+      if (f.name != "OEBPS/content.opf") continue;
+      f.data.replace(f.data.find("</manifest>"), 0, c.item + "\n");
+      f.data.replace(f.data.find("<spine>"), 7, "<spine" + c.spineToc + ">");
+    }
+    files.push_back({c.item.find("nav") != std::string::npos ? "OEBPS/nav.xhtml" : "OEBPS/toc.ncx", c.document});
+    Converted result = ConvertEpub(MakeZip(files));
+    ASSERT_EQ(result.status, 0) << c.toc << ": " << result.reason;
+    EXPECT_EQ(result.text, "T\n\nA\n\n~Chapter One\n\na\n\nb\n\n~Two\n\nNotes\n") << c.toc;
+  }
+}
+
 TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
   const std::vector<ZipFile> good = EpubFiles("T", "A", {"<p>one</p>", "<p>two</p>"});
   auto without = [&](const std::string& name) {
