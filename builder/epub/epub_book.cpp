@@ -111,7 +111,8 @@ std::set<std::string> TocTargets(const ZipArchive& zip, const Package& package) 
     const ManifestItem& item = manifestEntry.second;
     const ZipEntry* entry = zip.Find(item.path);
     const bool isNav = HasWord(item.properties, "nav");
-    if ((!isNav && manifestEntry.first != package.ncxId) || entry == nullptr || !zip.Read(*entry, xml, error)) continue;
+    const bool isNcx = manifestEntry.first == package.ncxId || item.mediaType == "application/x-dtbncx+xml";
+    if ((!isNav && !isNcx) || entry == nullptr || !zip.Read(*entry, xml, error)) continue;
     bool inToc = false;
     ScanXml(xml, [&](const XmlTag& tag) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");

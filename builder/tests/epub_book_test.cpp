@@ -168,6 +168,8 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
        nav},
       {"EPUB 2 NCX", "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
        " toc=\"ncx\"", ncx},
+      {"EPUB 2 NCX known by its media type alone",
+       "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>", "", ncx},
   };
   for (const Case& c : cases) {
     // One: headings as paragraphs; two: its own heading after a paragraph;
