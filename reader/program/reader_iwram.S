@@ -290,13 +290,15 @@ SkipLine:
 @ Start: the nearest chapter line before ReadingPosition, or TextStart. A
 @ chapter mark at TextStart itself gives TextStart either way. With a book
 @ index the walk back ends at the start of the block that holds
-@ ReadingPosition; the index names the chapter line before that.
+@ ReadingPosition; the index names the chapter line before that. At
+@ TextStart there is nothing to look up, and an empty text has no block.
 MovePreviousChapter:
         mov     r2, TextStart                   @ r2: where the walk ends
         mov     r3, TextStart                   @ r3: the move's end there
         ldr     r1, =BookIndexTable
         ldr     r1, [r1]
         cmp     r1, #0
+        cmpne   ReadingPosition, TextStart
         subne   r0, ReadingPosition, TextStart
         lsrne   r0, r0, #BOOK_INDEX_BLOCK_BITS
         ldrne   r3, [r1, r0, lsl #3]

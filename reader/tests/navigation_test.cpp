@@ -68,7 +68,7 @@ std::vector<Move> Moves() {
       {"DownOnLastLineStays", "one\rtwo\r", {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 4},
       {"AOnPageWithEndStays", kLines, {KEY_A, KEY_A, KEY_A, KEY_A}, LineStart(kLines, 39)},
       {"AOnLastFullPageStays", NumberedLines(26), {KEY_A, KEY_A}, LineStart(NumberedLines(26), 13)},
-      {"EmptyText", "", {KEY_DOWN, KEY_A, KEY_SELECT, KEY_B}, 0},
+      {"EmptyText", "", {KEY_DOWN, KEY_A, KEY_SELECT, KEY_B, KEY_START}, 0},
       // Pages whose pixels matter: the model above draws them independently.
       {"LineOfExactly240Pixels", std::string(24, 'W') + "\r" + kLines, {}, 0},
       {"LineOf253PixelsIsClipped", std::string(25, 'W') + ".\r" + kLines, {}, 0},
