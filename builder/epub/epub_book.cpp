@@ -2,6 +2,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "builder/epub/xml_scan.h"
@@ -106,13 +107,15 @@ bool HasWord(const std::string& list, std::string_view word) {
 // contents that cannot be read points nowhere.
 std::set<std::string> TocTargets(const ZipArchive& zip, const Package& package) {
   std::set<std::string> targets;
+  std::set<std::pair<const ZipEntry*, bool>> read;  // each table once, however many items name it
   std::string xml, error;
   for (const auto& manifestEntry : package.manifest) {
     const ManifestItem& item = manifestEntry.second;
-    const ZipEntry* entry = zip.Find(item.path);
     const bool isNav = HasWord(item.properties, "nav");
     const bool isNcx = manifestEntry.first == package.ncxId || item.mediaType == "application/x-dtbncx+xml";
-    if ((!isNav && !isNcx) || entry == nullptr || !zip.Read(*entry, xml, error)) continue;
+    if (!isNav && !isNcx) continue;
+    const ZipEntry* entry = zip.Find(item.path);
+    if (entry == nullptr || !read.insert({entry, isNav}).second || !zip.Read(*entry, xml, error)) continue;
     bool inToc = false;
     ScanXml(xml, [&](const XmlTag& tag) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
@@ -216,15 +219,19 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   Package package = ReadPackage(packagePath, xml);
   xml = std::string();
 
-  // Every spine document is checked before any text is written.
+  // Every spine document is checked before any text is written. One the
+  // spine names again is read once: a small book could otherwise list a
+  // large document a million times.
   std::set<std::string> encrypted = EncryptedPaths(zip);
   std::vector<const ZipEntry*> documents;
+  std::set<std::string> listed;
   for (const std::string& idref : package.spine) {
     auto item = package.manifest.find(idref);
     if (item == package.manifest.end() || item->second.path.empty()) {
       return Fail(reason, "the spine item \"" + idref + "\" is not in the manifest of " + packagePath);
     }
     if (!IsHtml(item->second.mediaType)) continue;  // an image or SVG page: no text
+    if (!listed.insert(item->second.path).second) continue;
     const ZipEntry* entry = zip.Find(item->second.path);
     if (entry == nullptr) {
       return Fail(reason, "the spine document " + item->second.path + " is missing");

@@ -53,6 +53,14 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
+std::string LowerAscii(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return lower;
+}
+
 }  // namespace
 
 std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc) {
@@ -70,6 +78,8 @@ bool ZipArchive::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) co
 bool ZipArchive::Open(std::FILE* file, std::string& error) {
   file_ = file;
   entries_.clear();
+  byName_.clear();
+  byLowerName_.clear();
   if (!FileSize(file, fileSize_)) {
     error = "the file cannot be searched (it is not a regular file)";
     return false;
@@ -155,6 +165,8 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
       error = "truncated: the data of " + entry.name + " runs past the end of the file";
       return false;
     }
+    byName_.emplace(entry.name, entries_.size());
+    byLowerName_.emplace(LowerAscii(entry.name), entries_.size());
     entries_.push_back(std::move(entry));
     at += kDirectoryHeaderSize + nameLength + extraLength + commentLength;
   }
@@ -162,17 +174,10 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
 }
 
 const ZipEntry* ZipArchive::Find(std::string_view name) const {
-  for (const ZipEntry& entry : entries_) {
-    if (entry.name == name) return &entry;
-  }
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (const ZipEntry& entry : entries_) {
-    if (entry.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), entry.name.begin(),
-                   [&](char a, char b) { return lower(a) == lower(b); }))
-      return &entry;
-  }
-  return nullptr;
+  auto exact = byName_.find(std::string(name));
+  if (exact != byName_.end()) return &entries_[exact->second];
+  auto lower = byLowerName_.find(LowerAscii(name));
+  return lower != byLowerName_.end() ? &entries_[lower->second] : nullptr;
 }
 
 bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& error) const {

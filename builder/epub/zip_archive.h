@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct ZipEntry {
@@ -46,6 +47,9 @@ class ZipArchive {
   std::FILE* file_ = nullptr;
   std::uint64_t fileSize_ = 0;
   std::vector<ZipEntry> entries_;
+  // Entry indexes by name and by name in lower case (the first of each),
+  // so that a book naming thousands of documents finds each at once.
+  std::unordered_map<std::string, std::size_t> byName_, byLowerName_;
 };
 
 // The CRC-32 of ZIP (and of zlib, PNG ...), continued from `crc`.
