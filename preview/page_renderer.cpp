@@ -13,6 +13,9 @@ std::size_t DrawLine(const Book& book, std::size_t position, std::uint8_t* origi
   while (position < text.size()) {
     const std::uint8_t code = text[position++];
     if (code == kCr) break;
+    // Past the screen's edge only the line's end matters; counting on would
+    // overflow `x` on a line of millions of wide glyphs.
+    if (x >= kScreenWidth) continue;
     if (code < kFirstGlyphCode) {
       x += kControlCodeColumns;  // blank, and the page starts blank
       continue;

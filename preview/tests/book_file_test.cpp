@@ -10,6 +10,7 @@
 
 #include "builder/reader_image.h"
 #include "preview/book_file.h"
+#include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 
 namespace {
@@ -114,6 +115,25 @@ TEST(PageSteps, StartupPositionAndPagesBeyondTheEnd) {
   EXPECT_EQ(pages, 3);
   EXPECT_FALSE(FindPage(book, LineStart(text, 26), 2, start, pages));
   EXPECT_EQ(pages, 1);
+}
+
+// A line of millions of glyphs as wide as the font allows (a damaged or
+// hostile file: no build makes one) shows as clipped as a short one, and
+// the next line follows it.
+TEST(RenderPage, ALineOfMillionsOfWideGlyphsIsClipped) {
+  const auto widest = [](std::vector<std::uint8_t>& file) {
+    file[EntryTarget(file, 2) + 'W' - 32] = 255;
+    PutWord(file, EntryTarget(file, 3) + 2 * ('W' - 32), 0);  // columns 0 to 254 of the strip
+  };
+  std::vector<std::uint8_t> longFile = MakeBook(std::string(9000000, 'W') + "\rnext\r");
+  std::vector<std::uint8_t> shortFile = MakeBook("W\rnext\r");
+  widest(longFile);
+  widest(shortFile);
+  Book longBook, shortBook;
+  std::string why;
+  ASSERT_TRUE(ReadBook(longFile, longBook, why)) << why;
+  ASSERT_TRUE(ReadBook(shortFile, shortBook, why)) << why;
+  EXPECT_TRUE(RenderPage(longBook, 0).pixels == RenderPage(shortBook, 0).pixels);
 }
 
 }  // namespace
