@@ -85,13 +85,14 @@ bool IsNumber(std::string_view word) {
   return digits || IsRoman(word) || IsNumberWord(word);
 }
 
-// What may follow a heading's number (or PROLOGUE): nothing, punctuation
-// and then a title, or a title that starts like one.
+// What may follow a heading's number (or PROLOGUE): nothing, or a title
+// that starts like one, with punctuation before it or not. A lower-case
+// word goes on a sentence ("Part 2, the last one, was worse.").
 bool IsTitleAfter(std::string_view rest) {
   if (rest.empty()) return true;
   if (rest[0] == '.' || rest[0] == ':' || rest[0] == ',' || rest[0] == ')') {
     rest.remove_prefix(1);
-    return rest.empty() || IsBlank(rest[0]);
+    if (rest.empty()) return true;
   }
   if (!IsBlank(rest[0])) return false;
   rest = Trimmed(rest);

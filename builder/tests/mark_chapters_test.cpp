@@ -34,6 +34,7 @@ TEST(MarkChaptersTest, LinesThatAreNotHeadings) {
       "Prologue was short", "#hashtag", "#", "####### seven", "~CHAPTER I",
       "Chapter 3 begins with a very long sentence that goes on past any heading's length.",
       "Chapters 1 and 2", "CHAPTER I.II", "Actually",
+      "Part 2, the last one, was worse.", "Book one. then the film.", "Chapter 4: it ends",
   };
   for (const char* line : others) EXPECT_FALSE(LooksLikeHeading(line)) << line;
 }
