@@ -1,7 +1,9 @@
 #include "builder/mark_chapters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,12 +162,23 @@ class ChapterMarker {
   void Take(const Line& line) {
     if (pending_ == 0) {
       Consider(line);
-    } else if (line.blank()) {
-      WritePending(true);
-      Write(line);
+    } else if (pending_ == 3) {
+      // A heading stands apart; the next line of text says whether it
+      // starts a chapter or is an entry of a table of contents whose
+      // entries blank lines separate (CHAPTER 1, blank, CHAPTER 2, ...).
+      if (line.blank() && gap_.size() < kLongestGap) {
+        gap_.push_back(line);
+        return;
+      }
+      WritePending(line.blank() || !IsSameKind(candidate_.bytes, line.bytes));
       previousBlank_ = true;
+      Consider(line);
+    } else if (line.blank()) {
+      pending_ = 3;
+      gap_.push_back(line);
     } else if (pending_ == 1 && line.shortLine()) {
       under_ = line;
+      hasUnder_ = true;
       pending_ = 2;
     } else {
       WritePending(false);
@@ -195,11 +208,23 @@ class ChapterMarker {
     previousBlank_ = line.blank();
   }
 
+  // Another heading of the candidate's kind (its first word) follows it.
+  static bool IsSameKind(std::string_view candidate, std::string_view next) {
+    if (!LooksLikeHeading(next)) return false;
+    std::string_view a = FirstWord(Trimmed(candidate)), b = FirstWord(Trimmed(next));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return (x | 0x20) == (y | 0x20);
+           });
+  }
+
   void WritePending(bool asHeading) {
     if (pending_ == 0) return;
     if (asHeading) WriteMarked(Trimmed(candidate_.bytes), candidate_.ended);
     else Write(candidate_);
-    if (pending_ == 2) Write(under_);
+    if (hasUnder_) Write(under_);
+    for (const Line& blank : gap_) Write(blank);
+    gap_.clear();
+    hasUnder_ = false;
     pending_ = 0;
   }
 
@@ -214,10 +239,17 @@ class ChapterMarker {
     if (line.ended) WriteByte('\n', output_);
   }
 
+  // Blank lines held behind a heading before it counts as one anyway.
+  static constexpr std::size_t kLongestGap = 8;
+
   std::FILE* output_;
   bool previousBlank_ = true;  // the start counts as a blank line
-  int pending_ = 0;            // 1: a candidate heading, 2: and a line under it
+  // 1: a candidate heading, 2: and a line under it, 3: and blank lines
+  // after them (in gap_).
+  int pending_ = 0;
+  bool hasUnder_ = false;
   Line candidate_, under_;
+  std::vector<Line> gap_;
 };
 
 }  // namespace

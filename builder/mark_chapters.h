@@ -17,7 +17,9 @@ bool LooksLikeHeading(std::string_view line);
 
 // Copies `input` to `output` and marks each heading that stands apart:
 // after a blank line (or at the start), and followed by a blank line, the
-// end, or one more short line (a title under it) and then a blank line. A
+// end, or one more short line (a title under it) and then a blank line;
+// not when the next line of text is a heading of its kind (the entries of a
+// table of contents with blank lines between them). A
 // Markdown heading need only follow a blank line. A marked line loses its
 // leading blanks and gets '~' in front (a Markdown heading its '#'s); lines
 // that already start with '~' are left as they are. Every other byte passes

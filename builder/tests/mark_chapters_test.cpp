@@ -53,6 +53,13 @@ TEST(MarkChaptersTest, OnlyHeadingsStandingApartAreMarked) {
       {"\nChapter 4\n" + std::string(80, 'x') + "\n\n", "\nChapter 4\n" + std::string(80, 'x') + "\n\n"},
       {"CONTENTS\n\n CHAPTER I. A\n CHAPTER II. B\n CHAPTER III. C\n\n",
        "CONTENTS\n\n CHAPTER I. A\n CHAPTER II. B\n CHAPTER III. C\n\n"},
+      // Entries of a table of contents apart from each other: a heading
+      // of the same kind comes next, where a chapter would have text.
+      {"CONTENTS\n\nCHAPTER 1. Loomings.\n\n CHAPTER 2. The Carpet-Bag.\n\n\nChapter 3\n\n"
+       "CHAPTER 1. Loomings.\n\nCall me Ishmael.\n",
+       "CONTENTS\n\nCHAPTER 1. Loomings.\n\n CHAPTER 2. The Carpet-Bag.\n\n\nChapter 3\n\n"
+       "~CHAPTER 1. Loomings.\n\nCall me Ishmael.\n"},
+      {"BOOK I\n\nCHAPTER I\nThe Period\n\nIt was\n", "~BOOK I\n\n~CHAPTER I\nThe Period\n\nIt was\n"},
       {"\n## Part Two ##\nText follows at once.\n", "\n~Part Two\nText follows at once.\n"},
       {"text\n# not apart\n", "text\n# not apart\n"},
       {"~Already\n\nPROLOGUE\n\nEPILOGUE\n", "~Already\n\n~PROLOGUE\n\n~EPILOGUE\n"},
