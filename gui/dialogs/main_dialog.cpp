@@ -2,7 +2,6 @@
 
 #include <commdlg.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "gui/dialogs/about_dialog.h"
@@ -177,9 +176,7 @@ void MainDialog::ShowPreview()
 void MainDialog::RememberBook(const std::string& romPath)
 {
     // Absolute, as a file dialog may move the working directory later.
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(romPath), error);
-    m_lastBook = error ? romPath : absolute.u8string();
+    m_lastBook = AbsolutePath(romPath);
     if (CMenu* pSysMenu = GetSystemMenu(FALSE))
         pSysMenu->EnableMenuItem(IDM_PREVIEW, MF_BYCOMMAND | MF_ENABLED);
 }

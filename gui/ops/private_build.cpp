@@ -16,14 +16,6 @@ namespace {
 fs::path PathOf(const std::string& path) { return fs::u8path(path); }
 std::string StringOf(const fs::path& path) { return path.u8string(); }
 
-// The absolute form of `path`, or `path` itself when it has none (an empty
-// path): BuildRom then says what is wrong with it.
-std::string Absolute(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(PathOf(path), error);
-  return error || absolute.empty() ? path : StringOf(absolute);
-}
-
 // A name no other process is likely to pick; creation still checks.
 std::string RandomName(std::mt19937_64& random) {
   static const char kDigits[] = "0123456789abcdef";
@@ -72,11 +64,24 @@ class TrackedFolder {
 
 }  // namespace
 
+std::string AbsolutePath(const std::string& path) {
+#if defined(_WIN32)
+  // A path that starts with two separators (\\server\share\..., \\?\C:\...,
+  // \\.\...) is absolute as it stands. MinGW's std::filesystem sees no root
+  // name in it and would put the current drive in front: C:\server\share\...
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return path;
+#endif
+  std::error_code error;
+  fs::path absolute = fs::absolute(PathOf(path), error);
+  return error || absolute.empty() ? path : StringOf(absolute);
+}
+
 PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output,
                                   BuildFlags flags, std::FILE* outputStream) {
   PrivateBuild build;
-  const std::string absoluteSource = Absolute(source);
-  const std::string absoluteOutput = Absolute(output);
+  const std::string absoluteSource = AbsolutePath(source);
+  const std::string absoluteOutput = AbsolutePath(output);
 
   fs::path previous = fs::current_path(build.setupError);
   if (build.setupError) return build;

@@ -31,6 +31,11 @@ struct PrivateBuild {
   BuildReport report;
 };
 
+// The absolute form of `path` (an 8-bit path, UTF-8 on Windows) against the
+// current working directory, or `path` itself when it has none (an empty
+// path): BuildRom then says what is wrong with it.
+std::string AbsolutePath(const std::string& path);
+
 // Builds `source` into `output` (8-bit paths, UTF-8 on Windows) with
 // `flags`. When `outputStream` is given (standard output), the book goes
 // there instead, and `output` only names it in messages.

@@ -652,6 +652,25 @@ void CheckBuilds(Session& s)
     Check(longSource.size() > MAX_PATH && caption == "Success" &&
               IsBook(ReadFile(deep + "\\long book.gba"), "Long way down."),
           "a path of " + std::to_string(longSource.size()) + " characters builds; got \"" + text + "\"");
+
+    // Paths spelt with the \\?\ prefix, which opens long paths on any
+    // system, are absolute as they stand: the book builds, and Preview finds
+    // it.
+    SetText(gui.Item(kTextEdit), "\\\\?\\" + s.book);
+    SetText(gui.Item(kRomEdit), "\\\\?\\" + s.Work("prefixed.gba"));
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(s.Work("prefixed.gba")), "Call me Ishmael."),
+          "a \\\\?\\ path builds; got \"" + caption + "\" / \"" + text + "\"");
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = gui.WaitForOwned();
+    char title[256] = {};
+    if (preview != nullptr) {
+        ::GetWindowTextA(preview, title, sizeof title);
+        ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
+        WaitUntilGone(preview);
+    }
+    Check(std::string(title) == "Preview: prefixed.gba",
+          "Preview shows the book built into a \\\\?\\ path; got \"" + std::string(title) + "\"");
 }
 
 void CheckFileDialogs(Session& s)
@@ -1007,7 +1026,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
     } builds[] = {{s.book, s.Work("cli.gba"), "Call me Ishmael."},
                   {s.cyrillic + "\\Война и мир.txt", s.chinese + "\\命令行.gba", "Call me Ishmael."},
                   {s.chinese + "\\红楼梦.txt", s.cyrillic + "\\Командная строка.gba", "Call me Ishmael."},
-                  {deep + "\\long book.txt", deep + "\\cli.gba", "Long way down."}};
+                  {deep + "\\long book.txt", deep + "\\cli.gba", "Long way down."},
+                  {"\\\\?\\" + s.book, "\\\\?\\" + s.Work("cli prefixed.gba"), "Call me Ishmael."}};
     for (const auto& build : builds) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
