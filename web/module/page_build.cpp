@@ -27,7 +27,8 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
     case ChapterStageFailed: what = "The chapters could not be marked."; break;
     default: what = "The build failed (step " + std::to_string(code) + ")."; break;
   }
-  if (failure.systemError != 0) {
+  // A book too large carries EFBIG only to name the fault; no file system said it.
+  if (failure.systemError != 0 && code != BookTooLarge) {
     what += std::string(" The browser's file system said: ") + std::strerror(failure.systemError) +
             ".";
   }

@@ -341,6 +341,13 @@ def check_broken_books_fail_as_on_command_line(driver, cli):
         assert "rom" not in result, file_name
         assert result["code"] == status, (file_name, result, status)
         assert "EPUB" in result["error"] and reason in result["error"], (file_name, result)
+    # A book too large for any cartridge says just that.
+    result = driver.execute_async_script("""
+        const done = arguments[0];
+        window.quillark.build(new TextEncoder().encode('word '.repeat(7 << 20)), 'big.txt')
+          .then(() => done({}), (error) => done({error: error.message, code: error.code}));
+    """)
+    assert result == {"error": "The book is larger than the largest cartridge (32 MiB).", "code": 8}, result
 
 
 def check_epub_needs_decompression_stream(driver):
