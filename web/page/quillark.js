@@ -269,7 +269,8 @@
     if (!Number.isInteger(page) || page < 1) throw new TypeError('page must be a whole number from 1');
     return inTurn(() => withModule((module) => {
       const pages = loadBook(module, rom);
-      const start = module._quillark_preview_page_start(page);
+      // The module takes a 32-bit number: a larger one would wrap to another page.
+      const start = page <= pages ? module._quillark_preview_page_start(page) : -1;
       if (start < 0) {
         throw new QuillarkError('The book has ' + pages + (pages === 1 ? ' page' : ' pages') +
                                 '; there is no page ' + page + '.');

@@ -529,8 +529,9 @@ def check_preview_matches_emulator(driver, cli, emulator):
         assert (result["width"], result["height"], result["isClamped"]) == (240, 160, True), result
         assert all(result["data"][i] == 255 for i in range(3, len(result["data"]), 4)), "alpha"
         expect_same_screen(five_bit(result["data"]), screens[page - 1], "page %d" % page)
-    beyond = page_preview(driver, rom, last + 1)
-    assert "has %d pages" % last in beyond.get("error", ""), beyond
+    for beyond in (last + 1, 2**32 + 2):
+        result = page_preview(driver, rom, beyond)
+        assert "has %d pages" % last in result.get("error", ""), (beyond, result.get("error", "a screen"))
     assert "not a book" in page_preview(driver, b"not a book at all", 1).get("error", "")
     assert page_preview(driver, rom, 0).get("name") == "TypeError"
 
