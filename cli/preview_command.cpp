@@ -93,7 +93,7 @@ std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
       if (value == nullptr || *value == '\0') return arg + " needs a file name";
       options.output = value;
     } else if (arg == "--page") {
-      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return "--page needs a page number from 1";
+      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return "--page needs a page number from 1 to 2147483647";
       options.page = number;
     } else if (arg == "--offset") {
       if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) return "--offset needs a byte offset from 0 to 0xFFFFFFFF";
@@ -102,7 +102,7 @@ std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
       if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
       options.scale = static_cast<int>(number);
     } else if (arg == "--sheet") {
-      if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1";
+      if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1 to 100000";
       options.sheet = number;
     } else {
       if (arg.size() > 1 && arg[0] == '-' && arg != "--help" && arg != "-h") options.buildOptionGiven = true;

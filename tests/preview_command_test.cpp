@@ -214,6 +214,8 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"book.gba --scale 17 -o old.png", 64, "--scale needs"},
       {"book.gba --scale 2x -o old.png", 64, "--scale needs"},
       {"book.gba --sheet 0 -o old.png", 64, "--sheet needs"},
+      {"book.gba --sheet 100001 -o old.png", 64, "--sheet needs a number of pages from 1 to 100000"},
+      {"book.gba --page 2147483648 -o old.png", 64, "--page needs a page number from 1 to 2147483647"},
       {"book.gba --sheet 5000 --scale 16 -o old.png", 64, "too large"},
       {"book.gba --colour -o old.png", 64, "unknown option '--colour'"},
       {"two-pages.txt --html -o", 64, "-o needs a file name"},
