@@ -37,6 +37,28 @@ std::string RandomSuffix() {
   return suffix + ".tmp";
 }
 
+// The temporary file beside `target`: its name and a random suffix. File
+// systems take names of up to 255 bytes (UTF-16 units on Windows, never more
+// than the UTF-8 bytes), so the name is cut, at a whole character, where the
+// two together would be longer: an output of the longest name has its
+// temporary file too.
+std::string TemporaryPathFor(const std::string& target) {
+  constexpr std::size_t kLongestName = 255;
+#if defined(_WIN32)
+  const std::size_t folderEnd = target.find_last_of("\\/:");
+#else
+  const std::size_t folderEnd = target.rfind('/');
+#endif
+  const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+  const std::string suffix = RandomSuffix();
+  std::size_t end = target.size();
+  if (end - nameStart + suffix.size() > kLongestName) {
+    end = nameStart + kLongestName - suffix.size();
+    while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80) --end;
+  }
+  return target.substr(0, end) + suffix;
+}
+
 #if defined(_WIN32)
 
 std::wstring Wide(const std::string& path) {
@@ -125,7 +147,7 @@ int OutputFile::Open(const char* path) {
 
 int OutputFile::OpenTemporary(const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = target + RandomSuffix();
+    std::string temporary = TemporaryPathFor(target);
     std::wstring wide = Wide(temporary);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -205,7 +227,7 @@ int OutputFile::OpenTemporary(const std::string& target) {
   pthread_sigmask(SIG_BLOCK, &all, &previous);
   int result = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = target + RandomSuffix();
+    std::string temporary = TemporaryPathFor(target);
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -368,6 +368,22 @@ TEST_F(BuildRomTest, OutputIsReplacedOnlyByACompleteBook) {
   EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+// An output whose name is as long as names go (255 bytes) builds, new and
+// over an old book, and leaves no temporary file.
+TEST_F(BuildRomTest, OutputOfTheLongestName) {
+  WriteFile("book.txt", "abc\n");
+  std::string cyrillic = "x";
+  for (int i = 0; i < 127; ++i) cyrillic += "\xD0\x94";
+  for (const std::string& name : {std::string(251, 'n') + ".gba", cyrillic}) {
+    ASSERT_EQ(name.size(), 255u);
+    ASSERT_EQ(BuildInto("book.txt", name.c_str(), 0), BuildOk) << name;
+    ASSERT_EQ(BuildInto("book.txt", name.c_str(), 0), BuildOk) << name;
+    EXPECT_EQ(ReadFile(name), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
+    EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", name}));
+    std::filesystem::remove(name);
+  }
+}
+
 // A link as the output: the book goes where it points, and it stays a link.
 TEST_F(BuildRomTest, OutputThroughALink) {
   WriteFile("book.txt", "abc\n");

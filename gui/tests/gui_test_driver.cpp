@@ -1027,7 +1027,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
                   {s.cyrillic + "\\Война и мир.txt", s.chinese + "\\命令行.gba", "Call me Ishmael."},
                   {s.chinese + "\\红楼梦.txt", s.cyrillic + "\\Командная строка.gba", "Call me Ishmael."},
                   {deep + "\\long book.txt", deep + "\\cli.gba", "Long way down."},
-                  {"\\\\?\\" + s.book, "\\\\?\\" + s.Work("cli prefixed.gba"), "Call me Ishmael."}};
+                  {"\\\\?\\" + s.book, "\\\\?\\" + s.Work("cli prefixed.gba"), "Call me Ishmael."},
+                  {s.book, s.Work(std::string(251, 'n') + ".gba"), "Call me Ishmael."}};
     for (const auto& build : builds) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
