@@ -59,6 +59,26 @@ std::string TemporaryPathFor(const std::string& target) {
   return target.substr(0, end) + suffix;
 }
 
+#if !defined(_WIN32)
+
+// The missing file that writing through the dangling link `path` creates:
+// the end of its chain of links, each read relative to the link's folder.
+// Empty when the chain does not end in a missing name.
+std::string DanglingLinkTarget(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    char link[PATH_MAX];
+    ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
+    if (length < 0) return errno == ENOENT ? path : std::string();
+    link[length] = '\0';
+    std::string::size_type slash = path.rfind('/');
+    path = link[0] == '/' || slash == std::string::npos ? std::string(link)
+                                                        : path.substr(0, slash + 1) + link;
+  }
+  return std::string();
+}
+
+#endif
+
 #if defined(_WIN32)
 
 std::wstring Wide(const std::string& path) {
@@ -198,8 +218,11 @@ int OutputFile::Open(const char* path) {
   }
   if (stat(target.c_str(), &status) != 0) {
     if (errno != ENOENT) return errno;
-    // A dangling link: writing through it creates the file it names.
+    // A dangling link: writing through it creates the file it names, so
+    // the book goes there through a temporary file like any new output.
     if (target == path && lstat(path, &status) == 0) {
+      std::string named = DanglingLinkTarget(target);
+      if (!named.empty()) return OpenTemporary(named);
       stream_ = std::fopen(path, "wb");
       owned_ = stream_ != nullptr;
       return stream_ != nullptr ? 0 : errno;

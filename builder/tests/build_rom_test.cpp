@@ -394,6 +394,18 @@ TEST_F(BuildRomTest, OutputThroughALink) {
   EXPECT_EQ(ReadFile("real.gba"), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "link.gba", "real.gba"}));
 
+  // A link to a file not made yet gets one only from a build that
+  // succeeds, and whole.
+  std::filesystem::create_directory("folder");
+  std::filesystem::create_symlink("new.gba", "new-link.gba");
+  EXPECT_EQ(BuildInto("folder", "new-link.gba", 0), WriteOrReadFailed);
+  EXPECT_FALSE(Exists("new.gba"));
+  ASSERT_EQ(BuildInto("book.txt", "new-link.gba", 0), BuildOk);
+  EXPECT_TRUE(std::filesystem::is_symlink("new-link.gba"));
+  EXPECT_EQ(ReadFile("new.gba"), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "folder", "link.gba", "new-link.gba",
+                                            "new.gba", "real.gba"}));
+
   ASSERT_EQ(BuildInto("book.txt", "/dev/null", 0), BuildOk);  // a device, written in place
 }
 
