@@ -45,7 +45,8 @@ struct Result {
 class BuildFaultTest : public ScratchDirectoryTest {
  protected:
   // Starts `quillark build` with `args`, standard output and error going to
-  // files, TMPDIR set to `tmpdir` when given.
+  // files, TMPDIR set to the folder `tmpdir` when given (as it is, relative,
+  // when it starts with "./").
   void Start(const std::vector<std::string>& args, const std::string& tmpdir = "") {
     std::vector<std::string> words = {QUILLARK_PROGRAM, "build"};
     words.insert(words.end(), args.begin(), args.end());
@@ -56,7 +57,10 @@ class BuildFaultTest : public ScratchDirectoryTest {
     for (char** variable = environ; *variable != nullptr; ++variable) {
       if (std::string(*variable).rfind("TMPDIR=", 0) != 0) variables.push_back(*variable);
     }
-    if (!tmpdir.empty()) variables.push_back("TMPDIR=" + (dir_ / tmpdir).string());
+    if (!tmpdir.empty()) {
+      const bool relative = tmpdir.rfind("./", 0) == 0;
+      variables.push_back("TMPDIR=" + (relative ? tmpdir : (dir_ / tmpdir).string()));
+    }
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -242,7 +246,8 @@ TEST_F(BuildFaultTest, FaultTable) {
 // SIGINT, SIGTERM and SIGHUP while each stage runs (held by a pipe as the
 // source, once its file exists): the build exits with 128 + the signal,
 // its private folder and its temporary output are gone, and the previous
-// output is as it was.
+// output is as it was. SIGHUP's builds name TMPDIR relative to the working
+// directory, which the build leaves for its private folder.
 TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
   WriteFile("old.gba", "keep");
@@ -259,7 +264,7 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};
       args.insert(args.end(), stage.options.begin(), stage.options.end());
-      Start(args, "tmp");
+      Start(args, signal == SIGHUP ? "./tmp" : "tmp");
       int fd = open("book.txt", O_WRONLY);
       ASSERT_GE(fd, 0);
       Send(fd, "<p>The first line.\n");

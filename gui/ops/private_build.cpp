@@ -27,7 +27,10 @@ std::string RandomName(std::mt19937_64& random) {
 
 // A new empty folder under the temporary folder, or an empty path.
 fs::path CreatePrivateFolder(std::error_code& error) {
+  // Absolute, as TMPDIR may not be: the build runs inside the folder, and an
+  // interrupt removes it by the path tracked here.
   fs::path temp = fs::temp_directory_path(error);
+  if (!error) temp = fs::absolute(temp, error);
   if (error) return fs::path();
   std::random_device device;
   std::mt19937_64 random(
