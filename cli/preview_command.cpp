@@ -69,7 +69,9 @@ bool ParseNumber(const char* text, long long low, long long high, long long& val
   if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
   errno = 0;
   char* end = nullptr;
-  const unsigned long long parsed = std::strtoull(text, &end, 0);
+  // Base 0 would read a leading zero as octal: 010 would be 8.
+  const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const unsigned long long parsed = std::strtoull(text, &end, hexadecimal ? 16 : 10);
   if (errno != 0 || *end != '\0' || parsed < static_cast<unsigned long long>(low) ||
       parsed > static_cast<unsigned long long>(high)) {
     return false;

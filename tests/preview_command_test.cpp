@@ -144,6 +144,11 @@ TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
   const long long offset = 5000;  // inside a line: the reader starts at its line
   ASSERT_EQ(Run("preview alice.gba --offset 5000 -o page.png").status, 0);
   EXPECT_TRUE(PageAt(ReadPng("page.png"), 0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
+  // The same offset with a leading zero (decimal, not octal) and in hexadecimal.
+  for (const char* written : {"05000", "0x1388"}) {
+    ASSERT_EQ(Run(std::string("preview alice.gba --offset ") + written + " -o written.png").status, 0) << written;
+    EXPECT_EQ(ReadFile("written.png"), ReadFile("page.png")) << written;
+  }
   // A sheet that the end of the book cuts short says so and shows what there is.
   const ShellResult end = Run("preview alice.gba --offset 0x7FFFFFFF --sheet 2 -o start.png");
   EXPECT_EQ(end.status, 0);
