@@ -60,6 +60,9 @@ void TextLayout::Character(char32_t c) {
   if (owedLineEnds_ != 0 || owedSpace_ || owedBullet_ || chapterOwed_ || (inHeading_ && !headingStarted_)) {
     WriteOwed();
   }
+  // A line that starts with '~' is a chapter on the console: a tilde of
+  // the text (a "~~~" between scenes) gets a space in front.
+  if (c == '~' && column_ == 0 && !inHeading_) PutCodePoint(' ');
   PutCodePoint(c);
   written_ = true;
 }

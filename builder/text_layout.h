@@ -3,7 +3,8 @@
 // character as the console's bytes.
 //
 // Lines end with LF. Paragraphs are separated by one blank line; a chapter
-// heading is '~' and its text on a line of its own. Breaks and spaces are
+// heading is '~' and its text on a line of its own, and no other line
+// starts with '~'. Breaks and spaces are
 // owed rather than written, so that nothing leads the text, nothing trails
 // a line, and two block boundaries in a row still give one blank line.
 #pragma once

@@ -70,6 +70,7 @@ TEST(Html5ToTextTest, HeadingsListsAndImages) {
       {"<h1></h1>x<h2> <img src=a.png> </h2>y", "x\n\ny\n"},
       {"<h1>A<h2>B</h2>", "~A\n\n~B\n"},
       {"<h4>Sub</h4>x<h6>y</h6>", "Sub\n\nx\n\ny\n"},
+      {"~a<p>~~~</p>b ~c<br>~d<pre>~/e</pre><h2>~f</h2>", " ~a\n\n ~~~\n\nb ~c\n ~d\n\n ~/e\n\n~~f\n"},
       {"<ul><li>one<li><p>two</p></li></ul>", ConsoleText(U"\u2022 one\n\n\u2022 two\n")},
       {"a<img src=x alt=' A  cat '>b<img src=y><img alt=''>", "a[A cat]b\n"},
       {"<img alt=\"&copy=x &amp; &notit &quot;\">", "[&copy=x & &notit \"]\n"},
