@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   bool asFiles = data[0] & 1;
   std::string book = asFiles ? MakeZip(FilesOf(rest, data[0] & 2)) : std::string(rest);
-  // What the text may come from: the files' bytes, a document once for
-  // each time the spine names it (an itemref takes at least 10 bytes).
+  // What the text may come from: the files' bytes, each document once
+  // however many times the spine names it.
   std::uint64_t files = rest.size();
   if (!asFiles) {
     std::FILE* probe = fmemopen(const_cast<char*>(rest.data()), rest.size() + (rest.empty() ? 1 : 0), "rb");
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (probe != nullptr) std::fclose(probe);
   }
-  std::uint64_t limit = 4 * files * (1 + files / 10) + 16;
+  std::uint64_t limit = 4 * files + 16;
 
   book.reserve(1);
   std::FILE* in = fmemopen(book.data(), book.size(), "rb");
