@@ -227,8 +227,12 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   std::set<std::string> listed;
   for (const std::string& idref : package.spine) {
     auto item = package.manifest.find(idref);
-    if (item == package.manifest.end() || item->second.path.empty()) {
+    if (item == package.manifest.end()) {
       return Fail(reason, "the spine item \"" + idref + "\" is not in the manifest of " + packagePath);
+    }
+    if (item->second.path.empty()) {
+      return Fail(reason, "the spine item \"" + idref + "\" names no file of the book (its href is "
+                          "empty, a web address or above the book's root)");
     }
     if (!IsHtml(item->second.mediaType)) continue;  // an image or SVG page: no text
     if (!listed.insert(item->second.path).second) continue;
