@@ -106,7 +106,7 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-enum class Kind { Missing, Regular, Other };
+enum class Kind { Missing, Regular, Directory, Other };
 
 // What `path` names now; a device or a pipe (NUL, CON, \\.\pipe\...) is
 // Other.
@@ -117,7 +117,7 @@ Kind KindOf(const std::wstring& path, bool& readOnly) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Kind::Missing;
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return Kind::Other;
+    return Kind::Directory;
   }
   HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -160,6 +160,8 @@ int OutputFile::Open(const char* path) {
     case Kind::Regular:
       if (readOnly) return EACCES;
       return OpenTemporary(path);
+    case Kind::Directory:
+      return EISDIR;  // opening it would say only "access denied"
     case Kind::Missing: break;
   }
   return OpenTemporary(path);

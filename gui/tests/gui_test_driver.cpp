@@ -613,17 +613,19 @@ void CheckBuilds(Session& s)
     // Each failure keeps the fixed first line and names the file and the
     // system's reason below it.
     struct {
-        std::string source, rom, named, what;
+        std::string source, rom, named, what, reason;
     } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source"},
                    {"", "", "", "both boxes empty"},
                    {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
-                    "an output folder that does not exist"}};
+                    "an output folder that does not exist"},
+                   {s.book, s.work, s.work, "a folder as the output", ": Is a directory"}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
         PressGo(gui, &caption, &text);
         Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
-                  text.size() > FirstLine(text).size() && Contains(text, "'" + build.named + "'"),
+                  text.size() > FirstLine(text).size() && Contains(text, "'" + build.named + "'") &&
+                  Contains(text, build.reason),
               build.what + " gives \"Unable to open files.\" / \"Error!\" and names '" + build.named +
                   "'; got \"" + caption + "\" / \"" + text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
