@@ -1,6 +1,7 @@
 // Fuzz target: the HTML5 converter. For every input: its output is at most
 // four bytes per input byte; text without markup comes out with its white
-// space collapsed and nothing else changed. The input also drives a
+// space collapsed and nothing else changed (but a space in front of a
+// leading '~', which would make it a chapter line). The input also drives a
 // document of tags, comments, scripts and text whose markup holds the byte
 // 'Z' and whose text never does: no 'Z' may reach the output.
 #include <cstddef>
@@ -36,7 +37,7 @@ std::string Collapsed(std::string_view input) {
       space = !text.empty();
       continue;
     }
-    if (space) text += ' ';
+    if (space || (text.empty() && c == '~')) text += ' ';
     space = false;
     text += c;
   }
