@@ -224,7 +224,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // large document a million times.
   std::set<std::string> encrypted = EncryptedPaths(zip);
   std::vector<const ZipEntry*> documents;
-  std::set<std::string> listed;
+  std::set<const ZipEntry*> listed;
   for (const std::string& idref : package.spine) {
     auto item = package.manifest.find(idref);
     if (item == package.manifest.end()) {
@@ -235,11 +235,11 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
                           "empty, a web address or above the book's root)");
     }
     if (!IsHtml(item->second.mediaType)) continue;  // an image or SVG page: no text
-    if (!listed.insert(item->second.path).second) continue;
     const ZipEntry* entry = zip.Find(item->second.path);
     if (entry == nullptr) {
       return Fail(reason, "the spine document " + item->second.path + " is missing");
     }
+    if (!listed.insert(entry).second) continue;
     if (entry->encrypted || encrypted.count(entry->name) != 0) {
       return Fail(reason, "the content document " + entry->name + " is encrypted (DRM)");
     }

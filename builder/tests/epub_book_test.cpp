@@ -147,15 +147,17 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
 }
 
 // A spine that names a document again, by its id or by another item for
-// the same file, does not read it again: a small book could otherwise
-// list one large document a million times.
+// the same file (in other letter case too), does not read it again: a
+// small book could otherwise list one large document a million times.
 TEST(EpubBookTest, ADocumentTheSpineNamesAgainIsReadOnce) {
   std::vector<ZipFile> files = EpubFiles("T", "A", {"<p>one</p>", "<p>two</p>"});
   for (ZipFile& f : files) {
     if (f.name != "OEBPS/content.opf") continue;
     f.data.replace(f.data.find("</manifest>"), 0,
-                   "<item id=\"same\" href=\"Text/chapter 1.xhtml\" media-type=\"application/xhtml+xml\"/>\n");
-    f.data.replace(f.data.find("</spine>"), 0, "<itemref idref=\"c1\"/>\n<itemref idref=\"same\"/>\n");
+                   "<item id=\"same\" href=\"Text/chapter 1.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                   "<item id=\"case\" href=\"TEXT/Chapter 1.xhtml\" media-type=\"application/xhtml+xml\"/>\n");
+    f.data.replace(f.data.find("</spine>"), 0,
+                   "<itemref idref=\"c1\"/>\n<itemref idref=\"same\"/>\n<itemref idref=\"case\"/>\n");
   }
   Converted result = ConvertEpub(MakeZip(files));
   ASSERT_EQ(result.status, 0) << result.reason;
