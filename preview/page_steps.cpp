@@ -2,20 +2,15 @@
 
 #include "page_renderer.h"
 
-namespace {
-
-// RenderPage's `next` without drawing: past 13 CRs, or `start` when the
-// text ends first.
-std::size_t NextPageStart(const Book& book, std::size_t start) {
+// RenderPage's `next` without drawing.
+std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t start) {
   std::size_t position = start;
   for (int line = 0; line < kLinesPerPage; ++line) {
-    while (position < book.text.size() && book.text[position++] != 0x0D) {
+    while (position < text.size() && text[position++] != 0x0D) {
     }
   }
-  return position < book.text.size() ? position : start;
+  return position < text.size() ? position : start;
 }
-
-}  // namespace
 
 std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset) {
   if (savedOffset >= book.text.size()) return 0;
@@ -28,7 +23,7 @@ bool FindPage(const Book& book, std::size_t from, long long number, std::size_t&
   start = from;
   pages = 1;
   while (pages < number) {
-    const std::size_t next = NextPageStart(book, start);
+    const std::size_t next = NextPageStart(book.text, start);
     if (next == start) return false;
     start = next;
     ++pages;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "book_file.h"
 
@@ -11,6 +12,11 @@
 // start of the line that holds it, or the start of the text when the offset
 // lies at or beyond the text's end.
 std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset);
+
+// Where A leads from the page whose top line starts at `start` in `text`
+// (a book's text up to its NUL): past 13 CRs, or `start` itself when the
+// page reaches the end of the text (the reader then has no next page).
+std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t start);
 
 // Page `number` counted from `from` (1 is the page at `from`): where
 // number - 1 presses of A lead. On the last page A stays where it is, so a

@@ -1,10 +1,12 @@
 #include "web/module/reader_moves.h"
 
+#include "preview/page_renderer.h"
+#include "preview/page_steps.h"
+
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kChapterMark = '~';
-constexpr int kLinesPerPage = 13;
 
 // Just past the next CR from `position`; false when the text ends first.
 bool SkipLine(const std::vector<std::uint8_t>& text, std::size_t& position) {
@@ -21,16 +23,6 @@ std::size_t StepBackLines(const std::vector<std::uint8_t>& text, std::size_t pos
     if (position > 0 && text[position - 1] == kCr && --count == 0) return position;
   }
   return 0;
-}
-
-// Where A leads: past 13 CRs, or `position` itself when the page reaches
-// the end of the text (the reader then has no next page).
-std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t position) {
-  std::size_t next = position;
-  for (int line = 0; line < kLinesPerPage; ++line) {
-    if (!SkipLine(text, next)) return position;
-  }
-  return next < text.size() ? next : position;
 }
 
 }  // namespace
