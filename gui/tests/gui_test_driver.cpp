@@ -613,7 +613,8 @@ void CheckBuilds(Session& s)
     // Each failure keeps the fixed first line and names the file and the
     // system's reason below it.
     struct {
-        std::string source, rom, named, what, reason;
+        std::string source, rom, named, what;
+        std::string reason = "";  // the system's reason, where the test pins it
     } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source"},
                    {"", "", "", "both boxes empty"},
                    {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
