@@ -4,7 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include <string>
+#include "builder/wide_path.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -31,12 +31,9 @@ bool IdentityOf(HANDLE file, Identity& identity) {
 }
 
 bool IdentityOf(const char* path, Identity& identity) {
-  int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  if (size <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
-  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(WidePath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = IdentityOf(file, identity);
   CloseHandle(file);

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "builder/wide_path.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -81,15 +83,6 @@ std::string DanglingLinkTarget(std::string path) {
 
 #if defined(_WIN32)
 
-std::wstring Wide(const std::string& path) {
-  int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), size);
-  wide.resize(static_cast<std::size_t>(size) - 1);
-  return wide;
-}
-
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -152,7 +145,7 @@ int OutputFile::Open(const char* path) {
   Abandon();
   errno = 0;
   bool readOnly = false;
-  switch (KindOf(Wide(path), readOnly)) {
+  switch (KindOf(WidePath(path), readOnly)) {
     case Kind::Other:
       stream_ = std::fopen(path, "wb");
       owned_ = stream_ != nullptr;
@@ -170,7 +163,7 @@ int OutputFile::Open(const char* path) {
 int OutputFile::OpenTemporary(const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryPathFor(target);
-    std::wstring wide = Wide(temporary);
+    std::wstring wide = WidePath(temporary);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -197,13 +190,13 @@ int OutputFile::OpenTemporary(const std::string& target) {
 
 namespace {
 int Replace(const std::string& temporary, const std::string& target) {
-  if (MoveFileExW(Wide(temporary).c_str(), Wide(target).c_str(),
+  if (MoveFileExW(WidePath(temporary).c_str(), WidePath(target).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
   return ErrnoOf(GetLastError());
 }
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 }  // namespace
 
 #else
