@@ -102,11 +102,15 @@ bool HasWord(const std::string& list, std::string_view word) {
   return false;
 }
 
-// The documents the book's table of contents points at: the EPUB 3
-// navigation document's toc list, the EPUB 2 NCX, or both. A table of
-// contents that cannot be read points nowhere.
-std::set<std::string> TocTargets(const ZipArchive& zip, const Package& package) {
-  std::set<std::string> targets;
+// The archive entries the book's table of contents points at, found as the
+// spine's documents are found: the EPUB 3 navigation document's toc list,
+// the EPUB 2 NCX, or both. A table of contents that cannot be read points
+// nowhere.
+std::set<const ZipEntry*> TocTargets(const ZipArchive& zip, const Package& package) {
+  std::set<const ZipEntry*> targets;
+  auto add = [&](const std::string& path) {
+    if (const ZipEntry* target = zip.Find(path)) targets.insert(target);
+  };
   std::set<std::pair<const ZipEntry*, bool>> read;  // each table once, however many items name it
   std::string xml, error;
   for (const auto& manifestEntry : package.manifest) {
@@ -120,11 +124,10 @@ std::set<std::string> TocTargets(const ZipArchive& zip, const Package& package) 
     ScanXml(xml, [&](const XmlTag& tag) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
       if (tag.isEnd) return;
-      if (isNav && inToc && tag.name == "a") targets.insert(ResolveHref(item.path, tag.Attribute("href")));
-      if (!isNav && tag.name == "content") targets.insert(ResolveHref(item.path, tag.Attribute("src")));
+      if (isNav && inToc && tag.name == "a") add(ResolveHref(item.path, tag.Attribute("href")));
+      if (!isNav && tag.name == "content") add(ResolveHref(item.path, tag.Attribute("src")));
     });
   }
-  targets.erase("");
   return targets;
 }
 
@@ -259,7 +262,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // A chapter for each document the table of contents points at, also
   // where the book's writer styled its headings as plain paragraphs
   // (LibreOffice does): such a document's first line becomes the chapter.
-  const std::set<std::string> tocTargets = TocTargets(zip, package);
+  const std::set<const ZipEntry*> tocTargets = TocTargets(zip, package);
   std::string document;
   for (const ZipEntry* entry : documents) {
     if (outputLimit >= 0) {
@@ -267,7 +270,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       if (std::ftell(output) > outputLimit) break;
     }
     if (!zip.Read(*entry, document, error)) return Fail(reason, error);
-    Convert(converter, document, tocTargets.count(entry->name) != 0 && !HasChapterHeading(document));
+    Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();
   if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph()};

@@ -177,6 +177,12 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
       "<navPoint><navLabel><text>One</text></navLabel><content src=\"Text/chapter%201.xhtml\"/></navPoint>"
       "<navPoint><navLabel><text>Two</text></navLabel><content src=\"Text/chapter%202.xhtml#top\"/></navPoint>"
       "</navMap></ncx>";
+  // The archive finds a name written in other letter case too, as it
+  // finds the spine's documents.
+  std::string navInOtherCase = nav;
+  for (std::size_t at; (at = navInOtherCase.find("Text/chapter")) != std::string::npos;) {
+    navInOtherCase.replace(at, 12, "text/CHAPTER");
+  }
   struct Case {
     const char* toc;
     std::string item, spineToc, document;
@@ -184,6 +190,9 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
       {"EPUB 3 navigation document",
        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "",
        nav},
+      {"EPUB 3 navigation document naming the files in other letter case",
+       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "",
+       navInOtherCase},
       {"EPUB 2 NCX", "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
        " toc=\"ncx\"", ncx},
       {"EPUB 2 NCX known by its media type alone",
