@@ -10,6 +10,8 @@ inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML 
                                                  // with the HTML5 converter (not InputIsHtml)
 inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
 inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
+inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even when most of
+                                                          // its characters have no glyph
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.
@@ -48,3 +50,7 @@ inline constexpr BuildResult EpubInvalid = 9;        // the source is not a read
 inline constexpr BuildResult DecodeStageFailed = 10;  // "decode.tmp" cannot be created
 inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
                                                        // or the previous file not reopened
+inline constexpr BuildResult GlyphsMissing = 12;  // more than half of the text's characters
+                                                  // have no glyph (BuildFailure::reason
+                                                  // names the script), without
+                                                  // AllowMissingGlyphs

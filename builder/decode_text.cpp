@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "builder/book_font.h"
 #include "builder/charset/console_charset.h"
+#include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
 
 namespace {
@@ -19,7 +21,7 @@ constexpr unsigned char kCtrlZ = 0x1A;
 template <bool Map>
 class ConsoleWriter {
  public:
-  explicit ConsoleWriter(std::FILE* output) : output_(output) {}
+  ConsoleWriter(std::FILE* output, const BookCharset& charset) : output_(output), charset_(charset) {}
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -35,7 +37,10 @@ class ConsoleWriter {
     } else {
       Put(c);
     }
-    if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
+    if (!ended_) {
+      unitsBefore_ += c > 0xFFFF ? 2 : 1;
+      ++characters_;
+    }
   }
 
   // A run of bytes below 0x80 other than CR, while no CR is held: written
@@ -43,6 +48,7 @@ class ConsoleWriter {
   void PutAscii(const unsigned char* begin, const unsigned char* end) {
     WriteBytes(begin, end - begin, output_);
     unitsBefore_ += end - begin;
+    characters_ += end - begin;
   }
 
   bool holdsCr() const { return heldCr_; }
@@ -54,6 +60,8 @@ class ConsoleWriter {
 
   bool ended() const { return ended_; }
   long long withoutGlyph() const { return withoutGlyph_; }
+  const ScriptCounts& missing() const { return missing_; }
+  long long characters() const { return characters_; }
   // UTF-16 code units of the characters before a U+001A.
   long long unitsBefore() const { return unitsBefore_; }
 
@@ -63,12 +71,18 @@ class ConsoleWriter {
       WriteByte(static_cast<int>(c), output_);
       return;
     }
-    ConsoleBytes bytes = ToConsoleBytes(c);
-    withoutGlyph_ += bytes.noGlyph;
+    ConsoleBytes bytes = charset_.Map(c);
+    if (bytes.noGlyph) {
+      ++withoutGlyph_;
+      ++missing_[static_cast<int>(ScriptOf(c))];
+    }
     WriteBytes(bytes.bytes, bytes.length, output_);
   }
 
   std::FILE* output_;
+  const BookCharset& charset_;
+  ScriptCounts missing_{};
+  long long characters_ = 0;
   bool heldCr_ = false;
   bool ended_ = false;
   long long withoutGlyph_ = 0;
@@ -145,14 +159,21 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
 // What `auto` makes of the source: reads it (the whole text, or until the
 // answer is plain) and returns the encoding. `held` receives the bytes read
 // when the stream cannot be read again; otherwise the input is restarted.
-BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
+BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held, CharacterCounts& counts,
+                  bool& counted) {
   std::FILE* file = input.file();
   long start = std::ftell(file);
   bool seekable = start >= 0 && std::fseek(file, start, SEEK_SET) == 0;
 
   TextDecoder utf8(TextEncoding::Utf8);
   bool nonAscii = false;
-  auto note = [&nonAscii](char32_t c) { nonAscii |= c >= 0x80; };
+  auto note = [&nonAscii, &counts](char32_t c) {
+    if (c >= 0x80) {
+      nonAscii = true;
+      counts.Add(c);
+    }
+  };
+  counted = true;
   BuildFlags verdict = -1;
   bool first = true;
   bool textEnded = false;
@@ -167,7 +188,10 @@ BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
       if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) verdict = EncodingUtf8;
       if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) verdict = EncodingUtf16Le;
       if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) verdict = EncodingUtf16Be;
-      if (verdict != -1) break;
+      if (verdict != -1) {
+        counted = false;  // a byte order mark decides before anything is counted
+        break;
+      }
     }
     const unsigned char* end = TextEnd(b, block.end());
     for (const unsigned char* p = b; p != end;) {
@@ -237,23 +261,55 @@ void Decode(ByteInput& input, const std::vector<unsigned char>& held, BuildFlags
     input.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
   }
   report.charactersWithoutGlyph = writer.withoutGlyph();
+  report.missing = writer.missing();
+  report.characters = writer.characters();
+}
+
+// Counts the characters of a stream that can be read again, in `encoding`,
+// up to a 0x1A, and restarts it; false for one that cannot.
+bool Count(ByteInput& input, BuildFlags encoding, CharacterCounts& counts) {
+  std::FILE* file = input.file();
+  long start = std::ftell(file);
+  if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return false;
+  const bool utf16 = encoding == EncodingUtf16Le || encoding == EncodingUtf16Be;
+  TextDecoder decoder(DecoderEncoding(encoding));
+  auto note = [&counts](char32_t c) {
+    if (c >= 0x80) counts.Add(c);
+  };
+  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
+    const unsigned char* end = utf16 ? block.end() : TextEnd(block.begin(), block.end());
+    decoder.Decode(block.begin(), end - block.begin(), note);
+    if (end != block.end()) break;
+  }
+  return input.Restart(start);
 }
 
 }  // namespace
 
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
+  return DecodeText(input, output, encoding, report, false);
+}
+
+int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report,
+               bool chooseCharset) {
   if (input.file() == nullptr || output == nullptr) return -1;
   input.ReadAsBinary();
   std::vector<unsigned char> held;
   encoding &= EncodingMask;
-  if (encoding == EncodingAuto) encoding = Detect(input, held);
+  CharacterCounts counts;
+  bool counted = false;
+  if (encoding == EncodingAuto) encoding = Detect(input, held, counts, counted);
   if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
   report.encoding = encoding;
+  if (chooseCharset && encoding != EncodingAsIs) {
+    if (!counted) counted = Count(input, encoding, counts);
+    if (counted) report.charset = ChooseBookCharset(counts);
+  }
   if (encoding == EncodingAsIs) {
-    ConsoleWriter<false> writer(output);
+    ConsoleWriter<false> writer(output, report.charset);
     Decode(input, held, encoding, writer, report);
   } else {
-    ConsoleWriter<true> writer(output);
+    ConsoleWriter<true> writer(output, report.charset);
     Decode(input, held, encoding, writer, report);
   }
   return 0;

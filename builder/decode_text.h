@@ -6,11 +6,15 @@
 
 #include "builder/build_flags.h"
 #include "builder/byte_input.h"
+#include "builder/charset/book_charset.h"
 
 struct DecodeReport {
   BuildFlags encoding = EncodingAsIs;    // how the source was read, `auto` decided
   long long charactersWithoutGlyph = 0;  // each became one '?'
   long long bytesAfterCtrlZ = 0;         // source bytes behind the 0x1A that ended it
+  BookCharset charset;                   // the set the text is written in
+  ScriptCounts missing{};                // the characters without a glyph, by script
+  long long characters = 0;              // of the text
 };
 
 // Reads `input` to its end in `encoding` (bits of EncodingMask) and writes
@@ -34,6 +38,14 @@ struct DecodeReport {
 //
 // Returns 0, or -1 without reading or writing when a stream is missing.
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report);
+
+// DecodeText for a book: with `chooseCharset`, the text is written in the
+// set ChooseBookCharset makes from its characters (report.charset), which
+// needs them counted before any is written. `auto` counts them while it
+// decides; an explicit encoding or a byte order mark takes one more pass
+// over a file, and a pipe keeps Windows-1252.
+int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report,
+               bool chooseCharset);
 
 // How much of a stream that cannot be read twice `auto` looks at.
 inline constexpr long kDecodeLookAhead = 1L << 20;

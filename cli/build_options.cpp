@@ -54,6 +54,11 @@ const Option kOptions[] = {
        options.chapters = true;
        return "";
      }},
+    {"--allow-missing-glyphs", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.allowMissingGlyphs = true;
+       return "";
+     }},
     {"--encoding", nullptr, "ENCODING",
      [](BuildOptions& options, const char* value) -> std::string {
        options.encoding = EncodingFromName(value);
@@ -82,7 +87,7 @@ const Option* FindOption(const char* arg) {
 
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap] [--chapters]"
-    " [--encoding ENCODING]";
+    " [--encoding ENCODING] [--allow-missing-glyphs]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -102,6 +107,9 @@ const char* const kBuildOptionsHelp =
     "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
     "                       windows-1252 or latin-1 (--html5 and EPUB books\n"
     "                       find their own charset)\n"
+    "  --allow-missing-glyphs  build the book even when most of its characters\n"
+    "                       have no glyph in the console's font (Arabic, Hebrew,\n"
+    "                       CJK, Indic scripts), which otherwise fails\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -143,6 +151,7 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
     flags = WithSourceFormat(flags, options.source);
   }
   if (options.chapters) flags |= MarkChapters;
+  if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

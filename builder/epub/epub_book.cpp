@@ -192,7 +192,7 @@ std::string ResolveHref(const std::string& base, const std::string& href) {
 }
 
 int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text,
-               long long outputLimit) {
+               long long outputLimit, const BookCharset* charset) {
   if (book == nullptr || output == nullptr) return -1;
   ZipArchive zip;
   std::string error;
@@ -250,7 +250,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   }
   if (documents.empty()) return Fail(reason, "the spine of " + packagePath + " has no text documents");
 
-  Html5Converter converter(output);
+  Html5Converter converter(output, charset);
   std::string front;
   if (!package.title.empty()) front += "<p>" + package.title + "</p>";
   for (std::size_t i = 0; i < package.authors.size(); ++i) {
@@ -273,6 +273,6 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();
-  if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph()};
+  if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph(), converter.tally()};
   return 0;
 }
