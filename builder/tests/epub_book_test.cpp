@@ -146,6 +146,38 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
                     U"\n\nNotes\n"));
 }
 
+// A book whose first page of text shows the title itself (pandoc writes
+// such a title page) does not get the metadata's lines as well.
+TEST(EpubBookTest, TheMetadataLinesAreLeftOutWhenTheFirstPageBeginsWithTheTitle) {
+  const std::string titlePage =
+      "<section epub:type=\"titlepage\" class=\"titlepage\"><h1 class=\"title\">Pride &amp; Prejudice</h1>"
+      "<p class=\"author\">Jane Austen</p></section>";
+  const std::string cover =
+      "<div id=\"cover-image\"><svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"../media/cover.png\"/>"
+      "</svg></div>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::string text;
+  } cases[] = {
+      {"pandoc's title page", {titlePage, "<p>It is a truth</p>"},
+       "~Pride & Prejudice\n\nJane Austen\n\nIt is a truth\n"},
+      {"behind a cover picture", {cover, titlePage}, "~Pride & Prejudice\n\nJane Austen\n"},
+      {"in other letter case, split by an inline element",
+       {"<script>var t = 'x';</script><p>PRIDE &amp;\n  <em>Prejudice</em></p><p>a novel</p>"},
+       "PRIDE & Prejudice\n\na novel\n"},
+      {"a longer title", {"<h1>Pride &amp; Prejudice, a Study</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\n~Pride & Prejudice, a Study\n"},
+      {"the title later on", {"<p>Preface</p><h1>Pride &amp; Prejudice</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\nPreface\n\n~Pride & Prejudice\n"},
+  };
+  for (const Case& c : cases) {
+    Converted result = ConvertEpub(MakeZip(EpubFiles("Pride &amp; Prejudice", "Jane Austen", c.bodies)));
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.reason;
+    EXPECT_EQ(result.text, c.text) << c.name;
+  }
+}
+
 // A spine that names a document again, by its id or by another item for
 // the same file (in other letter case too), does not read it again: a
 // small book could otherwise list one large document a million times.
