@@ -196,14 +196,17 @@ std::string FirstWords(std::string_view document, std::size_t enough) {
 
 // Whether the first of `documents` that has text begins with `title` (raw
 // XML text), as a pandoc book's title page does, letter case and white
-// space aside. A document that cannot be read begins with nothing.
-bool BeginsWithTitle(const ZipArchive& zip, const std::vector<const ZipEntry*>& documents,
-                     const std::string& title) {
+// space aside. The documents read to find out are kept in `readAhead`, in
+// order, so that none is read (and counted) twice; one that cannot be read
+// ends the look, and begins with nothing.
+bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& documents,
+                     const std::string& title, std::vector<std::string>& readAhead) {
   const std::string words = Words(title);
   std::string document, error;
   for (const ZipEntry* entry : documents) {
     if (!zip.Read(*entry, document, error)) return false;
     const std::string first = FirstWords(document, words.size());
+    readAhead.push_back(std::move(document));
     if (first.empty()) continue;
     return first.compare(0, words.size(), words) == 0 && (first.size() == words.size() || first[words.size()] == ' ');
   }
@@ -326,7 +329,8 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // The title and author from the metadata, unless the book's own first
   // page already shows them.
   Html5Converter converter(output);
-  if (package.title.empty() || !BeginsWithTitle(zip, documents, package.title)) {
+  std::vector<std::string> readAhead;
+  if (package.title.empty() || !BeginsWithTitle(zip, documents, package.title, readAhead)) {
     std::string front;
     if (!package.title.empty()) front += "<p>" + package.title + "</p>";
     for (std::size_t i = 0; i < package.authors.size(); ++i) {
@@ -341,12 +345,17 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // (LibreOffice does): such a document's first line becomes the chapter.
   const std::set<const ZipEntry*> tocTargets = TocTargets(zip, package);
   std::string document;
-  for (const ZipEntry* entry : documents) {
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const ZipEntry* entry = documents[i];
     if (outputLimit >= 0) {
       converter.Flush();
       if (std::ftell(output) > outputLimit) break;
     }
-    if (!zip.Read(*entry, document, error)) return Fail(reason, error);
+    if (i < readAhead.size()) {
+      document = std::move(readAhead[i]);
+    } else if (!zip.Read(*entry, document, error)) {
+      return Fail(reason, error);
+    }
     Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();

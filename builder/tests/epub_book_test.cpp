@@ -15,13 +15,16 @@ namespace {
 struct Converted {
   int status;
   std::string text, reason;
+  unsigned long long inflated;  // bytes read from the archive
 };
 
 Converted ConvertEpub(const std::string& epub) {
   std::FILE* in = StreamOf(epub);
   std::FILE* out = std::tmpfile();
   Converted result;
-  result.status = EpubToText(in, out, result.reason);
+  EpubText counts;
+  result.status = EpubToText(in, out, result.reason, &counts);
+  result.inflated = counts.inflatedBytes;
   result.text = ContentOf(out);
   std::fclose(in);
   std::fclose(out);
@@ -198,9 +201,16 @@ TEST(EpubBookTest, TheMetadataLinesAreLeftOutWhenTheFirstPageBeginsWithTheTitle)
        "Pride & Prejudice\n\nJane Austen\n\nPreface\n\n~Pride & Prejudice\n"},
   };
   for (const Case& c : cases) {
-    Converted result = ConvertEpub(MakeZip(EpubFiles("Pride &amp; Prejudice", "Jane Austen", c.bodies)));
+    const std::vector<ZipFile> files = EpubFiles("Pride &amp; Prejudice", "Jane Austen", c.bodies);
+    Converted result = ConvertEpub(MakeZip(files));
     ASSERT_EQ(result.status, 0) << c.name << ": " << result.reason;
     EXPECT_EQ(result.text, c.text) << c.name;
+    // Each file read once: the documents looked at first are not read again.
+    unsigned long long once = 0;
+    for (const ZipFile& f : files) {
+      if (f.name != "mimetype" && f.name.find(".css") == std::string::npos) once += f.data.size();
+    }
+    EXPECT_EQ(result.inflated, once) << c.name;
   }
 }
 
