@@ -703,6 +703,40 @@ void CheckBuilds(Session& s)
           "Preview shows the book built into a \\\\?\\ path; got \"" + std::string(title) + "\"");
 }
 
+// Types `text` into a box of the dialog as a keyboard or an input method
+// does: each character a WM_CHAR in UTF-16, which the box's window
+// procedures hand on to the edit control.
+void Type(HWND box, const std::string& text)
+{
+    for (wchar_t c : Wide(text))
+        ::PostMessageW(box, WM_CHAR, c, 1);
+    ::Sleep(300);
+}
+
+// Paths typed in Cyrillic, Greek and Chinese reach both boxes whole, and
+// the book builds.
+void CheckTyping(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for typing");
+        return;
+    }
+    std::string source = s.Work("Книга Βιβλίο 书.txt"), rom = s.Work("Ромео Ρωμαίος 罗密欧.gba");
+    WriteFile(source, "Typed by hand.\r\n");
+    Type(gui.Item(kTextEdit), source);
+    Type(gui.Item(kRomEdit), rom);
+    Check(gui.Box(kTextEdit) == source && gui.Box(kRomEdit) == rom,
+          "Cyrillic, Greek and Chinese typed into both boxes stay as typed; got \"" + gui.Box(kTextEdit) +
+              "\" and \"" + gui.Box(kRomEdit) + "\"");
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(rom), "Typed by hand."),
+          "the typed paths build; got \"" + caption + "\" / \"" + text + "\"");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
 // Go! into an existing file that is not a book asks first, No the
 // default; No keeps the file, Yes replaces it; a book is replaced without
 // a question.
@@ -1183,6 +1217,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
         const char* name;
         void (*run)(Session& s);
     } groups[] = {{"look", CheckWindowLook},     {"builds", CheckBuilds},       {"non-book", CheckNonBookOutput},
+                  {"typing", CheckTyping},
                   {"unicode", CheckUnicodePaths}, {"utf8", CheckUtf8Book},       {"file-dialogs", CheckFileDialogs},
                   {"drops", CheckDrops},          {"formats", CheckBookFormats}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
