@@ -5,6 +5,7 @@
 
 #include "builder/build_rom.h"
 #include "builder/file_identity.h"
+#include "cli/binary_stdio.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
@@ -57,6 +58,7 @@ int RunBuildCommand(int argc, char** args) {
     return kOutputKept;
   }
 
+  if (toStandardOutput) UseLargeStdoutBuffer();
   HandleInterrupts();
   PrivateBuild build = BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options),
                                             toStandardOutput ? stdout : nullptr);
