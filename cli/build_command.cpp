@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builder/build_rom.h"
+#include "cli/binary_stdio.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
@@ -43,6 +44,7 @@ int RunBuildCommand(int argc, char** args) {
   // With the book on standard output, the summary goes beside the labels.
   std::FILE* summary = toStandardOutput ? stderr : stdout;
 
+  if (toStandardOutput) UseLargeStdoutBuffer();
   HandleInterrupts();
   PrivateBuild build = BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options),
                                             toStandardOutput ? stdout : nullptr);

@@ -1,7 +1,6 @@
 #include "builder/epub/zip_archive.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "builder/epub/inflate_raw.h"
@@ -41,18 +40,6 @@ bool FileSize(std::FILE* file, std::uint64_t& size) {
   return true;
 }
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-
 std::string LowerAscii(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) {
@@ -62,13 +49,6 @@ std::string LowerAscii(std::string_view name) {
 }
 
 }  // namespace
-
-std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc) {
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  crc = ~crc;
-  for (std::size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 bool ZipArchive::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const {
   if (offset > fileSize_ || count > fileSize_ - offset) return false;

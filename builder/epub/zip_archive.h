@@ -51,6 +51,3 @@ class ZipArchive {
   // so that a book naming thousands of documents finds each at once.
   std::unordered_map<std::string, std::size_t> byName_, byLowerName_;
 };
-
-// The CRC-32 of ZIP (and of zlib, PNG ...), continued from `crc`.
-std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc = 0);
