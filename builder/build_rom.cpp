@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,7 +45,8 @@ struct Stage {
 
 // Whether the source's encoding needs decoding: every one but the
 // console's own set. An EPUB and an HTML5 document find their charset
-// themselves and read the source as it is.
+// themselves and read the source as it is. A Unicode source is decoded on
+// the way into the first stage that reads it, with no file of its own.
 bool NeedsDecoding(BuildFlags flags) {
   if ((flags & (InputIsEpub | InputIsHtml5)) != 0) return false;
   BuildFlags encoding = flags & EncodingMask;
@@ -59,18 +61,6 @@ void NoteCharacters(BuildReport& report, const CharacterTally& tally) {
   report.missingByScript = tally.missing;
   report.charactersWithoutGlyph = tally.withoutGlyph();
   report.characters = tally.characters;
-}
-
-int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
-  DecodeReport decoded;
-  // The older HTML stage writes its character references as Windows-1252
-  // bytes, so its books keep that set.
-  int result = DecodeText(in, out, flags, decoded, (flags & InputIsHtml) == 0);
-  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
-  report.missingByScript = decoded.missing;
-  report.characters = decoded.characters;
-  report.charset = decoded.charset;
-  return result;
 }
 
 // After a first run in Windows-1252: whether the text wants a set of its own.
@@ -98,9 +88,9 @@ int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std
   return status == 0 ? AgainIfAnotherSet(tally, report) : status;
 }
 
-// In the order they run. A new stage is one line here.
+// In the order they run. A new stage is one line here. The decoding of a
+// Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
-    {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
     {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
      HtmlStageFailed, true, EpubInvalid},
     {"TAGSTRIP\n", "tagstrip.tmp",
@@ -124,6 +114,21 @@ const Stage kStages[] = {
      ChapterStageFailed},
 };
 
+// What decoding the source counted, added to the build's report.
+void AddDecoding(const DecodeReport& decoded, BuildReport& report) {
+  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
+  report.bytesNotValidUtf8 += decoded.invalidBytes;
+  report.missingByScript = decoded.missing;
+  report.characters = decoded.characters;
+}
+
+// Decoding a book: its text in the set made for it. The older HTML stage
+// writes its character references as Windows-1252 bytes, so its books keep
+// that set.
+void ChooseCharset(DecodedInput& decoded, BuildFlags flags, BuildReport& report) {
+  if ((flags & InputIsHtml) == 0) report.charset = decoded.ChooseCharset();
+}
+
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError, ""};
@@ -141,6 +146,10 @@ struct CurrentInput {
 
   ByteInput Bytes(bool asIs = false) const {
     return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
+  }
+  // Whether a stage that reads `asIs` (or not) gets the source decoded.
+  bool Decoded(BuildFlags flags, bool asIs = false) const {
+    return isSource && !asIs && NeedsDecoding(flags);
   }
   void Close() {
     if (file != nullptr) std::fclose(file);
@@ -196,6 +205,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   StreamBuffer temporaryBuffer;  // each stage's file is closed before the next opens
   for (const Stage& stage : kStages) {
     if (!stage.wanted(flags)) continue;
+    const bool decoding = input.Decoded(flags, stage.readsSourceAsIs);
+    if (decoding) std::fputs("DECODE\n", stderr);
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
@@ -203,14 +214,20 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
+    std::optional<DecodedInput> decoded;
+    if (decoding) {
+      decoded.emplace(bytes, flags);
+      ChooseCharset(*decoded, flags, report);
+    }
     std::string reason;
-    int status = stage.run(bytes, temporary, flags, report, reason);
+    int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
     if (status == kRunAgainInCharset) {
       // Once more from the start of the source, into a fresh file; a source
       // that cannot be read again (a pipe) keeps the first run.
       if (bytes.Restart(0)) {
         temporary = std::freopen(stage.fileName, "wb", temporary);
         createError = errno;
+        temporaryBuffer.Give(temporary);
         watch.temporary = temporary;
         status = stage.run(bytes, temporary, flags, report, reason);
       } else {
@@ -218,6 +235,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
         status = 0;
       }
     }
+    if (decoded) AddDecoding(decoded->report(), report);
     if (status > 0) {
       // The input is not what the stage reads: nothing of it is kept.
       input.Close();
@@ -250,24 +268,25 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     input.openError = errno;
   }
 
-  // A book the console cannot show is no success.
-  if ((flags & AllowMissingGlyphs) == 0 && 2 * report.charactersWithoutGlyph > report.characters) {
-    input.Close();
-    int percent = 0;
-    const Script script = LargestMissingScript(report.missingByScript, &percent, report.characters);
-    Fail(failure, GlyphsMissing, "read", sourcePath, 0);
-    if (failure != nullptr) {
-      failure->reason = "the text is " + std::to_string(percent) + "% " + ScriptName(script) +
-                        ", which the console's font cannot show";
-    }
-    return GlyphsMissing;
-  }
-
   if (output.stream() == nullptr) {
     if (int createError = output.Open(outputPath)) {
       input.Close();
       return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
     }
+  }
+
+  const bool decoding = input.Decoded(flags);
+  if (decoding) std::fputs("DECODE\n", stderr);
+  std::fputs("WRAP\n", stderr);
+  ByteInput bytes = input.Bytes();
+  WrappedText text;
+  // Room for the image, the NUL and the index within the cartridge.
+  Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
+  bytes.StopWhen(Watch::Stop, &watch);
+  std::optional<DecodedInput> decoded;
+  if (decoding) {
+    decoded.emplace(bytes, flags);
+    ChooseCharset(*decoded, flags, report);  // before the image, which carries its font
   }
   std::array<int, 256> widths = CharWidthTable;
   if (report.charset.isWindows1252()) {
@@ -277,16 +296,23 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     WriteBytes(MakeBookImage(font).data(), kReaderImageSize, output.stream());
     widths = BookWidthTable(font);
   }
-
-  std::fputs("WRAP\n", stderr);
-  ByteInput bytes = input.Bytes();
-  WrappedText text;
-  // Room for the image, the NUL and the index within the cartridge.
-  Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
-  bytes.StopWhen(Watch::Stop, &watch);
-  if (WrapText(bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
+  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
+  }
+  if (decoded) AddDecoding(decoded->report(), report);
+  // A book the console cannot show is no success.
+  if ((flags & AllowMissingGlyphs) == 0 && 2 * report.charactersWithoutGlyph > report.characters) {
+    input.Close();
+    output.Abandon();
+    int percent = 0;
+    const Script script = LargestMissingScript(report.missingByScript, &percent, report.characters);
+    Fail(failure, GlyphsMissing, "read", sourcePath, 0);
+    if (failure != nullptr) {
+      failure->reason = "the text is " + std::to_string(percent) + "% " + ScriptName(script) +
+                        ", which the console's font cannot show";
+    }
+    return GlyphsMissing;
   }
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
