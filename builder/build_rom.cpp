@@ -16,6 +16,7 @@
 #include "builder/reading_aids.h"
 #include "builder/output_file.h"
 #include "builder/reader_image.h"
+#include "builder/stream_buffer.h"
 #include "builder/unfinished_files.h"
 #include "builder/unwrap_text.h"
 #include "builder/wrap_text.h"
@@ -167,11 +168,13 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   CurrentInput input{std::fopen(sourcePath, "rb"), sourcePath, true, 0};
   if (input.file == nullptr) return Fail(failure, SourceOpenFailed, "open", sourcePath, errno);
 
+  StreamBuffer temporaryBuffer;  // each stage's file is closed before the next opens
   for (const Stage& stage : kStages) {
     if (!stage.wanted(flags)) continue;
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
+    temporaryBuffer.Give(temporary);
     ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);

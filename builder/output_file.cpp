@@ -133,6 +133,12 @@ int CloseWritten(std::FILE* file) {
   return error;
 }
 
+int OutputFile::Open(const char* path) {
+  int result = OpenStream(path);
+  buffer_.Give(stream_);
+  return result;
+}
+
 void OutputFile::Use(std::FILE* stream) {
   Abandon();
   stream_ = stream;
@@ -141,7 +147,7 @@ void OutputFile::Use(std::FILE* stream) {
 
 #if defined(_WIN32)
 
-int OutputFile::Open(const char* path) {
+int OutputFile::OpenStream(const char* path) {
   Abandon();
   errno = 0;
   bool readOnly = false;
@@ -201,7 +207,7 @@ void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); 
 
 #else
 
-int OutputFile::Open(const char* path) {
+int OutputFile::OpenStream(const char* path) {
   Abandon();
   std::string target = path;
   struct stat status {};

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/stream_buffer.h"
+
 // Flushes and closes a stream that was written to; returns the errno value
 // of a failed write, flush or close, or 0.
 int CloseWritten(std::FILE* file);
@@ -43,8 +45,10 @@ class OutputFile {
   void Abandon();
 
  private:
+  int OpenStream(const char* path);
   int OpenTemporary(const std::string& target);
 
+  StreamBuffer buffer_;  // before stream_, which is closed before it goes
   std::FILE* stream_ = nullptr;
   bool owned_ = false;     // stream_ is ours to close
   std::string target_;     // the file the temporary one replaces

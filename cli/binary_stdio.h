@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "builder/stream_buffer.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -14,4 +16,13 @@ inline void UseBinaryStdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+}
+
+// Gives standard output a large buffer, for output that is a book or a
+// filter's text rather than messages; call it before anything is written
+// there. The buffer lives as long as the program, since standard output is
+// flushed at exit.
+inline void UseLargeStdoutBuffer() {
+  static char buffer[kStreamBufferSize];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/binary_stdio.h"
 #include "cli/messages.h"
 
 int RunFilter(const FilterCommand& filter, int argc, char** args) {
@@ -35,6 +36,7 @@ int RunFilter(const FilterCommand& filter, int argc, char** args) {
     return 1;
   }
 
+  UseLargeStdoutBuffer();
   ByteInput source = filter.read(input);
   filter.stage(source);
 

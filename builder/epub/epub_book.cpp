@@ -1,6 +1,8 @@
 #include "builder/epub/epub_book.h"
 
+#include <cstdint>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,7 +83,7 @@ Package ReadPackage(const std::string& path, std::string_view xml) {
 
 // The content documents META-INF/encryption.xml names (font obfuscation
 // among them, which does not hide text).
-std::set<std::string> EncryptedPaths(const ZipArchive& zip) {
+std::set<std::string> EncryptedPaths(ZipArchive& zip) {
   std::set<std::string> paths;
   const ZipEntry* entry = zip.Find("META-INF/encryption.xml");
   std::string xml, error;
@@ -106,7 +108,7 @@ bool HasWord(const std::string& list, std::string_view word) {
 // spine's documents are found: the EPUB 3 navigation document's toc list,
 // the EPUB 2 NCX, or both. A table of contents that cannot be read points
 // nowhere.
-std::set<const ZipEntry*> TocTargets(const ZipArchive& zip, const Package& package) {
+std::set<const ZipEntry*> TocTargets(ZipArchive& zip, const Package& package) {
   std::set<const ZipEntry*> targets;
   auto add = [&](const std::string& path) {
     if (const ZipEntry* target = zip.Find(path)) targets.insert(target);
@@ -249,6 +251,15 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     documents.push_back(entry);
   }
   if (documents.empty()) return Fail(reason, "the spine of " + packagePath + " has no text documents");
+  // A book whose documents alone pass the bound on inflated bytes is
+  // refused before any of them is converted.
+  std::uint64_t inflated = zip.inflatedBytes();
+  for (const ZipEntry* entry : documents) {
+    if (!CountInflated(inflated, *entry)) {
+      return Fail(reason, "too large: its spine documents inflate to more than " +
+                              std::to_string(kBookInflatedLimit >> 20) + " MiB in all");
+    }
+  }
 
   Html5Converter converter(output);
   std::string front;
@@ -273,6 +284,8 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();
-  if (text != nullptr) *text = {converter.chapters(), converter.charactersWithoutGlyph()};
+  if (text != nullptr) {
+    *text = {converter.chapters(), converter.charactersWithoutGlyph(), zip.inflatedBytes()};
+  }
   return 0;
 }

@@ -28,3 +28,16 @@ bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expecte
   if (!complete) out.clear();
   return complete;
 }
+
+std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc) {
+  // zlib's takes an unsigned count: larger runs go in pieces.
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  uLong value = crc;
+  while (count > 0) {
+    unsigned piece = count > UINT_MAX ? UINT_MAX : static_cast<unsigned>(count);
+    value = crc32(value, p, piece);
+    p += piece;
+    count -= piece;
+  }
+  return static_cast<std::uint32_t>(value);
+}

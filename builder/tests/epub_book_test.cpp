@@ -67,6 +67,11 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
   encrypted[zip.find("PK\x01\x02") + 8] = 1;
   std::string hugeDirectory = zip;  // a directory size near 4 GiB: not allocated
   hugeDirectory.replace(zip.size() - 10, 4, "\xF0\xFF\xFF\xFF");
+  const std::size_t directoryOfB = zip.rfind("PK\x01\x02");
+  std::string sharedHeader = zip;  // b.txt named at a.txt's local header
+  sharedHeader.replace(directoryOfB + 42, 4, std::string(4, '\0'));
+  std::string runsIntoNext = zip;  // a.txt's data said to run on into b.txt's header
+  runsIntoNext[zip.find("PK\x01\x02") + 20] += 2;
   struct Case {
     std::string bytes, open, read;  // the open error, or the error reading an entry
   };
@@ -77,6 +82,8 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
       {zip.substr(0, zip.size() - 30), "truncated", ""},
       {"PK\x03\x04", "truncated", ""},
       {hugeDirectory, "the ZIP directory lies beyond the end of the file", ""},
+      {sharedHeader, "damaged: the data of ", ""},
+      {runsIntoNext, "damaged: the data of b.txt overlaps that of a.txt", ""},
       {badCrc, "", "a.txt fails its CRC check"},
       {badMethod, "", "b.txt uses ZIP compression method 12"},
       {encrypted, "", "a.txt is encrypted"},
@@ -98,6 +105,25 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
     }
     std::fclose(file);
   }
+}
+
+// Each read counts towards one bound for the whole archive, so that no
+// book makes a build inflate without end; the entry that would pass it is
+// refused before it is inflated.
+TEST(ZipArchiveTest, ReadsStopAtTheBookInflatedLimit) {
+  const std::string blanks(kBookInflatedLimit / 3 + 1, ' ');
+  // Stored, as deflating them would take the test most of its time.
+  const std::string zip =
+      MakeZip({{"a", blanks, false}, {"b", blanks, false}, {"small", "x", false}, {"c", blanks, false}});
+  std::FILE* file = StreamOf(zip);
+  ZipArchive archive;
+  std::string error, data;
+  ASSERT_TRUE(archive.Open(file, error)) << error;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(archive.Read(archive.entries()[i], data, error)) << error;
+  EXPECT_FALSE(archive.Read(archive.entries()[3], data, error));
+  EXPECT_EQ(error, "too large: its entries inflate to more than 128 MiB in all (at c)");
+  EXPECT_EQ(archive.inflatedBytes(), 2 * blanks.size() + 1);
+  std::fclose(file);
 }
 
 TEST(EpubBookTest, HrefsResolveAgainstThePackageFolder) {
@@ -246,6 +272,10 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
                  "<enc:CipherReference URI=\"OEBPS/Text/chapter%202.xhtml\"/></enc:CipherData>"
                  "</enc:EncryptedData></encryption>"});
   const std::string zip = MakeZip(good);
+  // The directory says a document inflates to 128 MiB and one byte.
+  std::string oversized = zip;
+  const std::size_t chapter2 = zip.rfind("OEBPS/Text/chapter 2.xhtml") - 46;  // in the directory
+  oversized.replace(chapter2 + 24, 4, std::string("\x01\x00\x00\x08", 4));
   struct Case {
     std::string bytes, reason;
   };
@@ -265,6 +295,7 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
       {MakeZip(drm), "OEBPS/Text/chapter 2.xhtml is encrypted"},
       {edited("OEBPS/content.opf", "<itemref idref=\"c1\"/>\n<itemref idref=\"c2\"/>\n", ""),
        "has no text documents"},
+      {oversized, "too large: its spine documents inflate to more than 128 MiB in all"},
   };
   for (const Case& c : cases) {
     Converted result = ConvertEpub(c.bytes);

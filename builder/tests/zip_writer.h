@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/epub/inflate_raw.h"
 #include "builder/epub/zip_archive.h"
 
 struct ZipFile {

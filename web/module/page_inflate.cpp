@@ -1,5 +1,6 @@
 #include "web/module/page_inflate.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,19 @@ struct InflatedEntry {
 
 // A book has a few hundred entries at most, so a list does.
 std::vector<InflatedEntry> entries;
+
+// The module has no zlib: the CRC-32 comes from its table, a byte at a time.
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
@@ -37,4 +51,11 @@ bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expecte
   }
   out.clear();
   return false;
+}
+
+std::uint32_t Crc32(const void* bytes, std::size_t count, std::uint32_t crc) {
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  crc = ~crc;
+  for (std::size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
 }

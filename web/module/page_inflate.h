@@ -1,5 +1,5 @@
-// The EPUB reader's InflateRaw in the browser. The module has no inflater
-// of its own: before an EPUB build the page inflates the book's deflated
+// The EPUB reader's InflateRaw and Crc32 in the browser. The module has no
+// inflater of its own: before an EPUB build the page inflates the book's deflated
 // entries with the browser's DecompressionStream and hands each result in
 // here with the compressed bytes it came from; InflateRaw then answers with
 // it when the EPUB reader asks for those bytes. An entry not handed in does
