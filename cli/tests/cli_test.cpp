@@ -242,6 +242,30 @@ TEST_F(QuillarkTest, FilterErrors) {
   EXPECT_EQ(folder.err, "quillark: error reading 'folder': Is a directory\n");
   Result full = Shell("echo x | quillark wrap > /dev/full");
   EXPECT_EQ(full.status, 1);
+
+  // An output that is the input would be read again as it grows, and an
+  // endless input ends where a build's source would.
+  WriteFile("book.txt", "text\n");
+  struct Row {
+    const char* command;
+    int status;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"quillark wrap book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark html5 -- book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark unwrap < book.txt >> book.txt", 7, "refused: standard output is the input standard input itself"},
+      {"quillark decode book.txt >> hard.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark chapters /dev/zero > /dev/null", 8, "'/dev/zero' goes on past 128 MiB, more than any book needs"},
+      {"quillark html5 < /dev/zero > /dev/null", 8, "standard input goes on past 128 MiB, more than any book needs"},
+  };
+  std::filesystem::create_hard_link("book.txt", "hard.txt");
+  for (const Row& row : rows) {
+    Result result = Shell(row.command);
+    EXPECT_EQ(result.status, row.status) << row.command;
+    EXPECT_EQ(result.err, std::string("quillark: ") + row.message + "\n") << row.command;
+    EXPECT_EQ(ReadFile("book.txt"), "text\n") << row.command;
+  }
 }
 
 TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
