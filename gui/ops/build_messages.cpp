@@ -100,6 +100,14 @@ std::string OutputIsSourceText(const std::string& source, const std::string& out
   return "build refused: " + named + " is the source " + Quoted(source) + " itself";
 }
 
+std::string OutputIsNotABookText(const std::string& output) {
+  return "build refused: the output " + Quoted(output) + " exists and is not a book made by quillark";
+}
+
+std::string ReplaceNonBookQuestion(const std::string& output) {
+  return FileNameOf(output) + " exists and is not a book. Replace it?";
+}
+
 DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string& source,
                                     const std::string& output) {
   if (build.result == OutputIsSource) return DialogMessageForOutputIsSource(source, output);

@@ -31,6 +31,11 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
 // A refusal before building: `output` names the file `source` is.
 std::string OutputIsSourceText(const std::string& source, const std::string& output);
 
+// A refusal before building: `output` exists and is not a book.
+std::string OutputIsNotABookText(const std::string& output);
+// The dialog's question before it replaces such a file.
+std::string ReplaceNonBookQuestion(const std::string& output);
+
 // The dialog's message box for a build, or for a refused one: the fixed
 // text and caption (MessageForBuildResult), then a blank line and the
 // lines above.

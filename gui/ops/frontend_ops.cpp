@@ -4,13 +4,9 @@
 
 namespace {
 
-bool IsFolderSeparator(char c) {
-#if defined(_WIN32)
-  return c == '\\';
-#else
-  return c == '\\' || c == '/';
-#endif
-}
+// Windows takes both as folder separators, so a path typed with '/'
+// ("my.books/alice", "./alice") splits as one typed with '\\'.
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Positions as signed numbers, -1 for "not found", so that they compare as
 // the rules need.
@@ -61,6 +57,8 @@ std::string DeriveRomPath(const std::string& path) {
   std::string stem = dot > LastSeparator(path) ? path.substr(0, dot) : path;
   return stem + ".GBA";
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(LastSeparator(path) + 1); }
 
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst) {
   BuildFlags flags = EncodingAuto;
