@@ -324,7 +324,7 @@ TEST_F(BuildFaultTest, InterruptAtAnyMomentLeavesTheOldBookOrSucceeds) {
   fs::remove("timed.gba");
   int succeeded = 0, failed = 0;
   for (int run = 0; run < 40; ++run) {
-    WriteFile("old.gba", "keep");
+    WriteFile("old.gba", kOldBook);
     Start({"book.txt", "--no-html", "-o", "old.gba"}, "tmp");
     // Spread over the build's whole run and a little past it.
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds * (run % 20) / 16));
@@ -338,7 +338,7 @@ TEST_F(BuildFaultTest, InterruptAtAnyMomentLeavesTheOldBookOrSucceeds) {
       // -1: the signal came before the build took it over, and ended it.
       EXPECT_TRUE(result.status == 128 + SIGINT || result.status == -1)
           << "run " << run << ": " << result.status << " " << result.err;
-      EXPECT_EQ(ReadFile("old.gba"), "keep") << "run " << run;
+      EXPECT_EQ(ReadFile("old.gba"), kOldBook) << "run " << run;
     }
     EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << "run " << run;
     for (const std::string& left : Files("tmp")) {
@@ -358,7 +358,7 @@ TEST_F(BuildFaultTest, InterruptAtAnyMomentLeavesTheOldBookOrSucceeds) {
 TEST_F(BuildFaultTest, KilledBuildsLeftoversGoWithTheNextBuild) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
   WriteFile("text.txt", "text\n");
-  WriteFile("old.gba", "keep");
+  WriteFile("old.gba", kOldBook);
   fs::create_directory("tmp");
   // This process runs: what carries its id stays.
   const std::string living = std::to_string(getpid()) + "-0123456789ab";
