@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "builder/reader_image.h"
 #include "builder/tests/zip_writer.h"
@@ -348,6 +349,13 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
 TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   WriteFile("book.txt", "text\n");
   WriteFile("book.epub", "text\n");
+  // A book naming a document with escape sequences and a NUL in its href.
+  std::vector<ZipFile> hostile = EpubFiles("T", "A", {"<p>one</p>"});
+  for (ZipFile& file : hostile) {
+    const std::size_t at = file.data.find("Text/chapter%201.xhtml");
+    if (at != std::string::npos) file.data.replace(at, 22, "x%1B%5D0;pwned%07%1B%5B2J%00y.xhtml");
+  }
+  WriteFile("hostile.epub", MakeZip(hostile));
   std::filesystem::create_directory("folder");
   struct Case {
     const char* command;
@@ -365,6 +373,9 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"quillark build book.epub", 9,
        "build failed: 'book.epub' is not a readable EPUB book: not a ZIP file (too short)"},
+      {"quillark build hostile.epub", 9,
+       "build failed: 'hostile.epub' is not a readable EPUB book: the spine document "
+       "OEBPS/x\\x1b]0;pwned\\x07\\x1b[2J\\x00y.xhtml is missing"},
   };
   for (const Case& c : cases) {
     Result result = Shell(c.command);
@@ -373,7 +384,7 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
         << c.command << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.command;
   }
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder", "hostile.epub"}));
 }
 
 TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
