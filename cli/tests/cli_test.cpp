@@ -325,6 +325,7 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
 // index with their bits and the aids' block for this text; the summary
 // names them.
 TEST_F(QuillarkTest, ReadingAidsFollowTheTextsIndex) {
+  if (kReaderAidsCodeSize == 0) GTEST_SKIP() << "built with a prebuilt reader image without the aids";
   Result plain = Shell("quillark build '" QUILLARK_SAMPLE "' --unwrap --chapters -o plain.gba");
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string text = TextOf(ReadFile("plain.gba"));
