@@ -114,12 +114,14 @@ static inline char* AidsPutNumber(char* out, unsigned value) {
   return out;
 }
 
-/* The box's second line, "page N of M · P%", and the list's first entry,
- * "Back to page N"; NUL-ended, at most AIDS_TEXT_BYTES. */
+/* The box's second line, "page N of M, P%", and the list's first entry,
+ * "Back to page N"; NUL-ended, at most AIDS_TEXT_BYTES. ASCII only: a book
+ * with a character set of its own may give the codes above 127 to other
+ * letters. */
 static inline void AidsWhereText(char* out, unsigned page, unsigned pages, unsigned percent) {
   out = AidsPutNumber(AidsPut(out, "page "), page);
   out = AidsPutNumber(AidsPut(out, " of "), pages);
-  out = AidsPutNumber(AidsPut(out, " \xB7 "), percent);
+  out = AidsPutNumber(AidsPut(out, ", "), percent);
   *out++ = '%';
   *out = '\0';
 }
