@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page in a real browser: headless Chromium driven by Selenium.
 
-The page's four files are copied into a temporary folder and served from
+The page's folder is copied into a temporary folder and served from
 127.0.0.1 on a free port by a server this test starts and stops; the
 browser may resolve no other host name, so a request that leaves the page's
 folder fails. Builds made by the page are compared byte for byte with the
@@ -27,7 +27,9 @@ import traceback
 import zipfile
 
 SKIP = 77
-PAGE_FILES = ("index.html", "quillark.js", "quillark.css", "quillark-module.js")
+# The files the page cannot work without (its folder holds a few more).
+PAGE_FILES = ("index.html", "quillark.js", "quillark.css", "quillark-worker.js",
+              "quillark-module.js", "pako_inflate.min.js", "service-worker.js")
 
 
 def skip(reason):
@@ -314,6 +316,10 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.EPUB", epub_book(), {"unwrap": True, "chapters": True}, ["--unwrap", "--chapters"]),
         ("stored.epub", epub_book(deflated=False), {}, []),
         ("small.zip", epub_book(), {"epub": True}, ["--epub"]),
+        # Each format option both ways: false turns the guess from the name off.
+        ("guessed.epub", SMALL_HTML, {"epub": False}, ["--no-html"]),
+        ("guessed.xhtml", SMALL_XHTML, {"epub": False}, []),
+        ("guessed.epub", epub_book(), {"epub": False, "html": "html5"}, ["--html5"]),
     ]
     for file_name, data, options, arguments in cases:
         warnings = []
@@ -350,17 +356,45 @@ def check_broken_books_fail_as_on_command_line(driver, cli):
     assert result == {"error": "The book is larger than the largest cartridge (32 MiB).", "code": 8}, result
 
 
-def check_epub_needs_decompression_stream(driver):
-    # A browser without DecompressionStream is told so in plain words.
-    driver.execute_script("window.savedStream = window.DecompressionStream;"
-                          "window.DecompressionStream = undefined;")
-    try:
-        result = page_build(driver, epub_book(), "small.epub", None)
-    finally:
-        driver.execute_script("window.DecompressionStream = window.savedStream;")
-    assert result.get("name") == "QuillarkError", result
-    assert "browser cannot unpack EPUB" in result["error"], result
-    assert "rom" in page_build(driver, epub_book(), "small.epub", None)
+def epub_with_unread_entries(spine_blanks, unread):
+    """An EPUB whose spine names two documents of `spine_blanks` blanks each
+    (beside a few words), and that holds `unread` entries of 64 MiB of
+    blanks that nothing names (each deflates to about 64 KB)."""
+    blank = b" " * (64 << 20)
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(epub_book())) as source, zipfile.ZipFile(out, "w") as archive:
+        for info in source.infolist():
+            data = source.read(info)
+            if info.filename.endswith(".xhtml"):
+                data = data.replace(b"<body>", b"<body>" + b" " * spine_blanks)
+            archive.writestr(info, data, info.compress_type)
+        for n in range(unread):
+            archive.writestr("OEBPS/unread/%d.bin" % n, blank, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def check_epub_inflates_what_it_reads(driver, cli):
+    # (book, what it is): entries the book never names are never inflated
+    # (inflated ahead, these would take gigabytes); spine documents that
+    # inflate past the bound on one book's entries fail as on the command
+    # line, with its status and reason.
+    cases = [
+        (epub_with_unread_entries(0, 24), "24 unread entries of 64 MiB"),
+        (epub_with_unread_entries(63 << 20, 0), "two spine documents of 63 MiB"),
+        (epub_with_unread_entries(0, 0)[:-1], "a cut archive"),
+    ]
+    for data, what in cases:
+        status, expected, summary = cli.build(data, "book.epub", [])
+        result = page_build(driver, data, "book.epub", None)
+        if status == 0:
+            assert result.get("rom") == expected, (what, result.get("error"))
+            assert result["summary"] == summary, (what, result["summary"], summary)
+        else:
+            assert result.get("code") == status, (what, result, status)
+            message = subprocess.run([cli.program, "build", "book.epub", "-o", "x.gba"], cwd=cli.folder,
+                                     capture_output=True, text=True).stderr
+            reason = message.strip().rsplit(": ", 1)[-1]
+            assert reason in result["error"], (what, result["error"], message)
 
 
 def check_bad_arguments(driver):
@@ -374,15 +408,19 @@ def check_bad_arguments(driver):
         assert result.get("name") == "TypeError", result
 
 
-def choose_file(driver, path):
-    """Chooses `path` with the file input and waits until the page has read
-    it; returns the Build button."""
+def choose_file(driver, path, unwrap=False, chapters=False):
+    """Chooses `path` (or several, one a line) with the file input, waits
+    until the page shows it and sets the check boxes (the page remembers
+    them from the last build); returns the Build button."""
     from selenium.webdriver.support.ui import WebDriverWait
     driver.find_element("id", "file-input").send_keys(path)
-    name = os.path.basename(path)
+    name = os.path.basename(path.split("\n")[0])
     WebDriverWait(driver, 30).until(
-        lambda d: d.find_element("id", "drop-text").text.startswith(name + " (")
+        lambda d: name + " (" in d.find_element("id", "drop-text").text
         and d.find_element("id", "build-button").is_enabled())
+    for box, wanted in (("option-unwrap", unwrap), ("option-chapters", chapters)):
+        if driver.find_element("id", box).is_selected() != wanted:
+            driver.find_element("id", box).click()
     return driver.find_element("id", "build-button")
 
 
@@ -395,7 +433,7 @@ def downloaded_rom(driver):
     """The bytes behind the page's Download button."""
     data = driver.execute_async_script(TO_BASE64 + """
         const done = arguments[0];
-        fetch(document.getElementById('download').href)
+        fetch(document.querySelector('#results .download').dataset.href)
           .then((response) => response.arrayBuffer())
           .then((buffer) => done(toBase64(new Uint8Array(buffer))));
     """)
@@ -417,10 +455,9 @@ def check_epub_with_controls(driver, cli, folder):
     path = os.path.join(folder, "small.epub")
     with open(path, "wb") as f:
         f.write(epub_book())
-    choose_file(driver, path)
+    choose_file(driver, path, chapters=True)
     assert chosen_format(driver) == "epub"
     assert not driver.find_element("id", "option-encoding").is_enabled()
-    driver.find_element("id", "option-chapters").click()
     build_with_controls(driver)
     assert not driver.find_element("id", "error").is_displayed(), \
         driver.find_element("id", "error").text
@@ -436,7 +473,7 @@ def check_epub_with_controls(driver, cli, folder):
     build_with_controls(driver)
     error = driver.find_element("id", "error")
     assert error.is_displayed() and "two.xhtml" in error.text, error.text
-    assert not driver.find_element("id", "download").is_displayed()
+    assert not driver.find_elements("css selector", "#results .download")
     assert not driver.find_element("id", "preview").is_displayed()
     assert driver.find_element("id", "status").text == ""
 
@@ -461,9 +498,8 @@ def check_page_controls(driver, cli, sample, folder):
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path)
+    button = choose_file(driver, sample_path, unwrap=True)
     assert chosen_format(driver) == "text"
-    driver.find_element("id", "option-unwrap").click()
     started = time.monotonic()
     button.click()
     WebDriverWait(driver, 60, poll_frequency=0.01).until(
@@ -477,10 +513,10 @@ def check_page_controls(driver, cli, sample, folder):
           "after pressing Build" % (timing["buildMs"], timing["firstPageMs"]))
 
     status, expected, summary = cli.build(sample, "alice29.txt", ["--unwrap"])
-    assert driver.find_element("id", "status").text == summary
+    assert driver.find_element("id", "status").text == summary, (driver.find_element("id", "status").text, summary)
     assert not driver.find_element("id", "error").is_displayed()
-    link = driver.find_element("id", "download")
-    assert link.get_attribute("download") == "alice29.GBA"
+    button = driver.find_element("css selector", "#results .download")
+    assert button.get_attribute("data-name") == "alice29.GBA" and button.tag_name == "button"
     assert downloaded_rom(driver) == expected
 
     # The encoding chosen in the list.
@@ -566,10 +602,12 @@ def check_keys_match_emulator(driver, cli, emulator, folder):
 
     steps = [(key(Keys.ARROW_DOWN), "down"), (key(Keys.ARROW_DOWN), "down"),
              (key(Keys.SPACE), "a"), (key("a"), "a"), (key(Keys.ARROW_UP), "up"),
-             (key("b"), "b"), (key(Keys.ENTER), "select"), (key(Keys.ENTER), "select"),
-             (key(Keys.SHIFT), "start"), (button("a"), "a"), (button("select"), "select"),
+             (key("b"), "b"), (key("s"), "select"), (key(Keys.BACKSPACE), "select"),
+             (key(Keys.ENTER), "start"), (button("a"), "a"), (button("select"), "select"),
              (key(Keys.ARROW_DOWN), "down"), (button("start"), "start"), (button("down"), "down"),
-             (button("up"), "up"), (button("b"), "b"), (key(Keys.SHIFT), "start")]
+             (button("up"), "up"), (button("b"), "b"), (key(Keys.ENTER), "start"),
+             (key(Keys.PAGE_DOWN), "a"), (key(Keys.ARROW_RIGHT), "a"), (key("l"), "a"),
+             (key("r"), "a"), (key(Keys.PAGE_UP), "b"), (key(Keys.ARROW_LEFT), "b")]
     screens = emulator.screens(rom, [console_key for _, console_key in steps])
     expect_same_screen(canvas_screen(driver), screens[0], "the first page")
     for number, (act, console_key) in enumerate(steps, 1):
@@ -589,8 +627,7 @@ def save_page_screenshot(driver, sample, folder, path):
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path)
-    driver.find_element("id", "option-unwrap").click()
+    button = choose_file(driver, sample_path, unwrap=True)
     button.click()
     WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
     for _ in range(3):
@@ -649,14 +686,12 @@ def main():
 
     with open(args.sample, "rb") as f:
         sample = f.read()
-    size = sum(os.path.getsize(os.path.join(args.page, f)) for f in PAGE_FILES)
+    size = sum(os.path.getsize(os.path.join(args.page, f)) for f in os.listdir(args.page))
     print("figure: the page with its module: %d bytes (%.2f MB)" % (size, size / 1e6))
 
     with tempfile.TemporaryDirectory(prefix="quillark-web-") as temp:
         site = os.path.join(temp, "site")
-        os.mkdir(site)
-        for f in PAGE_FILES:
-            shutil.copy(os.path.join(args.page, f), site)
+        shutil.copytree(args.page, site)
         work = os.path.join(temp, "work")
         os.mkdir(work)
         cli = CommandLine(os.path.abspath(args.quillark), work)
@@ -672,8 +707,8 @@ def main():
                        driver, cli, sample)
             checks.run("broken EPUB books fail as on the command line",
                        check_broken_books_fail_as_on_command_line, driver, cli)
-            checks.run("an EPUB without DecompressionStream says why",
-                       check_epub_needs_decompression_stream, driver)
+            checks.run("an EPUB inflates what it reads, within the command line's bound",
+                       check_epub_inflates_what_it_reads, driver, cli)
             checks.run("bad arguments are TypeErrors", check_bad_arguments, driver)
             checks.run("the page's controls build and download", check_page_controls,
                        driver, cli, sample, work)
