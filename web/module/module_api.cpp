@@ -26,6 +26,8 @@ std::string lastResult;
 // The book the preview calls draw from, and the last screen drawn.
 PagePreview preview;
 std::vector<std::uint8_t> screen;
+// A cartridge image on its way to the preview.
+std::vector<std::uint8_t> previewFile;
 
 }  // namespace
 
@@ -72,11 +74,21 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_build(const char* sourcePath, const ch
   return lastResult.c_str();
 }
 
-// Reads a cartridge image for the preview calls below (the module keeps a
-// copy). Returns {"pages":N}, or {"error":"..."} when it is no book.
-EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load(const std::uint8_t* bytes, std::size_t size) {
+// Room for a cartridge image of `size` bytes, which the page fills and then
+// hands to quillark_preview_load: so the image is copied into the module
+// once.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* quillark_preview_room(std::size_t size) {
+  previewFile.assign(size, 0);
+  return previewFile.data();
+}
+
+// Reads the cartridge image in the room for the preview calls below.
+// Returns {"pages":N}, or {"error":"..."} when it is no book.
+EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load() {
   std::string why;
-  if (preview.Load(std::vector<std::uint8_t>(bytes, bytes + size), why)) {
+  const bool loaded = preview.Load(previewFile, why);
+  previewFile = std::vector<std::uint8_t>();  // the preview keeps what it needs
+  if (loaded) {
     lastResult = "{\"pages\":" + std::to_string(preview.PageCount()) + "}";
   } else {
     lastResult = "{\"error\":" + JsonString("This is not a book: " + why + ".") + "}";

@@ -43,6 +43,16 @@ const modulePromise = createQuillarkModule({
     }
   },
 }).then((module) => {
+  // The in-memory files grow by doubling: by the library's own eighth at a
+  // time, a stage's 30 MB file was copied some thirty times as it grew.
+  const memoryFiles = module.FS.filesystems.MEMFS;
+  memoryFiles.expandFileStorage = (node, wanted) => {
+    const had = node.contents ? node.contents.length : 0;
+    if (had >= wanted) return;
+    const contents = new Uint8Array(Math.max(wanted, had * 2, 256));
+    if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes));
+    node.contents = contents;
+  };
   // How far the stage has read its input: every read of a file is seen here.
   const read = module.FS.read;
   module.FS.read = function (stream, ...rest) {
@@ -63,6 +73,15 @@ let counter = 0;
 function build(module, job) {
   const source = '/books/' + (++counter) + '.book';
   const output = '/books/' + counter + '.gba';
+  // Where the time goes, in milliseconds: reading the file, the build, and
+  // taking the image out.
+  const times = {};
+  let at = performance.now();
+  const lap = (name) => {
+    const now = performance.now();
+    times[name] = now - at;
+    at = now;
+  };
   let bytes;
   try {
     bytes = job.book instanceof Blob ? new Uint8Array(new FileReaderSync().readAsArrayBuffer(job.book))
@@ -70,6 +89,7 @@ function build(module, job) {
   } catch (error) {
     return { id: job.id, unreadable: String(error.message || error) };
   }
+  lap('read');
   try {
     module.FS.mkdirTree('/books');
     // The module's file takes the bytes as they are, without a copy.
@@ -77,10 +97,11 @@ function build(module, job) {
     running = job.id;
     const result = JSON.parse(module.ccall('quillark_build', 'string',
         ['string', 'string', 'string', 'number'], [source, output, job.fileName, job.flags]));
+    lap('build');
     if (result.code !== 0) return { id: job.id, error: result.error, code: result.code };
     const rom = module.FS.readFile(output);
-    return { id: job.id, rom, summary: result.summary, warnings: result.warnings,
-             bookBytes: bytes.length };
+    lap('output');
+    return { id: job.id, rom, summary: result.summary, warnings: result.warnings, times };
   } finally {
     running = null;
     for (const path of [source, output]) {

@@ -158,6 +158,11 @@
                          flags: running.flags });
   }
 
+  // The worker (and its module) made ahead, while the user sets the options.
+  function warmUp() {
+    if (worker === null) worker = newWorker();
+  }
+
   function endWorker() {
     if (worker !== null) worker.terminate();
     worker = null;
@@ -258,7 +263,8 @@
           'moved since it was chosen. Choose it again.');
     }
     if (reply.error !== undefined) throw new QuillarkError(reply.error, reply.code);
-    return { rom: reply.rom, summary: reply.summary, warnings: reply.warnings, romName };
+    return { rom: reply.rom, summary: reply.summary, warnings: reply.warnings, romName,
+             times: reply.times };
   }
 
   // The console's screen, in pixels.
@@ -272,15 +278,9 @@
 
   // Hands `rom` to the module's preview; returns its number of pages.
   function loadBook(module, rom) {
-    const pointer = module._malloc(Math.max(rom.length, 1));
-    let result;
-    try {
-      module.HEAPU8.set(rom, pointer);
-      result = JSON.parse(module.ccall('quillark_preview_load', 'string',
-          ['number', 'number'], [pointer, rom.length]));
-    } finally {
-      module._free(pointer);
-    }
+    const room = module._quillark_preview_room(rom.length);  // (may grow the memory: HEAPU8 after)
+    module.HEAPU8.set(rom, room);
+    const result = JSON.parse(module.ccall('quillark_preview_load', 'string', [], []));
     loadedRom = result.error === undefined ? rom : null;
     if (result.error !== undefined) throw new QuillarkError(result.error);
     return result.pages;
@@ -441,6 +441,7 @@
   const dropZone = $('drop-zone');
   const dropText = $('drop-text');
   const formatChoice = $('option-format');
+  const guessEach = formatChoice.querySelector('option[value=guess]');
   const unwrapBox = $('option-unwrap');
   const chaptersBox = $('option-chapters');
   const encodingChoice = $('option-encoding');
@@ -489,7 +490,9 @@
   }
   function restoreSettings() {
     const settings = savedSettings();
-    if ([...formatChoice.options].some((o) => o.value === settings.format)) formatChoice.value = settings.format;
+    if (settings.format !== 'guess' && [...formatChoice.options].some((o) => o.value === settings.format)) {
+      formatChoice.value = settings.format;
+    }
     if (typeof settings.unwrap === 'boolean') unwrapBox.checked = settings.unwrap;
     if (typeof settings.chapters === 'boolean') chaptersBox.checked = settings.chapters;
     if ([...encodingChoice.options].some((o) => o.value === settings.encoding)) {
@@ -574,6 +577,7 @@
   async function choose(files) {
     stopBuild();
     clearResult();
+    warmUp();
     const mine = generation;
     chosen = [...files];
     // Cleared, so that choosing the same file again (changed or not) is a choice.
@@ -590,6 +594,7 @@
     }
     if (mine !== generation) return;  // chosen again meanwhile
     const several = chosen.length > 1;
+    guessEach.hidden = !several;
     formatChoice.value = several ? 'guess' : guess.format;
     const settings = savedSettings();
     unwrapBox.checked = typeof settings.unwrap === 'boolean' ? settings.unwrap : guess.unwrap;
@@ -666,6 +671,7 @@
     progressBar.value = 0;
     progressBar.hidden = false;
     let firstRom = null;
+    let workerTimes = null;
     let built = 0;
     const changed = books.filter(changedSinceBuilt);
     try {
@@ -706,7 +712,10 @@
         summary.textContent = result.summary;
         row.append(summary, ' ', downloadButton(result.romName, url));
         if (result.warnings.length > 0) row.append(warningList(result.warnings));
-        if (firstRom === null) firstRom = result.rom;
+        if (firstRom === null) {
+          firstRom = result.rom;
+          workerTimes = result.times;
+        }
         built++;
       }
       progressBar.hidden = true;
@@ -729,7 +738,9 @@
         screenFrame.focus({ preventScroll: true });
         screenFrame.scrollIntoView({ block: 'nearest' });
       }
-      window.quillark.lastBuild = { buildMs: finished - started, firstPageMs: performance.now() - started };
+      // For scripts that measure: the whole, and the worker's share of it.
+      window.quillark.lastBuild = { buildMs: finished - started, firstPageMs: performance.now() - started,
+                                    worker: workerTimes };
     } catch (error) {
       if (mine !== generation) return;
       progressBar.hidden = true;
