@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "builder/epub/zip_archive.h"
 #include "builder/html5_to_text.h"
 #include "builder/tests/zip_writer.h"
 
@@ -209,6 +210,20 @@ int main(int argc, char** argv) {
   std::printf("  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "
               "build %ld KiB\n",
               buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
+
+  const std::string blanks = dir + "/bench-blanks.epub";
+  InChildProcess([&] {
+    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' '),
+                                     std::string(kBookInflatedLimit / 2 - 4096, ' ')};
+    WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
+                                         std::vector<std::string>(documents, documents + 2))));
+  });
+  const double blankSeconds = BestOf([&] { RunProgram({quillark, "build", blanks, "-o", rom}); });
+  std::printf("EPUB of %.2f MB, blank documents up to the inflated limit (%llu MiB): built in "
+              "%.2f s (target < 2 s)\n",
+              std::filesystem::file_size(blanks) / kMegabyte,
+              static_cast<unsigned long long>(kBookInflatedLimit >> 20), blankSeconds);
+  std::remove(blanks.c_str());
 
   const std::string page = dir + "/bench-page.html";
   const long long pageBytes =

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/html5_charset.h"
 #include "builder/html5_names.h"
@@ -11,16 +12,23 @@
 
 namespace {
 
-// What an element does to the text.
+// What an element does to the text, as a browser's default style sheet
+// lays it out.
 enum class Kind : unsigned char {
-  Inline,    // nothing: <b>, <span>, <a>, unknown names
-  Block,     // a paragraph boundary where it starts and where it ends
+  Inline,    // nothing: <b>, <em>, unknown names
+  Paragraph, // a block with margins: a blank line where it starts and ends
+  Line,      // a block without margins (<div>, <tr>): a new line
   Heading,   // h1-h3: a chapter line
+  SmallHeading,  // h4-h6: a paragraph
   Break,     // <br>
+  List,      // <ol>, <ul>: its items are numbered or bulleted
   ListItem,
+  SceneBreak,  // <hr>
   Image,     // its alt text
-  Cell,      // td, th: a space between cells
+  Cell,      // td, th, and SVG's text pieces: a space between them
   Pre,       // a block whose white space is kept
+  Link,      // <a>: a note marker, or a back-link to leave out
+  Span,      // <span>: a verse line or a line number, by its class
   Hidden,    // parsed, but nothing inside is shown
   RawHidden, // its content is not markup (script, style) and is not shown
   Meta,      // may declare the charset
@@ -33,25 +41,24 @@ struct Element {
 
 // Sorted by name for the binary search.
 constexpr Element kElements[] = {
-    {"address", Kind::Block},    {"article", Kind::Block},   {"aside", Kind::Block},
-    {"blockquote", Kind::Block}, {"body", Kind::Block},      {"br", Kind::Break},
-    {"caption", Kind::Block},    {"center", Kind::Block},    {"dd", Kind::Block},
-    {"details", Kind::Block},    {"dialog", Kind::Block},    {"dir", Kind::Block},
-    {"div", Kind::Block},        {"dl", Kind::Block},        {"dt", Kind::Block},
-    {"fieldset", Kind::Block},   {"figcaption", Kind::Block}, {"figure", Kind::Block},
-    {"footer", Kind::Block},     {"form", Kind::Block},      {"h1", Kind::Heading},
-    {"h2", Kind::Heading},       {"h3", Kind::Heading},      {"h4", Kind::Block},
-    {"h5", Kind::Block},         {"h6", Kind::Block},        {"header", Kind::Block},
-    {"hgroup", Kind::Block},     {"hr", Kind::Block},        {"html", Kind::Block},
-    {"iframe", Kind::RawHidden}, {"img", Kind::Image},       {"legend", Kind::Block},
-    {"li", Kind::ListItem},      {"listing", Kind::Pre},     {"main", Kind::Block},
-    {"menu", Kind::Block},       {"meta", Kind::Meta},       {"nav", Kind::Block},
-    {"noembed", Kind::RawHidden}, {"noframes", Kind::RawHidden}, {"noscript", Kind::Hidden},
-    {"ol", Kind::Block},         {"p", Kind::Block},         {"pre", Kind::Pre},
-    {"script", Kind::RawHidden}, {"section", Kind::Block},   {"style", Kind::RawHidden},
-    {"summary", Kind::Block},    {"table", Kind::Block},     {"td", Kind::Cell},
-    {"template", Kind::Hidden},  {"th", Kind::Cell},         {"title", Kind::RawHidden},
-    {"tr", Kind::Block},         {"ul", Kind::Block},
+    {"a", Kind::Link}, {"address", Kind::Line}, {"article", Kind::Line}, {"aside", Kind::Line},
+    {"blockquote", Kind::Paragraph}, {"body", Kind::Line}, {"br", Kind::Break},
+    {"caption", Kind::Line}, {"center", Kind::Line}, {"dd", Kind::Line}, {"desc", Kind::Hidden},
+    {"details", Kind::Line}, {"dialog", Kind::Line}, {"dir", Kind::List}, {"div", Kind::Line},
+    {"dl", Kind::Paragraph}, {"dt", Kind::Line}, {"fieldset", Kind::Paragraph},
+    {"figcaption", Kind::Line}, {"figure", Kind::Paragraph}, {"footer", Kind::Line},
+    {"form", Kind::Line}, {"h1", Kind::Heading}, {"h2", Kind::Heading}, {"h3", Kind::Heading},
+    {"h4", Kind::SmallHeading}, {"h5", Kind::SmallHeading}, {"h6", Kind::SmallHeading},
+    {"header", Kind::Line}, {"hgroup", Kind::Line}, {"hr", Kind::SceneBreak}, {"html", Kind::Line},
+    {"iframe", Kind::RawHidden}, {"img", Kind::Image}, {"legend", Kind::Line},
+    {"li", Kind::ListItem}, {"listing", Kind::Pre}, {"main", Kind::Line}, {"menu", Kind::List},
+    {"meta", Kind::Meta}, {"nav", Kind::Line}, {"noembed", Kind::RawHidden},
+    {"noframes", Kind::RawHidden}, {"noscript", Kind::Hidden}, {"ol", Kind::List},
+    {"p", Kind::Paragraph}, {"pre", Kind::Pre}, {"script", Kind::RawHidden},
+    {"section", Kind::Line}, {"span", Kind::Span}, {"style", Kind::RawHidden},
+    {"summary", Kind::Line}, {"table", Kind::Paragraph}, {"td", Kind::Cell},
+    {"template", Kind::Hidden}, {"text", Kind::Cell}, {"th", Kind::Cell},
+    {"title", Kind::RawHidden}, {"tr", Kind::Line}, {"tspan", Kind::Cell}, {"ul", Kind::List},
 };
 
 Kind KindOf(std::string_view name) {
@@ -94,6 +101,75 @@ bool IsInvisible(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
          c == 0x2060 || c == 0xFEFF;
 }
+
+// Whether the space-separated `list` (a class attribute) holds `word`.
+bool HasWord(std::string_view list, std::string_view word) {
+  for (std::size_t at = list.find(word); at != std::string_view::npos; at = list.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || IsWhiteSpace(list[at - 1])) && (end == list.size() || IsWhiteSpace(list[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// An integer attribute (start, value) as browsers read it: leading white
+// space, a sign, digits; false when no digit comes.
+bool ParseInteger(std::string_view text, long& value) {
+  std::size_t at = 0;
+  while (at < text.size() && IsWhiteSpace(text[at])) ++at;
+  bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  if (at == text.size() || !IsAsciiDigit(text[at])) return false;
+  long number = 0;
+  for (; at < text.size() && IsAsciiDigit(text[at]); ++at) {
+    if (number < 100000000) number = number * 10 + (text[at] - '0');
+  }
+  value = negative ? -number : number;
+  return true;
+}
+
+// The marker of the item numbered `number` in a list of `type` (1, a, A,
+// i, I), as a browser draws it: "3.", "c.", "iv.". Numbers a type cannot
+// show (0 in letters, 4000 in Roman numerals) are decimal.
+std::u32string OrderedMarker(long number, char type) {
+  std::string text;
+  if ((type == 'a' || type == 'A') && number > 0) {
+    for (long n = number; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>('a' + (n - 1) % 26));
+  } else if ((type == 'i' || type == 'I') && number > 0 && number < 4000) {
+    static const struct { int value; const char* digits; } kRoman[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    long n = number;
+    for (const auto& roman : kRoman) {
+      for (; n >= roman.value; n -= roman.value) text += roman.digits;
+    }
+  } else {
+    text = std::to_string(number);
+  }
+  if (type == 'A' || type == 'I') {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+  }
+  text += '.';
+  return std::u32string(text.begin(), text.end());
+}
+
+// What a link shows when it only leads back to where a note was called.
+bool IsBackArrow(char32_t c) {
+  return c == 0x21A9 || c == 0x2191 || c == 0x21A5 || c == 0x2934 || c == 0xFE0E || c == 0xFE0F;
+}
+
+// Visible ASCII that a word is made of: the bytes that go to the layout in
+// runs while nothing but text is being read.
+struct WordBytes {
+  bool is[256] = {};
+  constexpr WordBytes() {
+    for (int c = '!'; c < 0x7F; ++c) is[c] = c != '<' && c != '&';
+  }
+};
+constexpr WordBytes kWordBytes;
 
 // The code point a numeric reference gives, as browsers read it.
 char32_t NumericReference(unsigned long value) {
@@ -161,6 +237,13 @@ struct Html5Converter::Parser {
   ShortText<char32_t, 1024> alt;
   bool hasAlt = false;
   bool hasHidden = false;           // the hidden attribute
+  bool hasReversed = false;         // <ol reversed>
+  ShortText<char, 128> classes;    // the class attribute, in lower case
+  ShortText<char, 64> epubType;    // epub:type, in lower case
+  ShortText<char, 32> role;        // role, in lower case
+  ShortText<char, 16> listType;    // type, as written (1, a, A, i, I)
+  ShortText<char, 16> number;      // start or value
+  bool hasNumber = false;
   ShortText<char, 64> charset;     // <meta charset>
   ShortText<char, 256> content;    // <meta content>
   bool contentType = false;        // <meta http-equiv="content-type">
@@ -189,6 +272,28 @@ struct Html5Converter::Parser {
   int preDepth = 0;
   bool preStart = false;  // a LF right after <pre> is not content
 
+  // The lists open around the text, innermost last.
+  struct List {
+    bool ordered;
+    char type;       // of numbering
+    long next;       // the next item's number
+    int step;        // 1, or -1 for a reversed list
+    int outerIndent;  // the layout's indent around the list
+  };
+  std::vector<List> lists;
+  int listsBeyond = 0;  // lists nested deeper than kMostNesting
+  // What each open <div> and <span> is (a stanza, a verse line, a line
+  // number), for its end tag, which has no class.
+  enum Mark : unsigned char { Plain, Stanza, VerseLine, LineNumber };
+  std::vector<Mark> divs, spans;
+  static constexpr std::size_t kMostNesting = 256;
+  // An empty block with a scene-break class has started.
+  bool sceneBreakCandidate = false;
+  // Inside a link, arrows are held until other text shows that they are
+  // not all the link has: a link of ↩ alone leads back from a note.
+  bool watchingLink = false;
+  std::u32string heldArrows;
+
   void BeginDocument() {
     decoder.Reset();
     state = Data;
@@ -197,6 +302,14 @@ struct Html5Converter::Parser {
     hiddenNesting = 0;
     preDepth = 0;
     preStart = false;
+    lists.clear();
+    listsBeyond = 0;
+    divs.clear();
+    spans.clear();
+    sceneBreakCandidate = false;
+    watchingLink = false;
+    heldArrows.clear();
+    layout.SetIndent(0);
     layout.EndHeading();
     layout.ParagraphBreak();
   }
@@ -231,13 +344,28 @@ struct Html5Converter::Parser {
   // Whether a visible ASCII character other than '<' and '&' would go
   // straight to the layout as it is (Data, Text and Character below).
   bool InPlainText() const {
-    return state == Data && hiddenDepth == 0 && preDepth == 0 && decoder.AsciiIsItself();
+    return state == Data && hiddenDepth == 0 && preDepth == 0 && !watchingLink &&
+           decoder.AsciiIsItself();
   }
 
   // --- Text --------------------------------------------------------------
 
   void Text(char32_t c) {
     if (hiddenDepth > 0) return;
+    if (watchingLink) {
+      if (IsBackArrow(c)) {
+        heldArrows += c;
+        return;
+      }
+      if (IsWhiteSpace(c)) {
+        if (heldArrows.empty()) layout.Space();
+        else heldArrows += ' ';
+        return;
+      }
+      watchingLink = false;
+      for (char32_t arrow : heldArrows) Text(arrow);
+      heldArrows.clear();
+    }
     if (preDepth > 0 && !layout.inHeading()) {
       bool atStart = preStart;
       preStart = false;
@@ -262,6 +390,13 @@ struct Html5Converter::Parser {
     selfClosing = false;
     hasAlt = false;
     hasHidden = false;
+    hasReversed = false;
+    classes.Clear();
+    epubType.Clear();
+    role.Clear();
+    listType.Clear();
+    number.Clear();
+    hasNumber = false;
     alt.Clear();
     charset.Clear();
     content.Clear();
@@ -276,9 +411,12 @@ struct Html5Converter::Parser {
 
   void AttributeNameDone() {
     std::string_view name = attributeName.overflowed ? std::string_view() : attributeName.Ascii();
-    keepValue = name == "alt" || name == "charset" || name == "content" || name == "http-equiv";
+    keepValue = name == "alt" || name == "charset" || name == "content" || name == "http-equiv" ||
+                name == "class" || name == "epub:type" || name == "role" || name == "type" ||
+                name == "start" || name == "value";
     if (name == "alt") hasAlt = true;
     if (name == "hidden") hasHidden = true;
+    if (name == "reversed") hasReversed = true;
   }
 
   void AttributeValueDone() {
@@ -291,9 +429,24 @@ struct Html5Converter::Parser {
     std::string ascii;
     for (std::size_t i = 0; i < attributeValue.size; ++i) {
       char32_t c = attributeValue.chars[i];
-      ascii += c < 0x80 ? static_cast<char>(AsciiLower(c)) : '?';
+      ascii += c < 0x80 ? static_cast<char>(name == "type" ? c : AsciiLower(c)) : '?';
     }
-    if (name == "charset") {
+    auto keep = [&](auto& text) {
+      text.Clear();
+      for (char c : ascii) text.Append(static_cast<unsigned char>(c));
+    };
+    if (name == "class") {
+      keep(classes);
+    } else if (name == "epub:type") {
+      keep(epubType);
+    } else if (name == "role") {
+      keep(role);
+    } else if (name == "type") {
+      keep(listType);
+    } else if (name == "start" || name == "value") {
+      keep(number);
+      hasNumber = true;
+    } else if (name == "charset") {
       charset.Clear();
       for (char c : ascii) charset.Append(static_cast<unsigned char>(c));
     } else if (name == "content") {
@@ -339,7 +492,10 @@ struct Html5Converter::Parser {
     }
     // Browsers show nothing of an element with the hidden attribute. One
     // whose end may go unwritten is shown: hiding it could hide the rest.
-    if (hasHidden && !endTag && !EndsUnwritten(name)) {
+    // A note's link back to where it was called is left out alike.
+    const bool backLink = kind == Kind::Link && (HasWord(epubType.Ascii(), "backlink") ||
+                                                 HasWord(role.Ascii(), "doc-backlink"));
+    if ((hasHidden || backLink) && !endTag && !EndsUnwritten(name)) {
       if (!selfClosing && !IsVoid(name)) {
         hiddenName = tagName;
         hiddenNesting = 1;
@@ -348,11 +504,29 @@ struct Html5Converter::Parser {
       return;
     }
     if (hiddenDepth > 0) return;
+    if (sceneBreakCandidate && IsBlock(kind)) {
+      sceneBreakCandidate = false;
+      if (layout.AtBlockStart()) layout.SceneBreak();
+    }
     switch (kind) {
       case Kind::Inline: break;
-      case Kind::Block:
-        if (name.size() == 2 && name[0] == 'h' && name[1] >= '4' && name[1] <= '6' && !endTag)
-          layout.EndHeading();
+      case Kind::Paragraph:
+        layout.ParagraphBreak();
+        if (name == "p" && !endTag) MaybeSceneBreak();
+        break;
+      case Kind::Line:
+        if (name == "div") {
+          Mark mark = endTag ? Pop(divs) : IsStanza() ? Stanza : Plain;
+          if (!endTag && !selfClosing) Push(divs, mark);
+          if (mark == Stanza) layout.ParagraphBreak();
+          else layout.BlockBreak();
+          if (!endTag) MaybeSceneBreak();
+        } else {
+          layout.BlockBreak();
+        }
+        break;
+      case Kind::SmallHeading:
+        if (!endTag) layout.EndHeading();
         layout.ParagraphBreak();
         break;
       case Kind::Heading:
@@ -360,9 +534,13 @@ struct Html5Converter::Parser {
         else if (!selfClosing) layout.BeginHeading();
         break;
       case Kind::Break: layout.LineBreak(); break;
+      case Kind::List: OpenOrCloseList(name == "ol"); break;
       case Kind::ListItem:
-        if (endTag) layout.ParagraphBreak();
-        else layout.ListItem();
+        if (endTag) layout.BlockBreak();
+        else StartListItem();
+        break;
+      case Kind::SceneBreak:
+        if (!endTag) layout.SceneBreak();
         break;
       case Kind::Image: ShowAlt(); break;
       case Kind::Cell: layout.Space(); break;
@@ -375,8 +553,113 @@ struct Html5Converter::Parser {
           preStart = true;
         }
         break;
+      case Kind::Link:
+        if (endTag) {
+          watchingLink = false;  // a link of arrows alone: they are left out
+          heldArrows.clear();
+        } else if (!selfClosing) {
+          // A note's marker keeps a space from the word it follows.
+          if (HasWord(epubType.Ascii(), "noteref") || HasWord(role.Ascii(), "doc-noteref")) layout.Space();
+          watchingLink = true;
+          heldArrows.clear();
+        }
+        break;
+      case Kind::Span: {
+        Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
+                                        : IsLineNumber()                   ? LineNumber
+                                                                           : Plain;
+        if (!endTag && !selfClosing) Push(spans, mark);
+        if (mark == VerseLine) layout.BlockBreak();
+        if (mark == LineNumber) layout.Space();
+        break;
+      }
       case Kind::Hidden: case Kind::RawHidden: case Kind::Meta: break;
     }
+  }
+
+  static bool IsBlock(Kind kind) {
+    switch (kind) {
+      case Kind::Paragraph: case Kind::Line: case Kind::Heading: case Kind::SmallHeading:
+      case Kind::List: case Kind::ListItem: case Kind::SceneBreak: case Kind::Pre:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void Push(std::vector<Mark>& open, Mark mark) {
+    if (open.size() < kMostNesting) open.push_back(mark);
+  }
+  static Mark Pop(std::vector<Mark>& open) {
+    if (open.empty()) return Plain;
+    Mark mark = open.back();
+    open.pop_back();
+    return mark;
+  }
+
+  bool IsStanza() const {
+    std::string_view list = classes.Ascii();
+    return Contains(list, "stanza") || HasWord(list, "linegroup") || HasWord(list, "lg");
+  }
+
+  bool IsLineNumber() const {
+    std::string_view list = classes.Ascii();
+    return Contains(list, "linenum") || Contains(list, "lineno") || Contains(list, "line-num");
+  }
+
+  // An empty <p> or <div> whose class names a break between sections
+  // ("section-break", "scene", "divider") is a scene break; a page break
+  // is not.
+  void MaybeSceneBreak() {
+    std::string_view list = classes.Ascii();
+    if (Contains(list, "page")) return;
+    static const char* const kBreakWords[] = {"break", "scene", "divider", "separator", "ornament",
+                                               "dinkus", "asterism", "transition"};
+    for (const char* word : kBreakWords) {
+      if (!Contains(list, word)) continue;
+      if (selfClosing) layout.SceneBreak();
+      else sceneBreakCandidate = true;
+      return;
+    }
+  }
+
+  void OpenOrCloseList(bool ordered) {
+    if (selfClosing) return;
+    const bool outermost = lists.empty() && listsBeyond == 0;
+    if (endTag) {
+      if (listsBeyond > 0) {
+        --listsBeyond;
+      } else if (!lists.empty()) {
+        layout.SetIndent(lists.back().outerIndent);
+        lists.pop_back();
+      }
+    } else if (lists.size() == kMostNesting) {
+      ++listsBeyond;
+    } else {
+      List list{ordered, '1', 1, 1, layout.indent()};
+      const std::string_view type = listType.Ascii();
+      if (type.size() == 1 && Contains("aAiI1", type)) list.type = type[0];
+      if (hasReversed) list.step = -1;
+      long start;
+      if (hasNumber && ParseInteger(number.Ascii(), start)) list.next = start;
+      lists.push_back(list);
+    }
+    // A list inside a list has no margins of its own.
+    if (endTag ? lists.empty() && listsBeyond == 0 : outermost) layout.ParagraphBreak();
+    else layout.BlockBreak();
+  }
+
+  void StartListItem() {
+    if (lists.empty()) {
+      layout.ListItem(U"\u2022", layout.indent());
+      return;
+    }
+    List& list = lists.back();
+    long value;
+    if (hasNumber && ParseInteger(number.Ascii(), value)) list.next = value;
+    std::u32string marker = list.ordered ? OrderedMarker(list.next, list.type) : U"\u2022";
+    list.next += list.step;
+    layout.ListItem(marker, list.outerIndent);
   }
 
   void ShowAlt() {
@@ -769,15 +1052,19 @@ void Html5Converter::BeginDocument() { parser_->BeginDocument(); }
 
 void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
   Parser& parser = *parser_;
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char byte = bytes[i];
+  std::size_t i = 0;
+  while (i < count) {
     // Most of a page is words between tags: their letters skip the
-    // decoder and the tokenizer, which would pass them on unchanged.
-    if (byte > ' ' && byte < 0x7F && byte != '<' && byte != '&' && parser.InPlainText()) {
+    // decoder and the tokenizer, which would pass them on unchanged, and
+    // go to the layout a word at a time.
+    if (kWordBytes.is[bytes[i]] && parser.InPlainText()) {
+      std::size_t end = i + 1;
+      while (end < count && kWordBytes.is[bytes[end]]) ++end;
       parser.lastWasCr = false;
-      parser.layout.Character(byte);
+      parser.layout.Word(bytes + i, end - i);
+      i = end;
     } else {
-      parser.decoder.Put(byte, parser);
+      parser.decoder.Put(bytes[i++], parser);
     }
   }
 }

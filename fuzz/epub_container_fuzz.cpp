@@ -3,7 +3,12 @@
 // the files of a well-formed ZIP (container.xml, the package document and
 // two documents, split at NUL bytes; the package parsing and the spine).
 // For every input: no crash; a failure gives a reason and a success none;
-// the text is at most four bytes for each byte of the files it converts.
+// the text is at most four bytes for each byte of the files it converts;
+// and the work is bounded: the bytes inflated stay within the book's limit
+// and within a few times the files' own bytes, each read at most once for
+// each part it plays (container, package, encryption list, the two kinds
+// of table of contents, spine document).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "builder/epub/epub_book.h"
+#include "builder/epub/zip_archive.h"
 #include "builder/tests/zip_writer.h"
 #include "fuzz/properties.h"
 
@@ -51,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (probe != nullptr) std::fclose(probe);
   }
   std::uint64_t limit = 4 * files + 16;
+  std::uint64_t mostInflated = std::min<std::uint64_t>(kBookInflatedLimit, 6 * files);
 
   book.reserve(1);
   std::FILE* in = fmemopen(book.data(), book.size(), "rb");
@@ -59,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* out = open_memstream(&written, &writtenSize);
   if (in == nullptr || out == nullptr) std::abort();
   std::string reason;
-  int status = EpubToText(in, out, reason);
+  EpubText text;
+  int status = EpubToText(in, out, reason, &text);
   std::fclose(in);
   std::fclose(out);
   std::free(written);
@@ -69,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status == 0 && writtenSize > limit) {
     ReportFault("EpubToText", std::to_string(writtenSize) + " bytes of text", size);
+  }
+  if (status == 0 && text.inflatedBytes > mostInflated) {
+    ReportFault("EpubToText", std::to_string(text.inflatedBytes) + " bytes inflated", size);
   }
   return 0;
 }

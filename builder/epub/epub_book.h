@@ -1,6 +1,7 @@
 // An EPUB (2 or 3) book as plain text: its title and author from the
-// package metadata, then each document of the spine through the HTML5
-// converter, in reading order (the linear items, then those marked
+// package metadata (unless the first document with text begins with the
+// title, as a pandoc title page does), then each document of the spine
+// through the HTML5 converter, in reading order (the linear items, then those marked
 // linear="no"). A document that the table of contents points at but that
 // has no <h1>-<h3> heading starts with a chapter line, its first line.
 #pragma once
@@ -11,13 +12,15 @@
 struct EpubText {
   int chapters = 0;                   // chapter lines written
   long charactersWithoutGlyph = 0;    // written as '?'
+  unsigned long long inflatedBytes = 0;  // read from the archive, within kBookInflatedLimit
 };
 
 // Writes the text of the EPUB `book` (a seekable stream) to `output`.
 // Returns 0; -1 without reading or writing when a stream is missing; 1 when
 // the book is not a readable EPUB, with `reason` saying what is wrong (the
 // container cannot be read, no META-INF/container.xml, a spine item missing,
-// an encrypted content document, ...). Output may have been written before
+// an encrypted content document, entries that inflate to more than
+// kBookInflatedLimit in all, ...). Output may have been written before
 // a failure; the caller discards it. Memory stays within a few times the
 // largest document of the book. With `outputLimit` from 0 on, no document
 // is converted once the output has passed that many bytes (the caller sees

@@ -50,6 +50,12 @@ std::string LowerAscii(std::string_view name) {
 
 }  // namespace
 
+bool CountInflated(std::uint64_t& inflated, const ZipEntry& entry) {
+  if (entry.uncompressedSize > kBookInflatedLimit - inflated) return false;
+  inflated += entry.uncompressedSize;
+  return true;
+}
+
 bool ZipArchive::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const {
   if (offset > fileSize_ || count > fileSize_ - offset) return false;
   return Seek(file_, offset) && std::fread(bytes, 1, count, file_) == count;
@@ -57,6 +63,7 @@ bool ZipArchive::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) co
 
 bool ZipArchive::Open(std::FILE* file, std::string& error) {
   file_ = file;
+  inflated_ = 0;
   entries_.clear();
   byName_.clear();
   byLowerName_.clear();
@@ -113,6 +120,13 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
     error = "the ZIP directory cannot be read";
     return false;
   }
+  // Where each entry's bytes start (its local header) and end, to find
+  // entries that share them.
+  struct Span {
+    std::uint64_t start, end;
+    std::size_t entry;
+  };
+  std::vector<Span> spans;
   std::size_t at = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const unsigned char* h = directory.data() + at;
@@ -145,10 +159,19 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
       error = "truncated: the data of " + entry.name + " runs past the end of the file";
       return false;
     }
+    spans.push_back({localOffset, entry.dataOffset + entry.compressedSize, entries_.size()});
     byName_.emplace(entry.name, entries_.size());
     byLowerName_.emplace(LowerAscii(entry.name), entries_.size());
     entries_.push_back(std::move(entry));
     at += kDirectoryHeaderSize + nameLength + extraLength + commentLength;
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].start < spans[i - 1].end) {
+      error = "damaged: the data of " + entries_[spans[i].entry].name + " overlaps that of " +
+              entries_[spans[i - 1].entry].name;
+      return false;
+    }
   }
   return true;
 }
@@ -160,7 +183,7 @@ const ZipEntry* ZipArchive::Find(std::string_view name) const {
   return lower != byLowerName_.end() ? &entries_[lower->second] : nullptr;
 }
 
-bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& error) const {
+bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& error) {
   out.clear();
   if (entry.encrypted) {
     error = entry.name + " is encrypted";
@@ -173,6 +196,11 @@ bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& erro
   }
   if (entry.uncompressedSize > kLargestEntry || entry.compressedSize > kLargestEntry) {
     error = entry.name + " is too large (" + std::to_string(entry.uncompressedSize) + " bytes)";
+    return false;
+  }
+  if (!CountInflated(inflated_, entry)) {
+    error = "too large: its entries inflate to more than " +
+            std::to_string(kBookInflatedLimit >> 20) + " MiB in all (at " + entry.name + ")";
     return false;
   }
   std::string data(static_cast<std::size_t>(entry.compressedSize), '\0');

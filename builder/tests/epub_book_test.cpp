@@ -15,13 +15,16 @@ namespace {
 struct Converted {
   int status;
   std::string text, reason;
+  unsigned long long inflated;  // bytes read from the archive
 };
 
 Converted ConvertEpub(const std::string& epub) {
   std::FILE* in = StreamOf(epub);
   std::FILE* out = std::tmpfile();
   Converted result;
-  result.status = EpubToText(in, out, result.reason);
+  EpubText counts;
+  result.status = EpubToText(in, out, result.reason, &counts);
+  result.inflated = counts.inflatedBytes;
   result.text = ContentOf(out);
   std::fclose(in);
   std::fclose(out);
@@ -67,6 +70,11 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
   encrypted[zip.find("PK\x01\x02") + 8] = 1;
   std::string hugeDirectory = zip;  // a directory size near 4 GiB: not allocated
   hugeDirectory.replace(zip.size() - 10, 4, "\xF0\xFF\xFF\xFF");
+  const std::size_t directoryOfB = zip.rfind("PK\x01\x02");
+  std::string sharedHeader = zip;  // b.txt named at a.txt's local header
+  sharedHeader.replace(directoryOfB + 42, 4, std::string(4, '\0'));
+  std::string runsIntoNext = zip;  // a.txt's data said to run on into b.txt's header
+  runsIntoNext[zip.find("PK\x01\x02") + 20] += 2;
   struct Case {
     std::string bytes, open, read;  // the open error, or the error reading an entry
   };
@@ -77,6 +85,8 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
       {zip.substr(0, zip.size() - 30), "truncated", ""},
       {"PK\x03\x04", "truncated", ""},
       {hugeDirectory, "the ZIP directory lies beyond the end of the file", ""},
+      {sharedHeader, "damaged: the data of ", ""},
+      {runsIntoNext, "damaged: the data of b.txt overlaps that of a.txt", ""},
       {badCrc, "", "a.txt fails its CRC check"},
       {badMethod, "", "b.txt uses ZIP compression method 12"},
       {encrypted, "", "a.txt is encrypted"},
@@ -98,6 +108,25 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
     }
     std::fclose(file);
   }
+}
+
+// Each read counts towards one bound for the whole archive, so that no
+// book makes a build inflate without end; the entry that would pass it is
+// refused before it is inflated.
+TEST(ZipArchiveTest, ReadsStopAtTheBookInflatedLimit) {
+  const std::string blanks(kBookInflatedLimit / 3 + 1, ' ');
+  // Stored, as deflating them would take the test most of its time.
+  const std::string zip =
+      MakeZip({{"a", blanks, false}, {"b", blanks, false}, {"small", "x", false}, {"c", blanks, false}});
+  std::FILE* file = StreamOf(zip);
+  ZipArchive archive;
+  std::string error, data;
+  ASSERT_TRUE(archive.Open(file, error)) << error;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(archive.Read(archive.entries()[i], data, error)) << error;
+  EXPECT_FALSE(archive.Read(archive.entries()[3], data, error));
+  EXPECT_EQ(error, "too large: its entries inflate to more than 128 MiB in all (at c)");
+  EXPECT_EQ(archive.inflatedBytes(), 2 * blanks.size() + 1);
+  std::fclose(file);
 }
 
 TEST(EpubBookTest, HrefsResolveAgainstThePackageFolder) {
@@ -144,6 +173,45 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
             ConsoleText(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
                     U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
                     U"\n\nNotes\n"));
+}
+
+// A book whose first page of text shows the title itself (pandoc writes
+// such a title page) does not get the metadata's lines as well.
+TEST(EpubBookTest, TheMetadataLinesAreLeftOutWhenTheFirstPageBeginsWithTheTitle) {
+  const std::string titlePage =
+      "<section epub:type=\"titlepage\" class=\"titlepage\"><h1 class=\"title\">Pride &amp; Prejudice</h1>"
+      "<p class=\"author\">Jane Austen</p></section>";
+  const std::string cover =
+      "<div id=\"cover-image\"><svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"../media/cover.png\"/>"
+      "</svg></div>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::string text;
+  } cases[] = {
+      {"pandoc's title page", {titlePage, "<p>It is a truth</p>"},
+       "~Pride & Prejudice\n\nJane Austen\n\nIt is a truth\n"},
+      {"behind a cover picture", {cover, titlePage}, "~Pride & Prejudice\n\nJane Austen\n"},
+      {"in other letter case, split by an inline element",
+       {"<script>var t = 'x';</script><p>PRIDE &amp;\n  <em>Prejudice</em></p><p>a novel</p>"},
+       "PRIDE & Prejudice\n\na novel\n"},
+      {"a longer title", {"<h1>Pride &amp; Prejudice, a Study</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\n~Pride & Prejudice, a Study\n"},
+      {"the title later on", {"<p>Preface</p><h1>Pride &amp; Prejudice</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\nPreface\n\n~Pride & Prejudice\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ZipFile> files = EpubFiles("Pride &amp; Prejudice", "Jane Austen", c.bodies);
+    Converted result = ConvertEpub(MakeZip(files));
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.reason;
+    EXPECT_EQ(result.text, c.text) << c.name;
+    // Each file read once: the documents looked at first are not read again.
+    unsigned long long once = 0;
+    for (const ZipFile& f : files) {
+      if (f.name != "mimetype" && f.name.find(".css") == std::string::npos) once += f.data.size();
+    }
+    EXPECT_EQ(result.inflated, once) << c.name;
+  }
 }
 
 // A spine that names a document again, by its id or by another item for
@@ -246,6 +314,10 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
                  "<enc:CipherReference URI=\"OEBPS/Text/chapter%202.xhtml\"/></enc:CipherData>"
                  "</enc:EncryptedData></encryption>"});
   const std::string zip = MakeZip(good);
+  // The directory says a document inflates to 128 MiB and one byte.
+  std::string oversized = zip;
+  const std::size_t chapter2 = zip.rfind("OEBPS/Text/chapter 2.xhtml") - 46;  // in the directory
+  oversized.replace(chapter2 + 24, 4, std::string("\x01\x00\x00\x08", 4));
   struct Case {
     std::string bytes, reason;
   };
@@ -265,6 +337,7 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
       {MakeZip(drm), "OEBPS/Text/chapter 2.xhtml is encrypted"},
       {edited("OEBPS/content.opf", "<itemref idref=\"c1\"/>\n<itemref idref=\"c2\"/>\n", ""),
        "has no text documents"},
+      {oversized, "too large: its spine documents inflate to more than 128 MiB in all"},
   };
   for (const Case& c : cases) {
     Converted result = ConvertEpub(c.bytes);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/char_width_table.h"
 #include "builder/html5_names.h"
+#include "builder/wrap_text.h"
 #include "builder/tests/console_text.h"
 #include "builder/tests/stage_runner.h"
 
@@ -22,6 +24,37 @@ struct Case {
 
 void ExpectConversions(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(Convert(c.html), c.text) << "html: " << c.html;
+}
+
+// Measured as the wrapper measures: a line of the layout must reach it
+// narrower than the screen, so that it is not broken again.
+int WidthOf(const std::string& line) {
+  int width = 0;
+  for (unsigned char c : line) width += CharWidthTable[c];
+  return width;
+}
+
+std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+// The line a scene break is: "* * *" in the middle of the screen.
+std::string SceneBreakLine() {
+  return Spaces((kScreenLineLimit - WidthOf("* * *")) / 2 / CharWidthTable[' ']) + "* * *";
+}
+
+// The indent of a list item's text behind `marker` (console bytes) and a
+// space.
+int MarkerIndent(const std::string& marker) {
+  const int space = CharWidthTable[' '];
+  return (WidthOf(marker) + space + space - 1) / space;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
 }
 
 TEST(Html5ToTextTest, LeavesOutWhatIsNotText) {
@@ -51,11 +84,11 @@ TEST(Html5ToTextTest, BlocksLineBreaksAndWhiteSpace) {
       {"Line one<br>Line two<br/>Line three<BR />x</br>y", "Line one\nLine two\nLine three\nx\ny\n"},
       {"a<br><br>b", "a\n\nb\n"},
       {"<br><p>a<br></p><div>b</div><section><div><p>c</p></div></section>", "a\n\nb\n\nc\n"},
-      {"<table><tr><td>a</td><td>b</td></tr><tr><th>c</th></tr></table>", "a b\n\nc\n"},
+      {"<table><tr><td>a</td><td>b</td></tr><tr><th>c</th></tr></table>", "a b\nc\n"},
       {"  a \n\t b  ", "a b\n"},
       {"<p> a </p> <p> b </p>", "a\n\nb\n"},
       {"a<b> b</b>|a <b>b</b>|a<b>b</b>", "a b|a b|ab\n"},
-      {"a<hr>b<blockquote>c</blockquote>", "a\n\nb\n\nc\n"},
+      {"a<hr>b<blockquote>c</blockquote>", "a\n\n" + SceneBreakLine() + "\n\nb\n\nc\n"},
       {"<pre>\n  a  b\n\n c</pre>d", "  a  b\n\n c\n\nd\n"},
       {"<pre>a\tb\r\nab\tc\rd</pre>", "a   b\nab  c\nd\n"},
       {"a < b, <3 &", "a < b, <3 &\n"},
@@ -75,6 +108,99 @@ TEST(Html5ToTextTest, HeadingsListsAndImages) {
       {"a<img src=x alt=' A  cat '>b<img src=y><img alt=''>", "a[A cat]b\n"},
       {"<img alt=\"&copy=x &amp; &notit &quot;\">", "[&copy=x & &notit \"]\n"},
   });
+}
+
+TEST(Html5ToTextTest, ListsAreNumberedAsABrowserNumbersThem) {
+  const std::string bullet = ConsoleText(U"\u2022");
+  const std::string nested = Spaces(MarkerIndent(bullet));
+  ExpectConversions({
+      {"<ol><li>a<li>b</ol>", "1. a\n2. b\n"},
+      {"<ol start=4 type=a><li>x<li value=26>y<li>z</ol>", "d. x\nz. y\naa. z\n"},
+      {"<ol type=I start=3><li>x<li>y</ol><ol type=i start=9><li>z</ol>", "III. x\nIV. y\n\nix. z\n"},
+      {"<ol reversed start=3><li>c<li>b<li>a</ol>", "3. c\n2. b\n1. a\n"},
+      {"<ol type=A start=0><li>x</ol><ol start=' -2'><li>y</ol>", "0. x\n\n-2. y\n"},
+      {"p<ul><li>a<ol><li>b</li></ol></li><li>c</li></ul>q",
+       "p\n\n" + bullet + " a\n" + nested + "1. b\n" + bullet + " c\n\nq\n"},
+      {"<li>loose</li>", bullet + " loose\n"},
+      // A note's link back to where it was called is left out.
+      {"<ol><li>One.<a href='#r1' role='doc-backlink'>back</a></li>"
+       "<li>Two. <a href='#r2' epub:type='backlink'>\xE2\x86\xA9\xEF\xB8\x8E</a></li>"
+       "<li>Three. <a href='#r3'> \xE2\x86\xA9 </a></li><li>Four <a href='#x'>\xE2\x86\x91 up</a></li></ol>",
+       "1. One.\n2. Two.\n3. Three.\n4. Four " + ConsoleText(U"\u2191") + " up\n"},
+  });
+}
+
+TEST(Html5ToTextTest, SceneBreaksAreCentredAsterisks) {
+  const std::string scene = "a\n\n" + SceneBreakLine() + "\n\nb\n";
+  ExpectConversions({
+      {"<p>a</p><hr/><p>b</p>", scene},
+      {"<p>a</p><p class='centered'>* * *</p><p>b</p>", scene},
+      {"<p>a</p><p>***</p>b", scene},
+      {"<p>a</p><div class='section-break'></div><p>b</p>", scene},
+      {"<p>a</p><p class='scene-break'/><p>b</p>", scene},
+      {"<p>a</p><div class='transition'><span></span></div>b", scene},
+      {"<p>a</p><div class='pagebreak'></div><p>b</p>", "a\n\nb\n"},
+      {"<p>a</p><p class='break'>x</p>", "a\n\nx\n"},
+      {"<hr><h1>T</h1><hr>b", "~T\n\n" + SceneBreakLine() + "\n\nb\n"},
+  });
+}
+
+TEST(Html5ToTextTest, BlankLinesOnlyWhereABrowserPutsMargins) {
+  ExpectConversions({
+      {"<div>a</div><div>b</div><p>c</p>", "a\nb\n\nc\n"},
+      {"<dl><dt>term<dd>meaning</dl>x", "term\nmeaning\n\nx\n"},
+      {"<address>1 Street<br>Town</address><figure>f</figure>", "1 Street\nTown\n\nf\n"},
+      {"<div class='stanza'><span class='line'>one</span><span class='line'>two</span></div>"
+       "<div class='stanza'><div>three</div><div>four</div></div>",
+       "one\ntwo\n\nthree\nfour\n"},
+      {"<p><span>Standing</span><br/><span class='i1'>verse</span></p><p>next</p>",
+       "Standing\nverse\n\nnext\n"},
+      {"<span class='line'>the verse<span class='linenum'>10</span></span>", "the verse 10\n"},
+      {"a word<a href='#n1' epub:type='noteref'>1</a>. More<a role='doc-noteref'>2</a>",
+       "a word 1. More 2\n"},
+      {"<svg><text>Pouy</text><text>Joe G. <tspan>Pinelli</tspan></text><text>SOUS LE VENT</text></svg>",
+       "Pouy Joe G. Pinelli SOUS LE VENT\n"},
+  });
+}
+
+// A line that stands on its own (a verse line, a list item, a line of
+// <pre>) is broken here when it is too wide, each continuation indented;
+// prose is left to the wrapper.
+TEST(Html5ToTextTest, LongLinesOfVerseListsAndPreContinueIndented) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += (i ? " " : "") + std::string("word") + std::to_string(i);
+  const std::string token(150, 'x');
+  struct LongCase {
+    std::string html;
+    std::string line;  // the long line as the layout would write it unbroken
+    int hang;          // the spaces each continuation starts with
+  };
+  const std::vector<LongCase> cases = {  // a line "x" before or after is dropped below
+      {"<div>" + words + "</div><div>x</div>", words, 2},
+      {"<p>" + words + "<br>x</p>", words, 2},
+      {"<p>x<br>" + words + "</p>", words, 2},
+      {"<ol><li>" + words + "</li></ol>", "1. " + words, MarkerIndent("1.")},
+      {"<pre>        " + token + "</pre>", Spaces(8) + token, 10},
+      {"<pre>  if (" + words + ")</pre>", "  if (" + words + ")", 4},
+  };
+  for (const LongCase& c : cases) {
+    std::vector<std::string> lines = LinesOf(Convert(c.html));
+    if (lines.front() == "x") lines.erase(lines.begin());
+    if (lines.back() == "x") lines.pop_back();
+    ASSERT_GT(lines.size(), 1u) << c.html;
+    std::string joined = lines[0];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      EXPECT_LT(WidthOf(line), kScreenLineLimit) << line;
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << "a line of spaces in " << c.html;
+      if (i == 0) continue;
+      EXPECT_EQ(line.find_first_not_of(' '), static_cast<std::size_t>(c.hang)) << line;
+      joined += line.substr(static_cast<std::size_t>(c.hang));
+    }
+    EXPECT_EQ(joined, c.line) << c.html;
+  }
+  // Prose goes to the wrapper as one line.
+  EXPECT_EQ(Convert("<p>" + words + "</p>"), words + "\n");
 }
 
 TEST(Html5ToTextTest, CharacterReferences) {
