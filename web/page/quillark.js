@@ -720,6 +720,7 @@
       }
       progressBar.hidden = true;
       const finished = performance.now();
+      results.classList.toggle('single', books.length === 1);
       if (books.length === 1) {
         status.textContent = results.querySelector('.summary').textContent;
       } else {

@@ -1061,6 +1061,23 @@ def save_page_screenshot(driver, sample, folder, path):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
     driver.save_screenshot(path)
     print("wrote " + path)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def save_phone_screenshot(driver, path):
+    """The README's phone picture: the page as a phone 390 pixels wide shows
+    it (at 2 device pixels a CSS pixel), scrolled to the screen."""
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 780, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        WebDriverWait(driver, 5).until(lambda d: d.execute_script("return innerWidth") == 390)
+        driver.execute_script("document.getElementById('preview').scrollIntoView()")
+        time.sleep(0.2)
+        driver.save_screenshot(path)
+        print("wrote " + path)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def check_requests_stay_in_folder(driver, url):
@@ -1086,6 +1103,8 @@ def main():
     parser.add_argument("--sample", required=True, help="the sample book")
     parser.add_argument("--screenshot", help="also save a picture of the page showing the "
                         "sample's preview here (PNG)")
+    parser.add_argument("--phone-screenshot", help="also save a picture of that page on a "
+                        "phone's width here (PNG)")
     parser.add_argument("--emulator-screens", help="web_emulator_screens; without it the "
                         "preview is not compared with the emulator")
     parser.add_argument("--only", help="run only the checks whose name holds this text")
@@ -1167,6 +1186,8 @@ def main():
             checks.run("no errors in the browser's console", check_no_console_errors, driver)
             if args.screenshot:
                 save_page_screenshot(driver, sample, work, os.path.abspath(args.screenshot))
+            if args.phone_screenshot:
+                save_phone_screenshot(driver, os.path.abspath(args.phone_screenshot))
         finally:
             if driver is not None:
                 driver.quit()
