@@ -160,11 +160,13 @@ struct Gui {
     void SetChecked(int id, bool on) { Send(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
 };
 
-bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir)
+// Starts the program in `workingDir` with `arguments` after its name on
+// the command line, and waits for its dialog.
+bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir, const std::string& arguments = "")
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exe + "\"";
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                           workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
                           &gui.process))
@@ -265,20 +267,29 @@ std::wstring Wide(const std::string& utf8)
     return wide;
 }
 
-// Hands the program a file drop, as the shell does: a DROPFILES block with
-// UTF-16 names in the receiving process's memory, posted with WM_DROPFILES.
-void DropFile(const Gui& gui, HWND target, const std::string& path)
+// Hands the program a drop of files, as the shell does: a DROPFILES block
+// with UTF-16 names in the receiving process's memory, posted with
+// WM_DROPFILES.
+void DropFiles(const Gui& gui, HWND target, const std::vector<std::string>& paths)
 {
-    std::wstring name = Wide(path);
-    std::vector<char> block(sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t), '\0');
+    std::wstring names;
+    for (const std::string& path : paths)
+        names += Wide(path) + L'\0';
+    names += L'\0';
+    std::vector<char> block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
     auto* header = reinterpret_cast<DROPFILES*>(block.data());
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
-    std::memcpy(block.data() + sizeof(DROPFILES), name.c_str(), name.size() * sizeof(wchar_t));
+    std::memcpy(block.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
     void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(),
                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     ::WriteProcessMemory(gui.process.hProcess, remote, block.data(), block.size(), nullptr);
     ::PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+void DropFile(const Gui& gui, HWND target, const std::string& path)
+{
+    DropFiles(gui, target, {path});
 }
 
 // Opens a file dialog with its Browse button and returns it, or null.
@@ -985,6 +996,79 @@ void CheckBookFormats(Session& s)
           "a broken EPUB is refused with the reason; got \"" + caption + "\" / \"" + text + "\"");
 }
 
+// A book named on the command line ("Open with", a drop on the program's
+// icon) is taken as if chosen; a file dropped anywhere on the dialog fills
+// the text box; of several files the first is taken and the message names
+// the rest; a folder is refused, on either box.
+void CheckOpenWithAndDrops(Session& s)
+{
+    std::string page = s.cyrillic + "\\Страница.htm";
+    WriteFile(page, "<p>Opened with the program.</p>");
+    Gui opened;
+    if (StartGui(opened, s.exe, s.locked, "\"" + page + "\"")) {
+        ::Sleep(300);
+        Session view = s;
+        view.gui = opened;
+        Check(view.State() == page + "|" + s.cyrillic + "\\Страница.GBA|H-",
+              "quillark_gui.exe PAGE fills the text box, guesses HTML and proposes the ROM; got \"" + view.State() + "\"");
+        std::string caption, text;
+        PressGo(opened, &caption, &text);
+        Check(caption == "Success" && IsBook(ReadFile(s.cyrillic + "\\Страница.GBA"), "Opened with the program."),
+              "the book it was started with builds");
+        Press(opened.Item(IDCANCEL));
+        Ended(opened);
+    } else {
+        Check(false, "the program starts with a book on its command line");
+    }
+
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked, "\"" + s.cyrillic + "\"")) {
+        Check(false, "the program starts with a folder on its command line");
+        return;
+    }
+    Session view = s;
+    view.gui = gui;
+    std::string caption, text;
+    ReadMessageBox(gui, &caption, &text);
+    Check(caption == "Error!" && Contains(text, "'" + s.cyrillic + "' is a folder, not a file.") &&
+              view.State() == "||--",
+          "started with a folder, it refuses it and leaves the boxes empty; got \"" + caption + "\" / \"" + text +
+              "\", \"" + view.State() + "\"");
+
+    DropFile(gui, gui.dialog, s.book);
+    ::Sleep(300);
+    Check(view.State() == s.book + "|" + s.Work("book.GBA") + "|--",
+          "a file dropped on the dialog, off the boxes, is taken as the source; got \"" + view.State() + "\"");
+
+    struct {
+        HWND target;
+        const char* where;
+        std::string state;
+    } several[] = {{gui.dialog, "the dialog", s.page + "|" + s.Work("page.GBA") + "|H-"},
+                   {gui.Item(kRomEdit), "the ROM box", s.page + "|" + s.Work("first.gba") + "|H-"}};
+    for (const auto& drop : several) {
+        std::string first = drop.target == gui.dialog ? s.page : s.Work("first.gba");
+        DropFiles(gui, drop.target, {first, s.book, s.Work("third.txt")});
+        ReadMessageBox(gui, &caption, &text);
+        Check(caption == "Quillark GUI" && Contains(text, "3 files were dropped; only the first is used") &&
+                  Contains(text, "'" + s.book + "'") &&
+                  Contains(text, "'" + s.Work("third.txt") + "'") && view.State() == drop.state,
+              std::string("of three files dropped on ") + drop.where +
+                  " the first is taken and the rest named ignored; got \"" + caption + "\" / \"" + text + "\", \"" +
+                  view.State() + "\"");
+    }
+    for (HWND target : {gui.Item(kTextEdit), gui.Item(kRomEdit)}) {
+        std::string before = view.State();
+        DropFile(gui, target, s.chinese);
+        ReadMessageBox(gui, &caption, &text);
+        Check(caption == "Error!" && Contains(text, "is a folder, not a file.") && view.State() == before,
+              std::string("a folder dropped on the ") + (target == gui.Item(kTextEdit) ? "text" : "ROM") +
+                  " box is refused and changes nothing; got \"" + caption + "\" / \"" + text + "\"");
+    }
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
 // The About box: from the system menu, and for any system command 16 to
 // 31; it closes by OK, Esc and its Close command.
 void CheckAboutBox(Session& s)
@@ -1219,7 +1303,8 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     } groups[] = {{"look", CheckWindowLook},     {"builds", CheckBuilds},       {"non-book", CheckNonBookOutput},
                   {"typing", CheckTyping},
                   {"unicode", CheckUnicodePaths}, {"utf8", CheckUtf8Book},       {"file-dialogs", CheckFileDialogs},
-                  {"drops", CheckDrops},          {"formats", CheckBookFormats}, {"about", CheckAboutBox},
+                  {"drops", CheckDrops},          {"formats", CheckBookFormats},
+                  {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())
