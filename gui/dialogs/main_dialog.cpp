@@ -187,13 +187,13 @@ void MainDialog::ShowPreview()
     // come from elsewhere.
     if (m_lastBook.empty())
         return;
-    Picture picture;
+    PagePreview pages;
     std::string why;
-    if (!FirstPagePicture(m_lastBook, 2, picture, why)) {
+    if (!LoadBookPages(m_lastBook, pages, why)) {
         MessageBoxA(("Unable to show the preview.\n\n" + why).c_str(), "Error!", MB_OK);
         return;
     }
-    PreviewDialog preview(picture, "Preview: " + FileNameOf(m_lastBook), this);
+    PreviewDialog preview(pages, "Preview: " + FileNameOf(m_lastBook), this);
     preview.DoModal();
 }
 

@@ -1146,9 +1146,10 @@ void CheckPreview(Session& s)
         ::GetClientRect(preview, &client);
         ::GetWindowTextA(preview, title, sizeof title);
     }
-    Check(preview != nullptr && client.right == 480 && client.bottom == 320 &&
+    // The page, then the status line below it.
+    Check(preview != nullptr && client.right == 480 && client.bottom > 320 + 40 &&
               std::string(title) == "Preview: preview.gba",
-          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture; got \"" +
+          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture and a status line; got \"" +
               std::string(title) + "\", " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
     if (preview == nullptr)
         return;
@@ -1169,6 +1170,133 @@ void CheckPreview(Session& s)
 
     ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
     Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "the Preview window closes");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
+// The Preview window's status line: the static control below the page.
+std::string PreviewStatus(HWND preview)
+{
+    for (HWND child = ::GetWindow(preview, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Static")
+            return TextOf(child);
+    return "(no status line)";
+}
+
+// A fingerprint of the page the Preview window shows, read off the screen.
+std::uint64_t PageOnScreen(HWND preview)
+{
+    POINT origin = {0, 0};
+    ::ClientToScreen(preview, &origin);
+    RECT client = {};
+    ::GetClientRect(preview, &client);
+    const int width = client.right, height = client.right * 2 / 3;  // the page is 240 x 160 scaled
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    ::GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
+
+// Presses a key in the Preview window, Shift held or not, and lets it
+// redraw.
+void PressKey(HWND window, WPARAM key, bool shift = false)
+{
+    DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    if (shift) {
+        ::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        ::SetKeyboardState(keys);
+    }
+    ::PostMessageA(window, WM_KEYDOWN, key, 1);
+    ::Sleep(250);
+    if (shift) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+    }
+}
+
+// The Preview window turns pages with the console's moves: a book of
+// three chapters of 20 lines, 63 lines in all, so five pages (lines 1, 14,
+// 27, 40 and 53 at the top), chapters at lines 1, 22 and 43.
+void CheckPreviewPages(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for the preview's pages");
+        return;
+    }
+    std::string source;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        source += "~Chapter " + std::to_string(chapter) + "\r\n";
+        for (int line = 1; line <= 20; ++line)
+            source += "Line " + std::to_string(line) + " of chapter " + std::to_string(chapter) + "\r\n";
+    }
+    WriteFile(s.Work("pages.txt"), source);
+    SetText(gui.Item(kTextEdit), s.Work("pages.txt"));
+    SetText(gui.Item(kRomEdit), s.Work("pages.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    Check(preview != nullptr, "the Preview window of a five-page book opens");
+    if (preview == nullptr)
+        return;
+    ::Sleep(300);
+    std::string status = PreviewStatus(preview);
+    Check(FirstLine(status) == "Page 1 of 5" && Contains(status, "Page Down") && Contains(status, "Shift+Tab"),
+          "its status line gives the page number and the keys; got \"" + status + "\"");
+    std::uint64_t firstPage = PageOnScreen(preview);
+
+    struct {
+        WPARAM key;
+        bool shift;
+        const char* name;
+        const char* page;  // the status line's first line afterwards
+    } presses[] = {{'A', false, "A", "Page 2 of 5"},         {VK_SPACE, false, "Space", "Page 3 of 5"},
+                   {VK_NEXT, false, "Page Down", "Page 4 of 5"}, {VK_RIGHT, false, "Right", "Page 5 of 5"},
+                   {VK_RIGHT, false, "Right on the last page", "Page 5 of 5"},
+                   {'B', false, "B", "Page 4 of 5"},         {VK_PRIOR, false, "Page Up", "Page 3 of 5"},
+                   {VK_LEFT, false, "Left", "Page 2 of 5"},   {VK_END, false, "End", "Page 5 of 5"},
+                   {VK_HOME, false, "Home", "Page 1 of 5"},   {VK_TAB, false, "Tab (Select)", "Page 2 of 5"},
+                   {VK_TAB, false, "Tab again", "Page 4 of 5"}, {VK_TAB, true, "Shift+Tab (Start)", "Page 2 of 5"},
+                   {VK_HOME, false, "Home", "Page 1 of 5"}};
+    for (const auto& press : presses) {
+        PressKey(preview, press.key, press.shift);
+        std::string now = FirstLine(PreviewStatus(preview));
+        Check(now == press.page, std::string(press.name) + " leads to \"" + press.page + "\"; got \"" + now + "\"");
+    }
+    Check(PageOnScreen(preview) == firstPage, "Home shows the first page again");
+    PressKey(preview, VK_DOWN);
+    std::uint64_t lineDown = PageOnScreen(preview);
+    PressKey(preview, VK_UP);
+    Check(lineDown != firstPage && FirstLine(PreviewStatus(preview)) == "Page 1 of 5" &&
+              PageOnScreen(preview) == firstPage,
+          "Down moves the page by a line, Up moves it back");
+    PressKey(preview, VK_ESCAPE);
+    Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "Esc closes the Preview window");
     Press(gui.Item(IDCANCEL));
     Ended(gui);
 }
@@ -1306,6 +1434,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
                   {"drops", CheckDrops},          {"formats", CheckBookFormats},
                   {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
+                  {"preview-pages", CheckPreviewPages},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())
                            CheckCommandLine(s, s.cliExe);

@@ -19,7 +19,7 @@
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
 #include "web/module/page_inflate.h"
-#include "web/module/page_preview.h"
+#include "preview/page_preview.h"
 
 namespace {
 
