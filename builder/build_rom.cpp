@@ -250,6 +250,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
                  static_cast<long long>(BookIndexBytes(textLength));
   report.lines = text.lines;
+  report.textBytes = text.bytes;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);
   return BuildOk;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tests/support/scratch_directory.h"
 
@@ -98,15 +99,54 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
                               std::to_string(std::filesystem::file_size("book.gba")) +
                               " bytes, 2 lines, 1 chapters, 0 characters without a glyph");
 
+  // The warnings come first, right below the fixed text.
   build.report.bytes = 256 * 1024 + 1;
   build.report.bytesAfterCtrlZ = 3;
   message = DialogMessageForBuild(build, "book.txt", "book.gba");
   EXPECT_EQ(message.text,
-            "Successfully created GBA e-Book ROM.\n\nbook.gba: 262145 bytes, 2 lines, 1 chapters, 0 characters "
-            "without a glyph\n"
+            "Successfully created GBA e-Book ROM.\n\n"
             "Warning: 'book.txt': the 3 bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends "
             "there\n"
-            "Warning: book.gba is larger than 256 KiB: too big for a multiboot transfer");
+            "Warning: book.gba is larger than 256 KiB: too big for a multiboot transfer\n"
+            "book.gba: 262145 bytes, 2 lines, 1 chapters, 0 characters without a glyph");
+}
+
+// A book is "mostly '?'" when more than half of the characters drawn (its
+// text without line ends) have no glyph.
+TEST_F(BuildMessagesTest, ABookMostlyWithoutGlyphsSaysSo) {
+  auto repeated = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string kanji = "\xE6\x9D\xB1";  // no glyph on the console
+  struct Case {
+    std::string text;
+    bool mostly;
+  } cases[] = {{repeated(kanji, 60) + repeated("a", 40) + "\n", true},
+               {repeated(kanji, 40) + repeated("a", 60) + "\n", false},
+               {"plain text\n", false}};
+  for (const Case& c : cases) {
+    WriteFile("book.txt", "\xEF\xBB\xBF" + c.text);
+    testing::internal::CaptureStderr();
+    PrivateBuild build = BuildInPrivateFolder("book.txt", "book.gba", EncodingAuto);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(build.result, BuildOk);
+    std::vector<std::string> warnings = BuildWarningTexts("book.txt", "book.gba", build.report);
+    bool said = !warnings.empty() && warnings.front().rfind("'book.txt': most of the book is '?': ", 0) == 0;
+    EXPECT_EQ(said, c.mostly) << c.text << (warnings.empty() ? "" : warnings.front());
+  }
+}
+
+// An empty box is named as such.
+TEST(BuildMessages, AnEmptyBoxIsNamed) {
+  DialogMessage noText = DialogMessageForBuild(Failed(SourceOpenFailed, "open", "", ENOENT), "", "");
+  EXPECT_EQ(noText.caption, "Error!");
+  EXPECT_EQ(noText.text, "Unable to open files.\n\nNo text file is named: type its path in the Text file box, "
+                         "choose it with Browse... or drop it on the window.");
+  DialogMessage noRom = DialogMessageForBuild(Failed(WriteOrReadFailed, "write", "", ENOENT), "book.txt", "");
+  EXPECT_EQ(noRom.text, "Unable to open files.\n\nNo ROM file is named: type its path in the ROM file box, or "
+                        "choose it with Browse...");
 }
 
 }  // namespace

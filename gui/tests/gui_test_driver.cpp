@@ -232,6 +232,25 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+std::string Narrow(const wchar_t* wide)
+{
+    char text[1024] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// The system's own words for a Windows error, as FormatMessageW gives
+// them, without the closing period.
+std::string SystemMessage(DWORD code)
+{
+    wchar_t text[512] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    std::string message = Narrow(text);
+    while (!message.empty() && std::strchr(" .\r\n", message.back()) != nullptr)
+        message.pop_back();
+    return message;
+}
+
 // Presses "Go!" and reads the message box that reports the build.
 void PressGo(Gui& gui, std::string* caption, std::string* text)
 {
@@ -404,13 +423,6 @@ struct DialogTemplate {
     BYTE italic = 0, charset = 0;
     std::vector<TemplateItem> items;
 };
-
-std::string Narrow(const wchar_t* wide)
-{
-    char text[1024] = {};
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    return text;
-}
 
 // Reads a template from the resources of the program file `exe`; false
 // when there is none.
@@ -653,20 +665,24 @@ void CheckBuilds(Session& s)
     struct {
         std::string source, rom, named, what;
         std::string reason = "";  // the system's reason, where the test pins it
-    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source"},
-                   {"", "", "", "both boxes empty"},
+    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source",
+                    ": " + SystemMessage(ERROR_FILE_NOT_FOUND)},
+                   {"", "", "", "both boxes empty", "No text file is named"},
+                   {s.book, "", "", "an empty ROM box", "No ROM file is named"},
                    {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
-                    "an output folder that does not exist"},
-                   {s.book, s.work, s.work, "a folder as the output", ": Is a directory"}};
+                    "an output folder that does not exist", ": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
+                   {s.book, s.work, s.work, "a folder as the output", ": The folder is not a file"},
+                   {s.book, s.locked + "\\book.gba", s.locked + "\\book.gba", "an output in a folder it cannot write to",
+                    ": " + SystemMessage(ERROR_ACCESS_DENIED)}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
         PressGo(gui, &caption, &text);
         Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
-                  text.size() > FirstLine(text).size() && Contains(text, "'" + build.named + "'") &&
-                  Contains(text, build.reason),
-              build.what + " gives \"Unable to open files.\" / \"Error!\" and names '" + build.named +
-                  "'; got \"" + caption + "\" / \"" + text + "\"");
+                  text.size() > FirstLine(text).size() &&
+                  (build.named.empty() || Contains(text, "'" + build.named + "'")) && Contains(text, build.reason),
+              build.what + " gives \"Unable to open files.\" / \"Error!\" and says \"" + build.reason +
+                  "\"; got \"" + caption + "\" / \"" + text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
     }
 
@@ -906,6 +922,25 @@ void CheckUtf8Book(Session& s)
               IsBook(ReadFile(s.Work("utf8.gba")), "\x93What a pity,\x94 said Madame.\r"
                                                    "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, l\xF3""dz ?\r"),
           "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
+
+    // What the user must know of a book comes right below the fixed text: a
+    // source cut at a Ctrl-Z, a book that is mostly '?'.
+    struct {
+        std::string name, bytes, warning;
+    } warned[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "bytes after a Ctrl-Z (0x1A) byte are left out"},
+                  {"kanji.txt", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ok\r\n",
+                   "most of the book is '?'"}};
+    for (const auto& book : warned) {
+        WriteFile(s.Work(book.name), book.bytes);
+        SetText(gui.Item(kTextEdit), s.Work(book.name));
+        SetText(gui.Item(kRomEdit), s.Work(book.name + ".gba"));
+        PressGo(gui, &caption, &text);
+        std::string below = text.substr(text.find_first_not_of("\r\n", FirstLine(text).size()));
+        Check(caption == "Success" && FirstLine(text) == "Successfully created GBA e-Book ROM." &&
+                  FirstLine(below).rfind("Warning: '" + s.Work(book.name) + "': ", 0) == 0 &&
+                  Contains(FirstLine(below), book.warning),
+              book.name + "'s success says \"" + book.warning + "\" first; got \"" + text + "\"");
+    }
     gui.SetChecked(kHtmlCheck, html);
     gui.SetChecked(kUnwrapCheck, unwrap);
 }
