@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "builder/html5_to_text.h"
 #include "builder/html_to_text.h"
 #include "builder/mark_chapters.h"
+#include "builder/reading_aids.h"
 #include "builder/output_file.h"
 #include "builder/reader_image.h"
 #include "builder/stream_buffer.h"
@@ -42,18 +44,12 @@ struct Stage {
 
 // Whether the source's encoding needs decoding: every one but the
 // console's own set. An EPUB and an HTML5 document find their charset
-// themselves and read the source as it is.
+// themselves and read the source as it is. A Unicode source is decoded on
+// the way into the first stage that reads it, with no file of its own.
 bool NeedsDecoding(BuildFlags flags) {
   if ((flags & (InputIsEpub | InputIsHtml5)) != 0) return false;
   BuildFlags encoding = flags & EncodingMask;
   return encoding != EncodingAsIs && encoding != EncodingWindows1252;
-}
-
-int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
-  DecodeReport decoded;
-  int result = DecodeText(in, out, flags, decoded);
-  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
-  return result;
 }
 
 int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
@@ -72,9 +68,9 @@ int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std
   return status;
 }
 
-// In the order they run. A new stage is one line here.
+// In the order they run. A new stage is one line here. The decoding of a
+// Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
-    {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
     {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
      HtmlStageFailed, true, EpubInvalid},
     {"TAGSTRIP\n", "tagstrip.tmp",
@@ -98,6 +94,12 @@ const Stage kStages[] = {
      ChapterStageFailed},
 };
 
+// What decoding the source counted, added to the build's report.
+void AddDecoding(const DecodeReport& decoded, BuildReport& report) {
+  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
+  report.bytesNotValidUtf8 += decoded.invalidBytes;
+}
+
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError, ""};
@@ -115,6 +117,10 @@ struct CurrentInput {
 
   ByteInput Bytes(bool asIs = false) const {
     return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
+  }
+  // Whether a stage that reads `asIs` (or not) gets the source decoded.
+  bool Decoded(BuildFlags flags, bool asIs = false) const {
+    return isSource && !asIs && NeedsDecoding(flags);
   }
   void Close() {
     if (file != nullptr) std::fclose(file);
@@ -170,6 +176,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   StreamBuffer temporaryBuffer;  // each stage's file is closed before the next opens
   for (const Stage& stage : kStages) {
     if (!stage.wanted(flags)) continue;
+    const bool decoding = input.Decoded(flags, stage.readsSourceAsIs);
+    if (decoding) std::fputs("DECODE\n", stderr);
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
@@ -177,8 +185,11 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
+    std::optional<DecodedInput> decoded;
+    if (decoding) decoded.emplace(bytes, flags);
     std::string reason;
-    int status = stage.run(bytes, temporary, flags, report, reason);
+    int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
+    if (decoded) AddDecoding(decoded->report(), report);
     if (status > 0) {
       // The input is not what the stage reads: nothing of it is kept.
       input.Close();
@@ -219,16 +230,21 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteBytes(ReaderImage, kReaderImageSize, output.stream());
 
+  const bool decoding = input.Decoded(flags);
+  if (decoding) std::fputs("DECODE\n", stderr);
   std::fputs("WRAP\n", stderr);
   ByteInput bytes = input.Bytes();
   WrappedText text;
   // Room for the image, the NUL and the index within the cartridge.
   Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
-  if (WrapText(bytes, output.stream(), kScreenLineLimit, text) != 0) {
+  std::optional<DecodedInput> decoded;
+  if (decoding) decoded.emplace(bytes, flags);
+  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
   }
+  if (decoded) AddDecoding(decoded->report(), report);
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
   if (stopped != BuildOk) {
@@ -241,14 +257,29 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteByte('\0', output.stream());
   const std::uint32_t textLength = static_cast<std::uint32_t>(text.bytes);
-  WriteBookIndex(output.stream(), textLength, text.chapterLines);
+  // The reading aids' block follows the index, when the book asks for them
+  // and this build has their code.
+  const std::uint32_t aids = kReaderAidsCodeSize != 0 ? ReadingAidsOf(flags) : 0;
+  std::vector<unsigned char> aidsBlock;
+  if (aids != 0) {
+    aidsBlock = MakeReadingAidsBlock(
+        {textLength, static_cast<std::uint32_t>(text.lines), text.linesBeforeBlock, text.chapterLines});
+  }
+  const long long bookBytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
+                              static_cast<long long>(BookIndexBytes(textLength, aids) + aidsBlock.size());
+  if (bookBytes > kCartridgeLimit) {
+    output.Abandon();
+    return Fail(failure, BookTooLarge, "write", outputPath, EFBIG);
+  }
+  WriteBookIndex(output.stream(), textLength, text.chapterLines, aids);
+  WriteBytes(aidsBlock.data(), aidsBlock.size(), output.stream());
   if (int writeError = output.Commit()) {
     return Fail(failure, WriteOrReadFailed, "write", outputPath, writeError);
   }
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
-  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
-                 static_cast<long long>(BookIndexBytes(textLength));
+  report.bytes = bookBytes;
+  report.aids = aids;
   report.lines = text.lines;
   report.textBytes = text.bytes;
   report.chapters = static_cast<long long>(text.chapterLines.size());

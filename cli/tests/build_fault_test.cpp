@@ -259,12 +259,13 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   fs::create_directory("tmp");
   struct Stage {
     std::vector<std::string> options;  // each stage first in its build
-    const char* file;  // the file this stage writes, in its private folder or beside the output
+    const char* file;  // the file this stage writes, in its private folder or beside the output;
+                       // "": the output's temporary file (the wrap, and a decoding on its way in)
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
                           {{"--unwrap", "--encoding", "windows-1252"}, "unwrap.tmp"},
                           {{"--no-html", "--encoding", "windows-1252"}, ""},
-                          {{"--no-html", "--encoding", "utf-8"}, "decode.tmp"}};
+                          {{"--no-html", "--encoding", "utf-8"}, ""}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};

@@ -352,11 +352,15 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
 }
 
+// A book past 256 KiB warns only when named for a multiboot transfer (.mb).
 TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
   WriteFile("big.txt", std::string(300 * 1024, 'a'));
-  Result multiboot = Shell("quillark build big.txt");
+  Result multiboot = Shell("quillark build big.txt -o big.mb");
   EXPECT_EQ(multiboot.status, 0);
-  EXPECT_NE(multiboot.err.find("quillark: warning: big.GBA is larger than 256 KiB"), std::string::npos);
+  EXPECT_NE(multiboot.err.find("quillark: warning: big.mb is larger than 256 KiB"), std::string::npos);
+  Result cartridgeBook = Shell("quillark build big.txt");
+  EXPECT_EQ(cartridgeBook.status, 0);
+  EXPECT_EQ(cartridgeBook.err.find("warning"), std::string::npos) << cartridgeBook.err;
 
   WriteFile("huge.txt", std::string(32 * 1024 * 1024 - 8192, 'a'));
   WriteFile("huge.GBA", "keep");
@@ -366,7 +370,7 @@ TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
                                "'huge.txt' passes the largest cartridge (32 MiB)\n"),
             std::string::npos) << cartridge.err;
   EXPECT_EQ(ReadFile("huge.GBA"), "keep");
-  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.GBA", "huge.txt", "huge.GBA"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.mb", "big.GBA", "huge.txt", "huge.GBA"}));
 }
 
 // Builds started together in one folder each work in a private directory,

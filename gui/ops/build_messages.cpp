@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/ops/frontend_ops.h"
+#include "reader/reader_layout.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -91,6 +92,16 @@ std::string SystemReason(int error, const std::string& action) {
 // The characters the console draws in the book: its text without line ends.
 long long DrawnCharacters(const BuildReport& report) { return report.textBytes - report.lines; }
 
+// The summary's note of the reading aids a book carries, if any.
+std::string ReadingAidsText(std::uint32_t aids) {
+  if (aids == 0) return "";
+  std::string text = "; on the console: ";
+  if (aids & BOOK_AID_PROGRESS_LINE) text += "a progress line";
+  if (aids == (BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS)) text += ", ";
+  if (aids & BOOK_AID_MENUS) text += "where am I (Right), the chapter list (Left)";
+  return text;
+}
+
 DialogMessage WithDetails(BuildResult result, const std::vector<std::string>& lines) {
   BuildMessage fixed = MessageForBuildResult(result);
   DialogMessage message{fixed.text, fixed.caption};
@@ -144,7 +155,8 @@ std::string LongPathNote(const std::string& path) {
 std::string BuildSummaryText(const std::string& output, const BuildReport& report) {
   return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
          " lines, " + std::to_string(report.chapters) + " chapters, " +
-         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph";
+         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+         ReadingAidsText(report.aids);
 }
 
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
@@ -160,7 +172,13 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
                        std::to_string(DrawnCharacters(report)) +
                        " characters have no glyph in the console's font");
   }
-  if (report.bytes > kMultibootLimit) {
+  if (report.bytesNotValidUtf8 > 0) {
+    warnings.push_back(Quoted(source) + ": " + std::to_string(report.bytesNotValidUtf8) +
+                       " bytes were not valid UTF-8");
+  }
+  // Only a book meant for a multiboot transfer (named .mb, as such images
+  // are) must fit work RAM; a cartridge or an emulator reads any size.
+  if (report.bytes > kMultibootLimit && IsMultibootPath(output)) {
     warnings.push_back(output + " is larger than 256 KiB: too big for a multiboot transfer");
   }
   return warnings;

@@ -24,7 +24,8 @@ std::string LongPathNote(const std::string& path);
 std::string BuildSummaryText(const std::string& output, const BuildReport& report);
 
 // What a successful build still warns about: source bytes a Ctrl-Z left
-// out, a book too big for a multiboot transfer. Possibly none.
+// out, stray bytes of a book read as UTF-8, a book too big for a multiboot
+// transfer when `output` is named for one (.mb). Possibly none.
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report);
 
