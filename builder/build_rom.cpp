@@ -351,7 +351,6 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   report.bytes = bookBytes;
   report.aids = aids;
   report.lines = text.lines;
-  report.textBytes = text.bytes;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);
   return BuildOk;

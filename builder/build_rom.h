@@ -22,7 +22,6 @@ struct BuildFailure {
 struct BuildReport {
   long long bytes = 0;     // the output's size: image, text and NUL
   long long lines = 0;     // lines of the text (each ended by a CR)
-  long long textBytes = 0; // of the text, its CRs included, without the NUL
   long long chapters = 0;  // lines that start with '~'
   std::uint32_t aids = 0;  // the reading aids the book carries (BOOK_AID_* bits)
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out

@@ -89,9 +89,6 @@ std::string SystemReason(int error, const std::string& action) {
   return std::strerror(error);
 }
 
-// The characters the console draws in the book: its text without line ends.
-long long DrawnCharacters(const BuildReport& report) { return report.textBytes - report.lines; }
-
 // The summary's note of the reading aids a book carries, if any.
 std::string ReadingAidsText(std::uint32_t aids) {
   if (aids == 0) return "";
@@ -170,12 +167,6 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
     warnings.push_back(Quoted(source) + ": the " + std::to_string(report.bytesAfterCtrlZ) +
                        " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
   }
-  if (report.charactersWithoutGlyph * 2 > DrawnCharacters(report) && report.charactersWithoutGlyph > 0) {
-    warnings.push_back(Quoted(source) + ": most of the book is '?': " +
-                       std::to_string(report.charactersWithoutGlyph) + " of its " +
-                       std::to_string(DrawnCharacters(report)) +
-                       " characters have no glyph in the console's font");
-  }
   if (report.bytesNotValidUtf8 > 0) {
     warnings.push_back(Quoted(source) + ": " + std::to_string(report.bytesNotValidUtf8) +
                        " bytes were not valid UTF-8");
@@ -221,7 +212,7 @@ DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string
                        {BuildFailureText(build, source, output)});
   }
   // What the user must know of the book comes first: text a Ctrl-Z left
-  // out, a book that is mostly '?'.
+  // out, bytes that were no UTF-8.
   std::vector<std::string> lines;
   for (const std::string& warning : BuildWarningTexts(source, output, build.report)) {
     lines.push_back("Warning: " + warning);

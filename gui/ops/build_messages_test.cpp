@@ -113,33 +113,6 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
             "book.MB: 262145 bytes, 2 lines, 1 chapters, 0 characters without a glyph");
 }
 
-// A book is "mostly '?'" when more than half of the characters drawn (its
-// text without line ends) have no glyph.
-TEST_F(BuildMessagesTest, ABookMostlyWithoutGlyphsSaysSo) {
-  auto repeated = [](const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-  };
-  const std::string kanji = "\xE6\x9D\xB1";  // no glyph on the console
-  struct Case {
-    std::string text;
-    bool mostly;
-  } cases[] = {{repeated(kanji, 60) + repeated("a", 40) + "\n", true},
-               {repeated(kanji, 40) + repeated("a", 60) + "\n", false},
-               {"plain text\n", false}};
-  for (const Case& c : cases) {
-    WriteFile("book.txt", "\xEF\xBB\xBF" + c.text);
-    testing::internal::CaptureStderr();
-    PrivateBuild build = BuildInPrivateFolder("book.txt", "book.gba", EncodingAuto);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(build.result, BuildOk);
-    std::vector<std::string> warnings = BuildWarningTexts("book.txt", "book.gba", build.report);
-    bool said = !warnings.empty() && warnings.front().rfind("'book.txt': most of the book is '?': ", 0) == 0;
-    EXPECT_EQ(said, c.mostly) << c.text << (warnings.empty() ? "" : warnings.front());
-  }
-}
-
 // An empty box is named as such.
 TEST(BuildMessages, AnEmptyBoxIsNamed) {
   DialogMessage noText = DialogMessageForBuild(Failed(SourceOpenFailed, "open", "", ENOENT), "", "");

@@ -925,23 +925,23 @@ void CheckUtf8Book(Session& s)
                                                    "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, \x80\xF3""d\x81 ?\r"),
           "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
 
-    // What the user must know of a book comes right below the fixed text: a
-    // source cut at a Ctrl-Z, a book that is mostly '?'.
+    // What the user must know of a book comes right below the fixed text:
+    // a source cut at a Ctrl-Z; a book that would be mostly '?' is no
+    // success, and the reason names its script.
     struct {
-        std::string name, bytes, warning;
-    } warned[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "bytes after a Ctrl-Z (0x1A) byte are left out"},
-                  {"kanji.txt", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ok\r\n",
-                   "most of the book is '?'"}};
-    for (const auto& book : warned) {
+        std::string name, bytes, caption, firstLine, said;
+    } told[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "Success", "Successfully created GBA e-Book ROM.",
+                 "Warning: '" + s.Work("ctrlz.txt") + "': the 11 bytes after a Ctrl-Z (0x1A) byte are left out"},
+                {"kanji.txt", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ok\r\n",
+                 "Error!", "Unable to open files.", "build failed: '" + s.Work("kanji.txt") + "': the text is "}};
+    for (const auto& book : told) {
         WriteFile(s.Work(book.name), book.bytes);
         SetText(gui.Item(kTextEdit), s.Work(book.name));
         SetText(gui.Item(kRomEdit), s.Work(book.name + ".gba"));
         PressGo(gui, &caption, &text);
-        std::string below = text.substr(text.find_first_not_of("\r\n", FirstLine(text).size()));
-        Check(caption == "Success" && FirstLine(text) == "Successfully created GBA e-Book ROM." &&
-                  FirstLine(below).rfind("Warning: '" + s.Work(book.name) + "': ", 0) == 0 &&
-                  Contains(FirstLine(below), book.warning),
-              book.name + "'s success says \"" + book.warning + "\" first; got \"" + text + "\"");
+        std::string below = text.substr(std::min(text.size(), text.find_first_not_of("\r\n", FirstLine(text).size())));
+        Check(caption == book.caption && FirstLine(text) == book.firstLine && FirstLine(below).rfind(book.said, 0) == 0,
+              book.name + " gives \"" + book.firstLine + "\", then \"" + book.said + "...\"; got \"" + text + "\"");
     }
     gui.SetChecked(kHtmlCheck, html);
     gui.SetChecked(kUnwrapCheck, unwrap);
