@@ -954,6 +954,7 @@ def check_big_book_beside_command_line(driver, cli, sample, folder):
                      if b"--type=renderer" in open("/proc/%d/cmdline" % pid, "rb").read()]
         at_rest = resident_bytes(renderers)
         choose_file(driver, path, unwrap=unwrap, chapters=unwrap)
+        time.sleep(1)  # as a user looks at the options (the worker starts meanwhile)
         driver.execute_script("document.getElementById('progress').dataset.updates = 0;"
                               "window.quillark.lastBuild = null")
         peak = [at_rest]
