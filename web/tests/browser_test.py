@@ -708,6 +708,8 @@ def check_several_books(driver, cli, sample, folder):
         assert fetch_bytes(driver, url) == expected, name
         images[os.path.splitext(name)[0] + ".GBA"] = expected
     driver.find_element("id", "download-all").click()
+    WebDriverWait(driver, 10).until(
+        lambda d: d.find_element("id", "download-all").get_attribute("data-href"))
     archive = zipfile.ZipFile(io.BytesIO(fetch_bytes(
         driver, driver.find_element("id", "download-all").get_attribute("data-href"))))
     assert archive.testzip() is None
