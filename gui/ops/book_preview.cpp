@@ -1,6 +1,7 @@
 #include "gui/ops/book_preview.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "preview/book_file.h"
@@ -14,7 +15,7 @@ bool FirstPagePicture(const std::string& bookPath, int scale, Picture& picture, 
     return false;
   }
   Book book;
-  if (!ReadBook(bytes, book, reason)) {
+  if (!ReadBook(std::move(bytes), book, reason)) {
     why = "'" + bookPath + "' is not a book: " + reason;
     return false;
   }
