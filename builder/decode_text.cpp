@@ -1,5 +1,6 @@
 #include "builder/decode_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -14,16 +15,17 @@ namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
-// Writes characters in the console's set into `out` under the text-mode
-// rule for CR LF (a CR is held until the next character shows whether an LF
+// Writes characters in the console's set at a position in memory (with
+// room for kMaxConsoleBytes bytes a character) under the text-mode rule for
+// CR LF (a CR is held until the next character shows whether an LF
 // follows). Without `map`, the characters are bytes already in the
 // console's set. A U+001A ends the text: it and what follows are counted,
 // not written.
 class ConsoleWriter {
  public:
-  explicit ConsoleWriter(std::string& out) : out_(out) {}
-
   void Map(bool map) { map_ = map; }
+  void WriteAt(unsigned char* at) { put_ = at; }
+  unsigned char* position() const { return put_; }
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -45,7 +47,8 @@ class ConsoleWriter {
   // A run of bytes below 0x80 other than CR, while no CR is held: written
   // as they are.
   void PutAscii(const unsigned char* begin, const unsigned char* end) {
-    out_.append(reinterpret_cast<const char*>(begin), end - begin);
+    std::memcpy(put_, begin, end - begin);
+    put_ += end - begin;
     unitsBefore_ += end - begin;
   }
 
@@ -62,23 +65,58 @@ class ConsoleWriter {
   long long unitsBefore() const { return unitsBefore_; }
 
  private:
+  // The console bytes of the characters met lately: a book uses few
+  // characters beyond ASCII, over and over.
+  struct Known {
+    char32_t codePoint = 0;  // 0: none yet (ASCII is never looked up)
+    ConsoleBytes bytes;
+  };
+
   void Put(char32_t c) {
     if (!map_ || c < 0x80) {
-      out_.push_back(static_cast<char>(c));
+      *put_++ = static_cast<unsigned char>(c);
       return;
     }
-    ConsoleBytes bytes = ToConsoleBytes(c);
-    withoutGlyph_ += bytes.noGlyph;
-    out_.append(reinterpret_cast<const char*>(bytes.bytes), bytes.length);
+    Known& known = known_[c & (kKnown - 1)];
+    if (known.codePoint != c) known = {c, ToConsoleBytes(c)};
+    withoutGlyph_ += known.bytes.noGlyph;
+    std::memcpy(put_, known.bytes.bytes, kMaxConsoleBytes);
+    put_ += known.bytes.length;
   }
 
-  std::string& out_;
+  static constexpr std::size_t kKnown = 256;
+
+  unsigned char* put_ = nullptr;
   bool map_ = false;
   bool heldCr_ = false;
   bool ended_ = false;
   long long withoutGlyph_ = 0;
   long long unitsBefore_ = 0;
+  Known known_[kKnown];
 };
+
+// Decodes the valid two- and three-byte UTF-8 sequences at the start of
+// the run [p, end) of bytes above 0x7F, as TextDecoder would, and returns
+// where the first byte that does not start one lies: the rest is the
+// decoder's (four-byte sequences, malformed bytes, a sequence the run cuts
+// off). Most characters beyond ASCII in a book are of these two kinds.
+template <typename Emit>
+const unsigned char* DecodeCommonUtf8(const unsigned char* p, const unsigned char* end, Emit& emit) {
+  while (p != end) {
+    const unsigned char b = *p;
+    if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      emit(static_cast<char32_t>(((b & 0x1F) << 6) | (p[1] & 0x3F)));
+      p += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[2] & 0xC0) == 0x80 &&
+               p[1] >= (b == 0xE0 ? 0xA0 : 0x80) && p[1] <= (b == 0xED ? 0x9F : 0xBF)) {
+      emit(static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      p += 3;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
 
 TextEncoding DecoderEncoding(BuildFlags encoding) {
   switch (encoding) {
@@ -139,6 +177,9 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
     const unsigned char* run = p + 1;
     while (run != end && *run >= 0x80) ++run;
     if constexpr (Map) {
+      if (decoder.idle() && decoder.encoding() == TextEncoding::Utf8) {
+        p = DecodeCommonUtf8(p, run, writer);
+      }
       decoder.Decode(p, run - p, writer);
     } else {
       for (; p != run; ++p) writer(*p);
@@ -174,6 +215,7 @@ class EncodingGuess {
       const unsigned char* run = p;
       while (run != textEnd && *run >= 0x80) ++run;
       if (run == p && p != textEnd) ++run;  // an ASCII byte that ends a held sequence
+      if (utf8_.idle()) p = DecodeCommonUtf8(p, run, note);
       utf8_.Decode(p, run - p, note);
       p = run;
     }
@@ -216,7 +258,7 @@ class EncodingGuess {
 // time and gives its text in the console's set.
 class DecodedInput::Decoding final : public ByteSource {
  public:
-  Decoding(ByteInput& raw, BuildFlags encoding) : raw_(raw), writer_(out_) {
+  Decoding(ByteInput& raw, BuildFlags encoding) : raw_(raw) {
     raw.ReadAsBinary();
     encoding &= EncodingMask;
     if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
@@ -224,12 +266,17 @@ class DecodedInput::Decoding final : public ByteSource {
   }
 
   ByteBlock Next() override {
-    out_.clear();
-    while (out_.empty() && !finished_) {
-      if (!held_.empty()) {
-        std::vector<unsigned char> held;
-        held.swap(held_);
-        Run(held.data(), held.data() + held.size());
+    writer_.WriteAt(out_.get());
+    while (writer_.position() == out_.get() && !finished_) {
+      if (heldNext_ != held_.size()) {
+        // What the guess read ahead, a block at a time.
+        const std::size_t size = std::min(held_.size() - heldNext_, kPieceSize);
+        Run(held_.data() + heldNext_, held_.data() + heldNext_ + size);
+        heldNext_ += size;
+        if (heldNext_ == held_.size()) {
+          held_.clear();
+          heldNext_ = 0;
+        }
         continue;
       }
       ByteBlock block = raw_.NextBlock();
@@ -243,10 +290,7 @@ class DecodedInput::Decoding final : public ByteSource {
         Run(block.begin(), block.end());
       }
     }
-    std::size_t size = out_.size();
-    out_.append(ByteBlock::kScratchBytes, '\0');
-    unsigned char* begin = reinterpret_cast<unsigned char*>(&out_[0]);
-    return {begin, begin + size};
+    return {out_.get(), writer_.position()};
   }
 
   DecodeReport report;
@@ -338,6 +382,7 @@ class DecodedInput::Decoding final : public ByteSource {
     long resume = std::ftell(file);
     bool seekable = resume >= 0 && std::fseek(file, resume, SEEK_SET) == 0;
     held_.assign(begin, end);
+    heldNext_ = 0;
     EncodingGuess guess(atStart_);
     atStart_ = false;
     bool open = guess.Feed(begin, end);
@@ -376,9 +421,16 @@ class DecodedInput::Decoding final : public ByteSource {
   bool map_ = false;
   bool atStart_ = true;  // nothing of the stream judged yet
   TextDecoder decoder_{TextEncoding::Utf8};
-  std::string out_;  // the block handed out
+  // The raw stream comes in pieces of at most this size (a ByteInput
+  // block, or as much of what the guess held), and each piece's text has
+  // room in out_: a byte gives at most kMaxConsoleBytes bytes, a held CR
+  // and an unfinished sequence a few more, the stage's scratch bytes too.
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  static constexpr std::size_t kOutSize = kMaxConsoleBytes * (kPieceSize + 4) + ByteBlock::kScratchBytes;
+  std::unique_ptr<unsigned char[]> out_{new unsigned char[kOutSize]};  // the block handed out
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
+  std::size_t heldNext_ = 0;         // the first of them not yet decoded
   long long total_ = 0;    // source bytes
   long long before_ = -1;  // source bytes before the 0x1A that ended the text, if any
   bool finished_ = false;
