@@ -15,6 +15,28 @@ namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
+// Copies the run from `p` of bytes below 0x80 other than CR to `out`, eight
+// bytes at a time (`out` has room for eight more than the run), and
+// returns its end; `out` moves past the copy.
+const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end, unsigned char*& out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+  for (; end - p >= 8; p += 8, out += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const std::uint64_t crZero = word ^ (kOnes * '\r');  // a zero byte where a CR is
+    // The lowest flagged byte is the first stop: a borrow runs only upward.
+    const std::uint64_t stop = (word | ((crZero - kOnes) & ~crZero)) & kHighBits;
+    if (stop != 0) {
+      const int ascii = __builtin_ctzll(stop) / 8;  // the words are little-endian
+      out += ascii;
+      return p + ascii;
+    }
+  }
+  while (p != end && *p < 0x80 && *p != '\r') *out++ = *p++;
+  return p;
+}
+
 // Writes characters in the console's set at a position in memory (with
 // room for kMaxConsoleBytes bytes a character) under the text-mode rule for
 // CR LF (a CR is held until the next character shows whether an LF
@@ -44,12 +66,21 @@ class ConsoleWriter {
     if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
   }
 
-  // A run of bytes below 0x80 other than CR, while no CR is held: written
-  // as they are.
-  void PutAscii(const unsigned char* begin, const unsigned char* end) {
+  // While no CR is held: the bytes [begin, end), none a CR, written as
+  // they are (they are the console's already).
+  void PutBytes(const unsigned char* begin, const unsigned char* end) {
     std::memcpy(put_, begin, end - begin);
     put_ += end - begin;
     unitsBefore_ += end - begin;
+  }
+
+  // While no CR is held: the run from `begin` of bytes below 0x80 other
+  // than CR, written as they are; returns its end.
+  const unsigned char* PutAscii(const unsigned char* begin, const unsigned char* end) {
+    unsigned char* start = put_;
+    const unsigned char* ascii = CopyAscii(begin, end, put_);
+    unitsBefore_ += put_ - start;
+    return ascii;
   }
 
   bool holdsCr() const { return heldCr_; }
@@ -138,23 +169,17 @@ const unsigned char* TextEnd(const unsigned char* begin, const unsigned char* en
   return ctrlZ != nullptr ? static_cast<const unsigned char*>(ctrlZ) : end;
 }
 
-// The end of the run from `p` of bytes below 0x80 (other than CR, with
-// `StopAtCr`), which every byte encoding but UTF-16 takes as they are.
-// Such runs are most of a book, so they are scanned eight bytes at a time.
-template <bool StopAtCr>
+// The end of the run from `p` of bytes below 0x80, which every byte
+// encoding but UTF-16 takes as they are. Such runs are most of a book, so
+// they are scanned eight bytes at a time.
 const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    std::uint64_t stop = word;
-    if (StopAtCr) {
-      const std::uint64_t crZero = word ^ (kOnes * '\r');  // a zero byte where a CR is
-      stop |= (crZero - kOnes) & ~crZero;
-    }
-    if ((stop & kHighBits) != 0) break;
+    if ((word & kHighBits) != 0) break;
   }
-  while (p != end && *p < 0x80 && !(StopAtCr && *p == '\r')) ++p;
+  while (p != end && *p < 0x80) ++p;
   return p;
 }
 
@@ -165,13 +190,14 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
               ConsoleWriter& writer) {
   while (p != end) {
     if (decoder.idle() && !writer.holdsCr()) {
-      const unsigned char* ascii = Map ? AsciiEnd<true>(p, end) : p;
-      if (!Map) {
+      if constexpr (Map) {
+        p = writer.PutAscii(p, end);
+      } else {
         const void* cr = std::memchr(p, '\r', end - p);
-        ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+        const unsigned char* ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+        writer.PutBytes(p, ascii);
+        p = ascii;
       }
-      writer.PutAscii(p, ascii);
-      p = ascii;
       if (p == end) break;
     }
     const unsigned char* run = p + 1;
@@ -211,7 +237,7 @@ class EncodingGuess {
     const unsigned char* textEnd = TextEnd(begin, end);
     auto note = [this](char32_t c) { nonAscii_ += c >= 0x80; };
     for (const unsigned char* p = begin; p != textEnd;) {
-      if (utf8_.idle()) p = AsciiEnd<false>(p, textEnd);
+      if (utf8_.idle()) p = AsciiEnd(p, textEnd);
       const unsigned char* run = p;
       while (run != textEnd && *run >= 0x80) ++run;
       if (run == p && p != textEnd) ++run;  // an ASCII byte that ends a held sequence
@@ -314,7 +340,7 @@ class DecodedInput::Decoding final : public ByteSource {
     if (map_ || utf16_ || writer_.ended() || writer_.holdsCr()) return false;
     const unsigned char* end = block.end();
     if (std::memchr(block.begin(), kCtrlZ, end - block.begin()) != nullptr) return false;
-    return encoding_ != EncodingAuto || AsciiEnd<false>(block.begin(), end) == end;
+    return encoding_ != EncodingAuto || AsciiEnd(block.begin(), end) == end;
   }
 
   // Such a block with the CR of each CR LF pair dropped, in place; a CR at
@@ -345,7 +371,7 @@ class DecodedInput::Decoding final : public ByteSource {
   void Run(const unsigned char* begin, const unsigned char* end) {
     if (encoding_ == EncodingAuto && !writer_.ended()) {
       const unsigned char* textEnd = TextEnd(begin, end);
-      if (AsciiEnd<false>(begin, textEnd) != textEnd) {
+      if (AsciiEnd(begin, textEnd) != textEnd) {
         Decide(begin, end);  // the block waits in held_
         return;
       }
