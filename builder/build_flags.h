@@ -10,6 +10,9 @@ inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML 
                                                  // with the HTML5 converter (not InputIsHtml)
 inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
 inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
+// The reading aids on the console (the book carries them behind its index):
+inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the page
+inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.

@@ -100,9 +100,11 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     return false;
   }
   book.font = std::move(font);
+  const std::size_t textLength = static_cast<const std::uint8_t*>(nul) - (file.data() + textBegin);
+  book.aids = ReadBookAids(file, textBegin, static_cast<std::uint32_t>(textLength));
   // The file's own bytes become the text: what lies behind the NUL goes,
   // and the image in front moves out of the way.
-  file.resize(static_cast<const std::uint8_t*>(nul) - file.data());
+  file.resize(textBegin + textLength);
   file.erase(file.begin(), file.begin() + textBegin);
   book.text = std::move(file);
   return true;
