@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/book_font.h"
 #include "builder/charset/console_charset.h"
+#include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
 
 namespace {
@@ -48,6 +50,11 @@ class ConsoleWriter {
   void Map(bool map) { map_ = map; }
   void WriteAt(unsigned char* at) { put_ = at; }
   unsigned char* position() const { return put_; }
+  // Characters beyond ASCII go into `charset`, which outlives the writer.
+  void Use(const BookCharset& charset) {
+    charset_ = &charset;
+    for (Known& known : known_) known = Known{};
+  }
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -63,7 +70,10 @@ class ConsoleWriter {
     } else {
       Put(c);
     }
-    if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
+    if (!ended_) {
+      unitsBefore_ += c > 0xFFFF ? 2 : 1;
+      ++characters_;
+    }
   }
 
   // While no CR is held: the bytes [begin, end), none a CR, written as
@@ -72,6 +82,7 @@ class ConsoleWriter {
     std::memcpy(put_, begin, end - begin);
     put_ += end - begin;
     unitsBefore_ += end - begin;
+    characters_ += end - begin;
   }
 
   // While no CR is held: the run from `begin` of bytes below 0x80 other
@@ -80,6 +91,7 @@ class ConsoleWriter {
     unsigned char* start = put_;
     const unsigned char* ascii = CopyAscii(begin, end, put_);
     unitsBefore_ += put_ - start;
+    characters_ += put_ - start;
     return ascii;
   }
 
@@ -92,6 +104,11 @@ class ConsoleWriter {
 
   bool ended() const { return ended_; }
   long long withoutGlyph() const { return withoutGlyph_; }
+  const ScriptCounts& missing() const { return missing_; }
+  // Characters before a U+001A, line ends included; the bytes of a block
+  // that passes as it is are added by the caller.
+  long long characters() const { return characters_; }
+  void AddCharacters(long long count) { characters_ += count; }
   // UTF-16 code units of the characters before a U+001A.
   long long unitsBefore() const { return unitsBefore_; }
 
@@ -109,8 +126,11 @@ class ConsoleWriter {
       return;
     }
     Known& known = known_[c & (kKnown - 1)];
-    if (known.codePoint != c) known = {c, ToConsoleBytes(c)};
-    withoutGlyph_ += known.bytes.noGlyph;
+    if (known.codePoint != c) known = {c, charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c)};
+    if (known.bytes.noGlyph) {
+      ++withoutGlyph_;
+      ++missing_[static_cast<int>(ScriptOf(c))];
+    }
     std::memcpy(put_, known.bytes.bytes, kMaxConsoleBytes);
     put_ += known.bytes.length;
   }
@@ -118,6 +138,9 @@ class ConsoleWriter {
   static constexpr std::size_t kKnown = 256;
 
   unsigned char* put_ = nullptr;
+  const BookCharset* charset_ = nullptr;  // null: Windows-1252
+  ScriptCounts missing_{};
+  long long characters_ = 0;
   bool map_ = false;
   bool heldCr_ = false;
   bool ended_ = false;
@@ -219,7 +242,12 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
 class EncodingGuess {
  public:
   // `atStart`: the first block is the stream's first, which may hold a BOM.
-  explicit EncodingGuess(bool atStart) : atStart_(atStart) {}
+  // Counts the characters it decodes into `counts` when given.
+  explicit EncodingGuess(bool atStart, CharacterCounts* counts = nullptr)
+      : atStart_(atStart), counts_(counts) {}
+
+  // Whether the counts hold every character judged: no BOM decided first.
+  bool counted() const { return bom_ == -1; }
 
   // Judges a block; false once the verdict cannot change: a BOM said it,
   // or the text ended at a 0x1A.
@@ -235,7 +263,7 @@ class EncodingGuess {
       if (bom_ != -1) return false;
     }
     const unsigned char* textEnd = TextEnd(begin, end);
-    auto note = [this](char32_t c) { nonAscii_ += c >= 0x80; };
+    auto note = [this](char32_t c) { Note(c); };
     for (const unsigned char* p = begin; p != textEnd;) {
       if (utf8_.idle()) p = AsciiEnd(p, textEnd);
       const unsigned char* run = p;
@@ -263,7 +291,7 @@ class EncodingGuess {
   // stays as it is.
   BuildFlags Verdict(bool complete) {
     if (bom_ != -1) return bom_;
-    if (complete) utf8_.Finish([this](char32_t c) { nonAscii_ += c >= 0x80; });
+    if (complete) utf8_.Finish([this](char32_t c) { Note(c); });
     // Each malformed byte was noted too, as one replacement character.
     long long invalid = utf8_.malformed();
     long long valid = nonAscii_ - invalid;
@@ -272,7 +300,14 @@ class EncodingGuess {
   }
 
  private:
+  void Note(char32_t c) {
+    if (c < 0x80) return;
+    ++nonAscii_;
+    if (counts_ != nullptr) counts_->Add(c);
+  }
+
   bool atStart_;
+  CharacterCounts* counts_;
   BuildFlags bom_ = -1;
   TextDecoder utf8_{TextEncoding::Utf8};
   long long nonAscii_ = 0;  // characters above 0x7F decoded, replacements included
@@ -311,6 +346,7 @@ class DecodedInput::Decoding final : public ByteSource {
       } else if (PassesAsItIs(block)) {
         total_ += block.end() - block.begin();
         ByteBlock text = ApplyLineEnds(block);
+        writer_.AddCharacters(text.end() - text.begin());
         if (!text.empty()) return text;
       } else {
         Run(block.begin(), block.end());
@@ -320,6 +356,48 @@ class DecodedInput::Decoding final : public ByteSource {
   }
 
   DecodeReport report;
+
+  const BookCharset& ChooseCharset() {
+    std::FILE* file = raw_.file();
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return charset_;
+    CharacterCounts counts;
+    bool counted = false;
+    if (encoding_ == EncodingAuto) {
+      // The guess, ahead of the text: from the first block with a byte
+      // above 0x7F (an ASCII book stays as it is).
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* textEnd = TextEnd(block.begin(), block.end());
+        if (AsciiEnd(block.begin(), textEnd) != textEnd) {
+          counted = Decide(block.begin(), block.end(), &counts);
+          held_.clear();
+          heldNext_ = 0;
+          break;
+        }
+        atStart_ = false;
+        if (textEnd != block.end()) break;
+      }
+      atStart_ = true;
+      if (encoding_ == EncodingAuto) Use(EncodingAsIs);
+      if (!raw_.Restart(start)) return charset_;
+    }
+    if (!map_) return charset_;
+    if (!counted) {
+      TextDecoder decoder(DecoderEncoding(encoding_));
+      auto note = [&counts](char32_t c) {
+        if (c >= 0x80) counts.Add(c);
+      };
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* end = utf16_ ? block.end() : TextEnd(block.begin(), block.end());
+        decoder.Decode(block.begin(), end - block.begin(), note);
+        if (end != block.end()) break;
+      }
+      if (!raw_.Restart(start)) return charset_;
+    }
+    charset_ = ChooseBookCharset(counts);
+    writer_.Use(charset_);
+    return charset_;
+  }
 
  private:
   // Reads from now on in `encoding`; EncodingAuto until the guess decides.
@@ -403,13 +481,15 @@ class DecodedInput::Decoding final : public ByteSource {
   // block, so memory stays flat; one that cannot (a pipe) is held in memory
   // up to kDecodeLookAhead bytes, and when that much has been read the
   // bytes so far decide.
-  void Decide(const unsigned char* begin, const unsigned char* end) {
+  // With `counts`, the guess counts the characters it decodes; true when
+  // they are then every character of the text beyond ASCII.
+  bool Decide(const unsigned char* begin, const unsigned char* end, CharacterCounts* counts = nullptr) {
     std::FILE* file = raw_.file();
     long resume = std::ftell(file);
     bool seekable = resume >= 0 && std::fseek(file, resume, SEEK_SET) == 0;
     held_.assign(begin, end);
     heldNext_ = 0;
-    EncodingGuess guess(atStart_);
+    EncodingGuess guess(atStart_, counts);
     atStart_ = false;
     bool open = guess.Feed(begin, end);
     bool complete = !open;
@@ -426,6 +506,7 @@ class DecodedInput::Decoding final : public ByteSource {
     }
     Use(guess.Verdict(complete));
     if (seekable) raw_.Restart(resume);
+    return complete && guess.counted();
   }
 
   void Finish() {
@@ -438,6 +519,8 @@ class DecodedInput::Decoding final : public ByteSource {
       raw_.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
     }
     report.charactersWithoutGlyph = writer_.withoutGlyph();
+    report.missing = writer_.missing();
+    report.characters = writer_.characters();
     if (encoding_ == EncodingUtf8) report.invalidBytes = decoder_.malformed();
   }
 
@@ -454,6 +537,7 @@ class DecodedInput::Decoding final : public ByteSource {
   static constexpr std::size_t kPieceSize = 64 * 1024;
   static constexpr std::size_t kOutSize = kMaxConsoleBytes * (kPieceSize + 4) + ByteBlock::kScratchBytes;
   std::unique_ptr<unsigned char[]> out_{new unsigned char[kOutSize]};  // the block handed out
+  BookCharset charset_;  // Windows-1252 unless ChooseCharset chose another
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
   std::size_t heldNext_ = 0;         // the first of them not yet decoded
@@ -469,6 +553,8 @@ DecodedInput::DecodedInput(ByteInput& raw, BuildFlags encoding)
 DecodedInput::~DecodedInput() = default;
 
 const DecodeReport& DecodedInput::report() const { return decoding_->report; }
+
+const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
 
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
   if (input.file() == nullptr || output == nullptr) return -1;
