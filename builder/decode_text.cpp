@@ -97,6 +97,24 @@ class ConsoleWriter {
 
   bool holdsCr() const { return heldCr_; }
 
+  // The two-byte UTF-8 sequences from `p` (most letters of the Greek and
+  // Cyrillic scripts, and of Latin beyond ASCII) whose characters a set of
+  // the book's own holds, written straight to their codes; returns where
+  // the first other byte is. No CR may be held.
+  const unsigned char* PutTwoByteLetters(const unsigned char* p, const unsigned char* end) {
+    if (charset_ == nullptr || charset_->isWindows1252()) return p;
+    unsigned char* start = put_;
+    while (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+      const unsigned char code = charset_->CodeOf(char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu));
+      if (code == 0) break;
+      *put_++ = code;
+      p += 2;
+    }
+    unitsBefore_ += put_ - start;
+    characters_ += put_ - start;
+    return p;
+  }
+
   void Finish() {
     if (heldCr_ && !ended_) Put('\r');
     heldCr_ = false;
@@ -226,7 +244,8 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
     const unsigned char* run = p + 1;
     while (run != end && *run >= 0x80) ++run;
     if constexpr (Map) {
-      if (decoder.idle() && decoder.encoding() == TextEncoding::Utf8) {
+      if (decoder.encoding() == TextEncoding::Utf8 && decoder.idle()) {
+        if (!writer.holdsCr()) p = writer.PutTwoByteLetters(p, run);
         p = DecodeCommonUtf8(p, run, writer);
       }
       decoder.Decode(p, run - p, writer);
