@@ -10,6 +10,8 @@ inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML 
                                                  // with the HTML5 converter (not InputIsHtml)
 inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
 inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
+inline constexpr BuildFlags UnwrapAuto = 64;     // unwrap plain text if its lines were broken
+                                                 // at a fixed width (see DecideUnwrap)
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.

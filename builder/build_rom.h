@@ -23,6 +23,9 @@ struct BuildReport {
   long long chapters = 0;  // lines that start with '~'
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
+  // With UnwrapAuto on plain text: what was decided and why ("unwrapped:
+  // lines were broken at 72 characters"); empty otherwise.
+  std::string unwrapDecision;
   // Where each chapter line starts, in bytes from the start of the text
   // (file offset kReaderImageSize).
   std::vector<std::uint32_t> chapterLines;

@@ -142,7 +142,8 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   fs::create_directory("out");
   // Bytes as they are: the text flows on to the output while the pipe is
   // open (detecting the encoding would read the whole source first).
-  Start({"book.txt", "--no-html", "--encoding", "windows-1252", "-o", "out/book.gba"});
+  Start({"book.txt", "--no-html", "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o",
+         "out/book.gba"});
   int fd = open("book.txt", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "The first line.\n");
@@ -162,7 +163,7 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
 TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
   ASSERT_EQ(mkfifo("book.html", 0644), 0);
   fs::create_directory("tmp");
-  Start({"book.html", "--encoding", "windows-1252", "-o", "book.gba"}, "tmp");
+  Start({"book.html", "--html", "--encoding", "windows-1252", "-o", "book.gba"}, "tmp");
   int fd = open("book.html", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "<p>The first line.");
@@ -257,9 +258,9 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
     const char* file;  // the file this stage writes, in its private folder or beside the output
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
-                          {{"--unwrap", "--encoding", "windows-1252"}, "unwrap.tmp"},
-                          {{"--no-html", "--encoding", "windows-1252"}, ""},
-                          {{"--no-html", "--encoding", "utf-8"}, "decode.tmp"}};
+                          {{"--unwrap", "--no-chapters", "--encoding", "windows-1252"}, "unwrap.tmp"},
+                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "windows-1252"}, ""},
+                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "utf-8"}, "decode.tmp"}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};

@@ -79,7 +79,8 @@ std::string LongPathNote(const std::string& path) {
 std::string BuildSummaryText(const std::string& output, const BuildReport& report) {
   return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
          " lines, " + std::to_string(report.chapters) + " chapters, " +
-         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph";
+         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+         (report.unwrapDecision.empty() ? "" : "; " + report.unwrapDecision);
 }
 
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,

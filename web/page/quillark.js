@@ -91,7 +91,9 @@
         case 'unwrap':
         case 'chapters':
           if (typeof value !== 'boolean') throw new TypeError('options.' + name + ' must be true or false');
+          // false says no: without the option, unwrap and chapters are the command line's guesses.
           if (value) args.push('--' + name);
+          else if (name !== 'epub') args.push('--no-' + name);
           break;
         case 'encoding':
           // One argument a line: a line end would smuggle in another.
@@ -414,7 +416,9 @@
 
   // The options as the controls show them, for window.quillark.build.
   function chosenOptions() {
-    const options = { unwrap: unwrapBox.checked, chapters: chaptersBox.checked };
+    // An unticked unwrap box leaves it to the guess (--unwrap=auto), which
+    // unwraps only a hard-wrapped plain text.
+    const options = { unwrap: unwrapBox.checked || undefined, chapters: chaptersBox.checked };
     switch (formatChoice.value) {
       case 'text': options.html = false; break;
       case 'html': options.html = true; break;
