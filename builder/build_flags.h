@@ -18,9 +18,10 @@ inline constexpr BuildFlags UnwrapAuto = 64;     // unwrap plain text if its lin
 inline constexpr long long kCartridgeLimit = 32LL * 1024 * 1024;
 
 // The source's encoding, in bits 8 to 11. The default, EncodingAsIs, takes
-// the bytes as they are, already in the console's set; the others run a
-// decoding stage first (see DecodeText), except EncodingWindows1252, the
-// console's own set, which is the same as EncodingAsIs.
+// the bytes as they are, already in the console's set; the others decode
+// the source on the way into the first stage (see DecodedInput), except
+// EncodingWindows1252, the console's own set, which is the same as
+// EncodingAsIs.
 inline constexpr BuildFlags EncodingMask = 0xF00;
 inline constexpr BuildFlags EncodingAsIs = 0x000;
 inline constexpr BuildFlags EncodingAuto = 0x100;  // UTF-8 or UTF-16 if the source says so
@@ -47,6 +48,8 @@ inline constexpr BuildResult BookTooLarge = 8;       // the book, or a stage's f
                                                      // pass kCartridgeLimit
 inline constexpr BuildResult EpubInvalid = 9;        // the source is not a readable EPUB
                                                      // (BuildFailure::reason says why)
-inline constexpr BuildResult DecodeStageFailed = 10;  // "decode.tmp" cannot be created
+// 10 was the decoding stage's own file, which "decode.tmp" no longer is: the
+// source is decoded on the way into the next stage. The number stays taken.
+inline constexpr BuildResult DecodeStageFailed = 10;
 inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
                                                        // or the previous file not reopened

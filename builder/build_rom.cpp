@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,18 +43,12 @@ struct Stage {
 
 // Whether the source's encoding needs decoding: every one but the
 // console's own set. An EPUB and an HTML5 document find their charset
-// themselves and read the source as it is.
+// themselves and read the source as it is. A Unicode source is decoded on
+// the way into the first stage that reads it, with no file of its own.
 bool NeedsDecoding(BuildFlags flags) {
   if ((flags & (InputIsEpub | InputIsHtml5)) != 0) return false;
   BuildFlags encoding = flags & EncodingMask;
   return encoding != EncodingAsIs && encoding != EncodingWindows1252;
-}
-
-int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
-  DecodeReport decoded;
-  int result = DecodeText(in, out, flags, decoded);
-  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
-  return result;
 }
 
 int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
@@ -86,9 +81,9 @@ int RunUnwrap(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& repo
   return status;
 }
 
-// In the order they run. A new stage is one line here.
+// In the order they run. A new stage is one line here. The decoding of a
+// Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
-    {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
     {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
      HtmlStageFailed, true, EpubInvalid},
     {"TAGSTRIP\n", "tagstrip.tmp",
@@ -108,6 +103,12 @@ const Stage kStages[] = {
      ChapterStageFailed},
 };
 
+// What decoding the source counted, added to the build's report.
+void AddDecoding(const DecodeReport& decoded, BuildReport& report) {
+  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
+  report.bytesNotValidUtf8 += decoded.invalidBytes;
+}
+
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError, ""};
@@ -125,6 +126,10 @@ struct CurrentInput {
 
   ByteInput Bytes(bool asIs = false) const {
     return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
+  }
+  // Whether a stage that reads `asIs` (or not) gets the source decoded.
+  bool Decoded(BuildFlags flags, bool asIs = false) const {
+    return isSource && !asIs && NeedsDecoding(flags);
   }
   void Close() {
     if (file != nullptr) std::fclose(file);
@@ -180,6 +185,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   StreamBuffer temporaryBuffer;  // each stage's file is closed before the next opens
   for (const Stage& stage : kStages) {
     if (!stage.wanted(flags)) continue;
+    const bool decoding = input.Decoded(flags, stage.readsSourceAsIs);
+    if (decoding) std::fputs("DECODE\n", stderr);
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
@@ -187,8 +194,11 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
+    std::optional<DecodedInput> decoded;
+    if (decoding) decoded.emplace(bytes, flags);
     std::string reason;
-    int status = stage.run(bytes, temporary, flags, report, reason);
+    int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
+    if (decoded) AddDecoding(decoded->report(), report);
     if (status > 0) {
       // The input is not what the stage reads: nothing of it is kept.
       input.Close();
@@ -229,16 +239,21 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteBytes(ReaderImage, kReaderImageSize, output.stream());
 
+  const bool decoding = input.Decoded(flags);
+  if (decoding) std::fputs("DECODE\n", stderr);
   std::fputs("WRAP\n", stderr);
   ByteInput bytes = input.Bytes();
   WrappedText text;
   // Room for the image, the NUL and the index within the cartridge.
   Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
-  if (WrapText(bytes, output.stream(), kScreenLineLimit, text) != 0) {
+  std::optional<DecodedInput> decoded;
+  if (decoding) decoded.emplace(bytes, flags);
+  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
   }
+  if (decoded) AddDecoding(decoded->report(), report);
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
   if (stopped != BuildOk) {

@@ -23,6 +23,7 @@ struct BuildReport {
   long long chapters = 0;  // lines that start with '~'
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
+  long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?' 
   // With UnwrapAuto on plain text: what was decided and why ("unwrapped:
   // lines were broken at 72 characters"); empty otherwise.
   std::string unwrapDecision;
@@ -36,18 +37,19 @@ struct BuildReport {
 //
 // The source is read with text-mode rules (CR LF as LF, 0x1A ends it),
 // except by the EPUB and HTML5 stages, which read it as it is and find its
-// charset themselves. The optional stages run in a fixed order, each into a
-// temporary file of its own in the current working directory ("decode.tmp"
-// for an encoding in EncodingMask other than the console's own, see
-// DecodeText; "epub.tmp" for InputIsEpub, "tagstrip.tmp" for InputIsHtml,
-// "html5.tmp" for InputIsHtml5, "unwrap.tmp" for UnwrapFirst,
-// "chapters.tmp" for MarkChapters), so two builds must not run in one
-// directory at once. An EPUB's documents go through the HTML5 converter in
-// its own stage, so InputIsEpub makes InputIsHtml, InputIsHtml5 and the
-// decoding idle, and InputIsHtml5 makes InputIsHtml and the decoding idle.
-// Before each stage a label ("DECODE\n", "EPUB\n", "TAGSTRIP\n", "HTML5\n",
-// "UNWRAP\n", "CHAPTERS\n", "WRAP\n") goes to standard error. The output is
-// created only after those
+// charset themselves. A source in an encoding of EncodingMask other than
+// the console's own is decoded (see DecodedInput) on the way into the first
+// stage, which reads its characters, with no file between. The optional
+// stages run in a fixed order, each into a temporary file of its own in the
+// current working directory ("epub.tmp" for InputIsEpub, "tagstrip.tmp"
+// for InputIsHtml, "html5.tmp" for InputIsHtml5, "unwrap.tmp" for
+// UnwrapFirst, "chapters.tmp" for MarkChapters), so two builds must not run
+// in one directory at once. An EPUB's documents go through the HTML5
+// converter in its own stage, so InputIsEpub makes InputIsHtml,
+// InputIsHtml5 and the decoding idle, and InputIsHtml5 makes InputIsHtml
+// and the decoding idle. Before the decoding and each stage a label
+// ("DECODE\n", "EPUB\n", "TAGSTRIP\n", "HTML5\n", "UNWRAP\n", "CHAPTERS\n",
+// "WRAP\n") goes to standard error. The output is created only after those
 // stages succeeded, and after a successful build every temporary name is
 // deleted.
 //

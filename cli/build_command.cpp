@@ -4,12 +4,14 @@
 #include <string>
 
 #include "builder/build_rom.h"
+#include "builder/file_identity.h"
 #include "cli/binary_stdio.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
+#include "gui/ops/output_guard.h"
 #include "gui/ops/private_build.h"
 
 namespace {
@@ -17,6 +19,10 @@ namespace {
 // Exit status when no private working directory can be made (sysexits'
 // EX_CANTCREAT).
 constexpr int kSetupError = 73;
+// Exit status for an output kept because building would lose it: the
+// source itself (the build's own OutputIsSource), or a file that is not a
+// book.
+constexpr int kOutputKept = OutputIsSource;
 
 const std::string kBuildUsage =
     std::string("usage: quillark build SOURCE ") + kBuildOptionsSynopsis;
@@ -43,6 +49,14 @@ int RunBuildCommand(int argc, char** args) {
   const bool toStandardOutput = output == "-" || IsStandardOutput(output);
   // With the book on standard output, the summary goes beside the labels.
   std::FILE* summary = toStandardOutput ? stderr : stdout;
+
+  // A file that is not a book, named by mistake, would be lost; the output
+  // that is the source itself the build refuses with its own reason.
+  if (!toStandardOutput && !options.force && !IsSameFile(options.source.c_str(), output.c_str()) &&
+      IsExistingNonBook(output)) {
+    PrintError(OutputIsNotABookText(output) + "; name another output with -o, or replace it with --force");
+    return kOutputKept;
+  }
 
   if (toStandardOutput) UseLargeStdoutBuffer();
   HandleInterrupts();

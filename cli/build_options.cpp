@@ -74,6 +74,11 @@ const Option kOptions[] = {
        options.chapters.reset();
        return "";
      }},
+    {"--force", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.force = true;
+       return "";
+     }},
     {"--encoding", nullptr, "ENCODING",
      [](BuildOptions& options, const char* value) -> std::string {
        options.encoding = EncodingFromName(value);
@@ -102,8 +107,7 @@ const Option* FindOption(const char* arg) {
 
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap | --no-unwrap]"
-    " [--chapters | --no-chapters]"
-    " [--encoding ENCODING]";
+    " [--chapters | --no-chapters] [--encoding ENCODING] [--force]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -128,6 +132,8 @@ const char* const kBuildOptionsHelp =
     "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
     "                       windows-1252 or latin-1 (--html5 and EPUB books\n"
     "                       find their own charset)\n"
+    "  --force              replace OUTPUT even when it is a file that is not a\n"
+    "                       book (without it such a file is kept, exit status 7)\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {

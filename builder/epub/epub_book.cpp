@@ -148,6 +148,71 @@ bool IsHtml(const std::string& mediaType) {
          mediaType == "application/x-dtbook+xml" || mediaType.empty();
 }
 
+// `text` (raw XML text) as words: references decoded, each run of white
+// space one space, none at the ends, ASCII letters in lower case.
+std::string Words(std::string_view text) {
+  std::string words;
+  for (char c : DecodeXmlText(text)) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+bool IsInline(std::string_view name) {
+  static const std::set<std::string_view> kInline = {"a", "abbr", "b", "big", "cite", "code", "em", "i",
+                                                     "small", "span", "strong", "sub", "sup", "u"};
+  return kInline.count(name) != 0;
+}
+
+// The words that the body of an XHTML document begins with, at least
+// `enough` characters of them where it has that many (text split by an
+// inline element joins; any other element ends a word). Empty for a
+// document without text, such as a cover picture.
+std::string FirstWords(std::string_view document, std::size_t enough) {
+  std::string text;
+  bool inBody = false;
+  std::string_view skipped;  // a script or style element being passed over
+  ScanXml(document, [&](const XmlTag& tag) {
+    if (tag.name == "body") inBody = !tag.isEnd;
+    if (!inBody || Words(text).size() > enough) return;
+    if (!skipped.empty()) {
+      if (tag.isEnd && tag.name == skipped) skipped = {};
+      return;
+    }
+    if (!tag.isEnd && !tag.isEmpty && (tag.name == "script" || tag.name == "style")) {
+      skipped = tag.name;
+      return;
+    }
+    if (!IsInline(tag.name)) text += ' ';
+    text += tag.textAfter;
+  });
+  return Words(text);
+}
+
+// Whether the first of `documents` that has text begins with `title` (raw
+// XML text), as a pandoc book's title page does, letter case and white
+// space aside. The documents read to find out are kept in `readAhead`, in
+// order, so that none is read (and counted) twice; one that cannot be read
+// ends the look, and begins with nothing.
+bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& documents,
+                     const std::string& title, std::vector<std::string>& readAhead) {
+  const std::string words = Words(title);
+  std::string document, error;
+  for (const ZipEntry* entry : documents) {
+    if (!zip.Read(*entry, document, error)) return false;
+    const std::string first = FirstWords(document, words.size());
+    readAhead.push_back(std::move(document));
+    if (first.empty()) continue;
+    return first.compare(0, words.size(), words) == 0 && (first.size() == words.size() || first[words.size()] == ' ');
+  }
+  return false;
+}
+
 void Convert(Html5Converter& converter, const std::string& document, bool chapterAtFirstLine = false) {
   converter.BeginDocument();
   if (chapterAtFirstLine) converter.ChapterAtFirstLine();
@@ -261,26 +326,36 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     }
   }
 
+  // The title and author from the metadata, unless the book's own first
+  // page already shows them.
   Html5Converter converter(output);
-  std::string front;
-  if (!package.title.empty()) front += "<p>" + package.title + "</p>";
-  for (std::size_t i = 0; i < package.authors.size(); ++i) {
-    front += (i == 0 ? "<p>" : ", ") + package.authors[i];
+  std::vector<std::string> readAhead;
+  if (package.title.empty() || !BeginsWithTitle(zip, documents, package.title, readAhead)) {
+    std::string front;
+    if (!package.title.empty()) front += "<p>" + package.title + "</p>";
+    for (std::size_t i = 0; i < package.authors.size(); ++i) {
+      front += (i == 0 ? "<p>" : ", ") + package.authors[i];
+    }
+    if (!package.authors.empty()) front += "</p>";
+    if (!front.empty()) Convert(converter, front);
   }
-  if (!package.authors.empty()) front += "</p>";
-  if (!front.empty()) Convert(converter, front);
 
   // A chapter for each document the table of contents points at, also
   // where the book's writer styled its headings as plain paragraphs
   // (LibreOffice does): such a document's first line becomes the chapter.
   const std::set<const ZipEntry*> tocTargets = TocTargets(zip, package);
   std::string document;
-  for (const ZipEntry* entry : documents) {
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const ZipEntry* entry = documents[i];
     if (outputLimit >= 0) {
       converter.Flush();
       if (std::ftell(output) > outputLimit) break;
     }
-    if (!zip.Read(*entry, document, error)) return Fail(reason, error);
+    if (i < readAhead.size()) {
+      document = std::move(readAhead[i]);
+    } else if (!zip.Read(*entry, document, error)) {
+      return Fail(reason, error);
+    }
     Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
   converter.Finish();

@@ -1,6 +1,7 @@
 // An EPUB (2 or 3) book as plain text: its title and author from the
-// package metadata, then each document of the spine through the HTML5
-// converter, in reading order (the linear items, then those marked
+// package metadata (unless the first document with text begins with the
+// title, as a pandoc title page does), then each document of the spine
+// through the HTML5 converter, in reading order (the linear items, then those marked
 // linear="no"). A document that the table of contents points at but that
 // has no <h1>-<h3> heading starts with a chapter line, its first line.
 #pragma once

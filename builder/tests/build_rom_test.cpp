@@ -145,6 +145,7 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
   EXPECT_EQ(report.charactersWithoutGlyph, 4);  // alpha, beta, the emoji, the stray byte
+  EXPECT_EQ(report.bytesNotValidUtf8, 1);
   EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0' + IndexOf("?? l \x93 ??\r\r"));
 
   // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A.
@@ -231,12 +232,6 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
   EXPECT_EQ(ReadFile("tagstrip.tmp"), "*x");
   EXPECT_EQ(ReadFile("book.gba"), "keep");
 
-  std::filesystem::create_directory("decode.tmp");
-  EXPECT_EQ(Build("x", EncodingAuto), DecodeStageFailed);
-  EXPECT_STREQ(failure_.action, "create");
-  EXPECT_STREQ(failure_.path, "decode.tmp");
-  EXPECT_EQ(ReadFile("book.gba"), "keep");
-
   const std::pair<const char*, BuildFlags> stages[] = {
       {"epub.tmp", InputIsEpub}, {"html5.tmp", InputIsHtml5}, {"chapters.tmp", MarkChapters}};
   for (const auto& [name, flags] : stages) {
@@ -246,6 +241,12 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
     EXPECT_STREQ(failure_.path, name);
     EXPECT_EQ(ReadFile("book.gba"), "keep");
   }
+
+  // The decoding has no file of its own: it runs on the way into the next
+  // stage, so nothing in the way of the name it once had matters.
+  std::filesystem::create_directory("decode.tmp");
+  EXPECT_EQ(Build("caf\xC3\xA9", EncodingAuto), BuildOk);
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "caf\xE9\r" + '\0' + IndexOf("caf\xE9\r"));
 }
 
 // A source that opens but cannot be read (a directory, on Linux) fails the

@@ -15,13 +15,16 @@ namespace {
 struct Converted {
   int status;
   std::string text, reason;
+  unsigned long long inflated;  // bytes read from the archive
 };
 
 Converted ConvertEpub(const std::string& epub) {
   std::FILE* in = StreamOf(epub);
   std::FILE* out = std::tmpfile();
   Converted result;
-  result.status = EpubToText(in, out, result.reason);
+  EpubText counts;
+  result.status = EpubToText(in, out, result.reason, &counts);
+  result.inflated = counts.inflatedBytes;
   result.text = ContentOf(out);
   std::fclose(in);
   std::fclose(out);
@@ -170,6 +173,45 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
             ConsoleText(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
                     U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
                     U"\n\nNotes\n"));
+}
+
+// A book whose first page of text shows the title itself (pandoc writes
+// such a title page) does not get the metadata's lines as well.
+TEST(EpubBookTest, TheMetadataLinesAreLeftOutWhenTheFirstPageBeginsWithTheTitle) {
+  const std::string titlePage =
+      "<section epub:type=\"titlepage\" class=\"titlepage\"><h1 class=\"title\">Pride &amp; Prejudice</h1>"
+      "<p class=\"author\">Jane Austen</p></section>";
+  const std::string cover =
+      "<div id=\"cover-image\"><svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"../media/cover.png\"/>"
+      "</svg></div>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::string text;
+  } cases[] = {
+      {"pandoc's title page", {titlePage, "<p>It is a truth</p>"},
+       "~Pride & Prejudice\n\nJane Austen\n\nIt is a truth\n"},
+      {"behind a cover picture", {cover, titlePage}, "~Pride & Prejudice\n\nJane Austen\n"},
+      {"in other letter case, split by an inline element",
+       {"<script>var t = 'x';</script><p>PRIDE &amp;\n  <em>Prejudice</em></p><p>a novel</p>"},
+       "PRIDE & Prejudice\n\na novel\n"},
+      {"a longer title", {"<h1>Pride &amp; Prejudice, a Study</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\n~Pride & Prejudice, a Study\n"},
+      {"the title later on", {"<p>Preface</p><h1>Pride &amp; Prejudice</h1>"},
+       "Pride & Prejudice\n\nJane Austen\n\nPreface\n\n~Pride & Prejudice\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ZipFile> files = EpubFiles("Pride &amp; Prejudice", "Jane Austen", c.bodies);
+    Converted result = ConvertEpub(MakeZip(files));
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.reason;
+    EXPECT_EQ(result.text, c.text) << c.name;
+    // Each file read once: the documents looked at first are not read again.
+    unsigned long long once = 0;
+    for (const ZipFile& f : files) {
+      if (f.name != "mimetype" && f.name.find(".css") == std::string::npos) once += f.data.size();
+    }
+    EXPECT_EQ(result.inflated, once) << c.name;
+  }
 }
 
 // A spine that names a document again, by its id or by another item for

@@ -78,7 +78,9 @@ TEST(UnwrapTextTest, DecidesWhetherTheLinesWereBrokenAtAWidth) {
     ASSERT_GT(c.text.size(), 0u) << c.name;
     const UnwrapDecision decision = DecideUnwrap(c.text);
     EXPECT_EQ(decision.unwrap, c.unwrap) << c.name << ": " << decision.reason;
-    if (c.reason != nullptr) EXPECT_EQ(decision.reason, c.reason) << c.name;
+    if (c.reason != nullptr) {
+      EXPECT_EQ(decision.reason, c.reason) << c.name;
+    }
   }
 }
 

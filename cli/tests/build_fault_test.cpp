@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "builder/reader_image.h"
 #include "tests/support/book_file.h"
 #include "tests/support/scratch_directory.h"
 
@@ -35,6 +36,10 @@ namespace {
 using namespace std::string_literals;
 
 namespace fs = std::filesystem;
+
+// The previous output: a book's start (the reader image's header, which
+// tells a book from any other file), then "keep".
+const std::string kOldBook = std::string(reinterpret_cast<const char*>(ReaderImage), 0xC0) + "keep";
 
 struct Result {
   int status;
@@ -197,11 +202,11 @@ TEST_F(BuildFaultTest, NoPlaceForTemporaryFiles) {
 }
 
 // One row a fault; every row starts from the same folder and must leave it
-// as it was: the source untouched, the previous output "keep", nothing in
+// as it was: the source untouched, the previous output kOldBook, nothing in
 // the temporary folder.
 TEST_F(BuildFaultTest, FaultTable) {
   WriteFile("book.txt", "text\n");
-  WriteFile("old.gba", "keep");
+  WriteFile("old.gba", kOldBook);
   fs::create_directory("folder");
   fs::create_directory("tmp");
   fs::create_symlink("book.txt", "link.txt");
@@ -226,7 +231,7 @@ TEST_F(BuildFaultTest, FaultTable) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"failing source through a stage", {"folder", "--html", "-o", "old.gba"},
        6, "build failed: cannot read 'folder': Is a directory"},
-      {"endless source", {"/dev/zero", "-o", "old.gba"},
+      {"endless source", {"/dev/zero", "--no-unwrap", "--no-chapters", "-o", "old.gba"},
        8, "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
       {"endless source through a stage",
        {"/dev/zero", "--html", "--encoding", "windows-1252", "-o", "old.gba"},
@@ -238,7 +243,7 @@ TEST_F(BuildFaultTest, FaultTable) {
     EXPECT_EQ(result.status, row.status) << row.fault;
     ExpectMessage(result, row.message);
     EXPECT_EQ(ReadFile("book.txt"), "text\n") << row.fault;
-    EXPECT_EQ(ReadFile("old.gba"), "keep") << row.fault;
+    EXPECT_EQ(ReadFile("old.gba"), kOldBook) << row.fault;
     EXPECT_EQ(Files(), files) << row.fault;
     EXPECT_TRUE(Files("tmp").empty()) << row.fault;
   }
@@ -251,16 +256,17 @@ TEST_F(BuildFaultTest, FaultTable) {
 // directory, which the build leaves for its private folder.
 TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   ASSERT_EQ(mkfifo("book.txt", 0644), 0);
-  WriteFile("old.gba", "keep");
+  WriteFile("old.gba", kOldBook);
   fs::create_directory("tmp");
   struct Stage {
     std::vector<std::string> options;  // each stage first in its build
-    const char* file;  // the file this stage writes, in its private folder or beside the output
+    const char* file;  // the file this stage writes, in its private folder or beside the output;
+                       // "": the output's temporary file (the wrap, and a decoding on its way in)
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
                           {{"--unwrap", "--no-chapters", "--encoding", "windows-1252"}, "unwrap.tmp"},
                           {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "windows-1252"}, ""},
-                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "utf-8"}, "decode.tmp"}};
+                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "utf-8"}, ""}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};
@@ -281,7 +287,7 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
       close(fd);
       EXPECT_EQ(result.status, 128 + signal) << stage.options[0] << " " << signal;
       EXPECT_EQ(result.out, "") << stage.options[0];
-      EXPECT_EQ(ReadFile("old.gba"), "keep") << stage.options[0] << " " << signal;
+      EXPECT_EQ(ReadFile("old.gba"), kOldBook) << stage.options[0] << " " << signal;
       EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << stage.options[0];
       EXPECT_TRUE(Files("tmp").empty()) << stage.options[0] << " " << signal;
     }

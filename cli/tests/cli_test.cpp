@@ -267,6 +267,34 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   EXPECT_EQ(TextOf(ReadFile("plain.gba")), "<b>x</b><p>~One<br>~Two\r"s + '\0');
 }
 
+// An existing output that is not a book (a text named by mistake) is kept
+// unless --force says to replace it; a book, an empty file, a new name and
+// a device are written as always.
+TEST_F(QuillarkTest, BuildKeepsAnOutputThatIsNotABookWithoutForce) {
+  WriteFile("book.txt", "text\n");
+  WriteFile("notes.txt", "my notes\n");
+  Result refused = Shell("quillark build book.txt -o notes.txt");
+  EXPECT_EQ(refused.status, 7);
+  EXPECT_EQ(refused.err, "quillark: build refused: the output 'notes.txt' exists and is not a book made by "
+                         "quillark; name another output with -o, or replace it with --force\n");
+  EXPECT_EQ(ReadFile("notes.txt"), "my notes\n");
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "notes.txt"}));
+
+  WriteFile("empty.gba", "");
+  for (const char* command : {"quillark build book.txt -o notes.txt --force", "quillark build book.txt",
+                              "quillark build book.txt", "quillark build book.txt -o empty.gba",
+                              "quillark build book.txt -o /dev/null"}) {
+    Result built = Shell(command);
+    EXPECT_EQ(built.status, 0) << command << "\n" << built.err;
+  }
+  EXPECT_EQ(ReadFile("notes.txt"), ReadFile("book.GBA"));
+  EXPECT_EQ(ReadFile("empty.gba"), ReadFile("book.GBA"));
+  // The source itself is refused for what it is, --force or not.
+  Result same = Shell("quillark build book.txt -o ./book.txt --force");
+  EXPECT_EQ(same.status, 7);
+  EXPECT_NE(same.err.find("is the source 'book.txt' itself"), std::string::npos) << same.err;
+}
+
 // .epub and .xhtml need no option; an option names the format whatever
 // the extension, and --html or --no-html keep their meaning.
 TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
@@ -336,21 +364,25 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
 }
 
+// A book past 256 KiB warns only when named for a multiboot transfer (.mb).
 TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
   WriteFile("big.txt", std::string(300 * 1024, 'a'));
-  Result multiboot = Shell("quillark build big.txt");
+  Result multiboot = Shell("quillark build big.txt -o big.mb");
   EXPECT_EQ(multiboot.status, 0);
-  EXPECT_NE(multiboot.err.find("quillark: warning: big.GBA is larger than 256 KiB"), std::string::npos);
+  EXPECT_NE(multiboot.err.find("quillark: warning: big.mb is larger than 256 KiB"), std::string::npos);
+  Result cartridgeBook = Shell("quillark build big.txt");
+  EXPECT_EQ(cartridgeBook.status, 0);
+  EXPECT_EQ(cartridgeBook.err.find("warning"), std::string::npos) << cartridgeBook.err;
 
   WriteFile("huge.txt", std::string(32 * 1024 * 1024 - 8192, 'a'));
   WriteFile("huge.GBA", "keep");
-  Result cartridge = Shell("quillark build huge.txt");
+  Result cartridge = Shell("quillark build huge.txt --force");
   EXPECT_EQ(cartridge.status, 8);
   EXPECT_NE(cartridge.err.find("quillark: build failed: the book is too large: the text of "
                                "'huge.txt' passes the largest cartridge (32 MiB)\n"),
             std::string::npos) << cartridge.err;
   EXPECT_EQ(ReadFile("huge.GBA"), "keep");
-  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.GBA", "huge.txt", "huge.GBA"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.mb", "big.GBA", "huge.txt", "huge.GBA"}));
 }
 
 // Builds started together in one folder each work in a private directory,

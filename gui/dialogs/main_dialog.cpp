@@ -9,6 +9,7 @@
 #include "builder/file_identity.h"
 #include "gui/ops/book_preview.h"
 #include "gui/ops/build_messages.h"
+#include "gui/ops/output_guard.h"
 #include "gui/ops/private_build.h"
 #include "gui/ops/frontend_ops.h"
 #include "gui/resources/resource.h"
@@ -132,6 +133,12 @@ void MainDialog::OnOK()
         MessageBoxA(refusal.text.c_str(), refusal.caption.c_str(), MB_OK);
         return;
     }
+    // A file that is not a book (a text dropped on the wrong box) is
+    // replaced only when the user says so; a book is replaced as always.
+    if (IsExistingNonBook(romPath) &&
+        MessageBoxA(ReplaceNonBookQuestion(romPath).c_str(), "Quillark GUI",
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
     // The build's temporary files go to its working directory, so it runs
     // in a private folder of its own: the program may have been started
     // from a folder the user cannot write to.
@@ -168,8 +175,7 @@ void MainDialog::ShowPreview()
         MessageBoxA(("Unable to show the preview.\n\n" + why).c_str(), "Error!", MB_OK);
         return;
     }
-    std::string name = m_lastBook.substr(m_lastBook.find_last_of("\\/") + 1);
-    PreviewDialog preview(picture, "Preview: " + name, this);
+    PreviewDialog preview(picture, "Preview: " + FileNameOf(m_lastBook), this);
     preview.DoModal();
 }
 

@@ -90,7 +90,13 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
     warnings.push_back(Quoted(source) + ": the " + std::to_string(report.bytesAfterCtrlZ) +
                        " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
   }
-  if (report.bytes > kMultibootLimit) {
+  if (report.bytesNotValidUtf8 > 0) {
+    warnings.push_back(Quoted(source) + ": " + std::to_string(report.bytesNotValidUtf8) +
+                       " bytes were not valid UTF-8");
+  }
+  // Only a book meant for a multiboot transfer (named .mb, as such images
+  // are) must fit work RAM; a cartridge or an emulator reads any size.
+  if (report.bytes > kMultibootLimit && IsMultibootPath(output)) {
     warnings.push_back(output + " is larger than 256 KiB: too big for a multiboot transfer");
   }
   return warnings;
@@ -99,6 +105,14 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
 std::string OutputIsSourceText(const std::string& source, const std::string& output) {
   std::string named = output == "standard output" ? output : "the output " + Quoted(output);
   return "build refused: " + named + " is the source " + Quoted(source) + " itself";
+}
+
+std::string OutputIsNotABookText(const std::string& output) {
+  return "build refused: the output " + Quoted(output) + " exists and is not a book made by quillark";
+}
+
+std::string ReplaceNonBookQuestion(const std::string& output) {
+  return FileNameOf(output) + " exists and is not a book. Replace it?";
 }
 
 DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string& source,

@@ -24,12 +24,18 @@ std::string LongPathNote(const std::string& path);
 std::string BuildSummaryText(const std::string& output, const BuildReport& report);
 
 // What a successful build still warns about: source bytes a Ctrl-Z left
-// out, a book too big for a multiboot transfer. Possibly none.
+// out, stray bytes of a book read as UTF-8, a book too big for a multiboot
+// transfer when `output` is named for one (.mb). Possibly none.
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report);
 
 // A refusal before building: `output` names the file `source` is.
 std::string OutputIsSourceText(const std::string& source, const std::string& output);
+
+// A refusal before building: `output` exists and is not a book.
+std::string OutputIsNotABookText(const std::string& output);
+// The dialog's question before it replaces such a file.
+std::string ReplaceNonBookQuestion(const std::string& output);
 
 // The dialog's message box for a build, or for a refused one: the fixed
 // text and caption (MessageForBuildResult), then a blank line and the

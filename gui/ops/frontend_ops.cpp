@@ -4,13 +4,9 @@
 
 namespace {
 
-bool IsFolderSeparator(char c) {
-#if defined(_WIN32)
-  return c == '\\';
-#else
-  return c == '\\' || c == '/';
-#endif
-}
+// Windows takes both as folder separators, so a path typed with '/'
+// ("my.books/alice", "./alice") splits as one typed with '\\'.
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Positions as signed numbers, -1 for "not found", so that they compare as
 // the rules need.
@@ -28,7 +24,18 @@ long LastSeparator(const std::string& path) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
+// The file name's extension from its dot on, in lower case; empty without.
+std::string LowerExtension(const std::string& path) {
+  long dot = LastDot(path);
+  if (dot < 0 || dot < LastSeparator(path)) return "";
+  std::string extension;
+  for (std::string::size_type i = dot; i < path.size(); ++i) extension += LowerAscii(path[i]);
+  return extension;
+}
+
 }  // namespace
+
+bool IsMultibootPath(const std::string& path) { return LowerExtension(path) == ".mb"; }
 
 bool IsHtmlPath(const std::string& path) {
   long dot = LastDot(path);
@@ -42,10 +49,7 @@ bool IsHtmlPath(const std::string& path) {
 }
 
 BuildFlags SourceFormatFlags(const std::string& path) {
-  long dot = LastDot(path);
-  if (dot < 0 || dot < LastSeparator(path)) return 0;
-  std::string extension;
-  for (std::string::size_type i = dot; i < path.size(); ++i) extension += LowerAscii(path[i]);
+  const std::string extension = LowerExtension(path);
   if (extension == ".epub") return InputIsEpub;
   if (extension == ".xhtml" || extension == ".xht") return InputIsHtml5;
   return 0;
@@ -61,6 +65,8 @@ std::string DeriveRomPath(const std::string& path) {
   std::string stem = dot > LastSeparator(path) ? path.substr(0, dot) : path;
   return stem + ".GBA";
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(LastSeparator(path) + 1); }
 
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst) {
   BuildFlags flags = EncodingAuto;

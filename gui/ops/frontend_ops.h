@@ -17,15 +17,21 @@ bool IsHtmlPath(const std::string& path);
 // (the case of ASCII letters ignored).
 BuildFlags SourceFormatFlags(const std::string& path);
 
+// Whether an output is named for a multiboot transfer, as such images are:
+// its extension is ".mb" (in any case).
+bool IsMultibootPath(const std::string& path);
+
 // `flags` (from the check boxes or options) with the source's own format:
 // an EPUB or XHTML source replaces the HTML choice.
 BuildFlags WithSourceFormat(BuildFlags flags, const std::string& path);
 
 // The proposed output for a source: the path up to the dot of its file
 // name's extension, then ".GBA"; a path whose file name has no dot keeps all
-// of it. The backslash separates folders, and on systems whose separator is
-// '/', the slash does too.
+// of it. Both the backslash and the slash separate folders.
 std::string DeriveRomPath(const std::string& path);
+
+// The last part of `path`, after its last folder separator ('\\' or '/').
+std::string FileNameOf(const std::string& path);
 
 // The build options from the two check boxes: 4 for HTML, plus 2 for
 // unwrapping, with the source's encoding detected (EncodingAuto).

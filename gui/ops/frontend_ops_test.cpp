@@ -20,13 +20,31 @@ TEST(DeriveRomPathTest, Cases) {
   for (const auto& [source, rom] : cases) EXPECT_EQ(DeriveRomPath(source), rom) << source;
 }
 
-#if !defined(_WIN32)
+// Windows takes '/' as a separator too: "my.books/alice" is no file
+// "my" with an extension, and "./alice" no file named ".".
 TEST(DeriveRomPathTest, SlashSeparatesFoldersToo) {
-  EXPECT_EQ(DeriveRomPath("/home/me/books/alice.txt"), "/home/me/books/alice.GBA");
-  EXPECT_EQ(DeriveRomPath("/home/my.books/README"), "/home/my.books/README.GBA");
-  EXPECT_EQ(DeriveRomPath("books.d/alice"), "books.d/alice.GBA");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/me/books/alice.txt", "/home/me/books/alice.GBA"},
+      {"/home/my.books/README", "/home/my.books/README.GBA"},
+      {"my.books/alice", "my.books/alice.GBA"},
+      {"./alice", "./alice.GBA"},
+      {"../alice", "../alice.GBA"},
+      {"C:/My.Books\\alice.txt", "C:/My.Books\\alice.GBA"},
+      {"C:\\My.Books/alice", "C:\\My.Books/alice.GBA"},
+  };
+  for (const auto& [source, rom] : cases) EXPECT_EQ(DeriveRomPath(source), rom) << source;
+  EXPECT_EQ(SourceFormatFlags("old.epub/readme"), 0);
+  EXPECT_EQ(SourceFormatFlags("books/Emma.epub"), InputIsEpub);
 }
-#endif
+
+TEST(FileNameOfTest, AfterTheLastSeparatorOfEitherKind) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Books\\notes.txt", "notes.txt"}, {"books/alice.gba", "alice.gba"},
+      {"a\\b/c", "c"},                      {"alice.gba", "alice.gba"},
+      {"C:\\Books\\", ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(FileNameOf(path), name) << path;
+}
 
 TEST(IsHtmlPathTest, Cases) {
   const std::pair<const char*, bool> cases[] = {

@@ -192,6 +192,33 @@ void ReadMessageBox(Gui& gui, std::string* caption, std::string* text)
     WaitUntilGone(box);
 }
 
+// Reads the question box the dialog shows next (its caption, text and
+// default button) and answers it with `answer`, IDYES or IDNO.
+struct Question {
+    std::string caption = "(no question)", text;
+    int defaultButton = 0;
+};
+Question AnswerQuestion(Gui& gui, int answer)
+{
+    Question question;
+    HWND box = gui.WaitForOwned();
+    if (box == nullptr)
+        return question;
+    ::Sleep(100);
+    char title[256] = {};
+    ::GetWindowTextA(box, title, sizeof title);
+    question.caption = title;
+    std::vector<std::string> texts = StaticTexts(box);
+    question.text = texts.empty() ? "" : texts.back();
+    // The default button draws as one (its style) and has the focus.
+    for (int id : {IDYES, IDNO})
+        if ((::GetWindowLongA(::GetDlgItem(box, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            question.defaultButton = id;
+    Press(::GetDlgItem(box, answer));
+    WaitUntilGone(box);
+    return question;
+}
+
 // A message's first line: the fixed text; the lines below explain.
 std::string FirstLine(const std::string& text)
 {
@@ -564,7 +591,7 @@ void CheckProgramFiles(const std::string& guiExe, const std::string& cliExe)
 // What every group of checks works with: the program, started once from a
 // folder it cannot write to, and a writable folder with two books.
 struct Session {
-    std::string exe, work, locked;
+    std::string exe, work, locked, cliExe;
     std::string book, page;  // a text and an HTML source in `work`
     std::string cyrillic, chinese;  // two folders in `work` named in those scripts
     std::string temp;        // the programs' temporary folder, also named so
@@ -674,6 +701,66 @@ void CheckBuilds(Session& s)
     }
     Check(std::string(title) == "Preview: prefixed.gba",
           "Preview shows the book built into a \\\\?\\ path; got \"" + std::string(title) + "\"");
+}
+
+// Types `text` into a box of the dialog as a keyboard or an input method
+// does: each character a WM_CHAR in UTF-16, which the box's window
+// procedures hand on to the edit control.
+void Type(HWND box, const std::string& text)
+{
+    for (wchar_t c : Wide(text))
+        ::PostMessageW(box, WM_CHAR, c, 1);
+    ::Sleep(300);
+}
+
+// Paths typed in Cyrillic, Greek and Chinese reach both boxes whole, and
+// the book builds.
+void CheckTyping(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for typing");
+        return;
+    }
+    std::string source = s.Work("Книга Βιβλίο 书.txt"), rom = s.Work("Ромео Ρωμαίος 罗密欧.gba");
+    WriteFile(source, "Typed by hand.\r\n");
+    Type(gui.Item(kTextEdit), source);
+    Type(gui.Item(kRomEdit), rom);
+    Check(gui.Box(kTextEdit) == source && gui.Box(kRomEdit) == rom,
+          "Cyrillic, Greek and Chinese typed into both boxes stay as typed; got \"" + gui.Box(kTextEdit) +
+              "\" and \"" + gui.Box(kRomEdit) + "\"");
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(rom), "Typed by hand."),
+          "the typed paths build; got \"" + caption + "\" / \"" + text + "\"");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
+// Go! into an existing file that is not a book asks first, No the
+// default; No keeps the file, Yes replaces it; a book is replaced without
+// a question.
+void CheckNonBookOutput(Session& s)
+{
+    Gui& gui = s.gui;
+    std::string notes = s.Work("notes.txt");
+    WriteFile(notes, "My notes.\r\n");
+    SetText(gui.Item(kTextEdit), s.book);
+    SetText(gui.Item(kRomEdit), notes);
+    Press(gui.Item(IDOK));
+    Question no = AnswerQuestion(gui, IDNO);
+    Check(no.caption == "Quillark GUI" && no.text == "notes.txt exists and is not a book. Replace it?" &&
+              no.defaultButton == IDNO,
+          "Go! into notes.txt asks \"notes.txt exists and is not a book. Replace it?\", No the default; got \"" +
+              no.caption + "\" / \"" + no.text + "\", default " + std::to_string(no.defaultButton));
+    Check(NoPopupFor(gui, 500) && ReadFile(notes) == "My notes.\r\n", "No builds nothing and keeps the file");
+    Press(gui.Item(IDOK));
+    AnswerQuestion(gui, IDYES);
+    std::string caption, text;
+    ReadMessageBox(gui, &caption, &text);
+    Check(caption == "Success" && IsBook(ReadFile(notes), "Call me Ishmael."), "Yes replaces it with the book");
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success", "a book is replaced without a question; got \"" + caption + "\"");
 }
 
 void CheckFileDialogs(Session& s)
@@ -1019,6 +1106,24 @@ void CheckClosing(Session& s)
     }
 }
 
+// Runs quillark.exe with `arguments` in `folder` and returns its exit code.
+DWORD RunCli(const std::string& cliExe, const std::string& arguments, const std::string& folder)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION cli = {};
+    std::string commandLine = "\"" + cliExe + "\" " + arguments;
+    DWORD cliExit = 1;
+    if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                         &startup, &cli)) {
+        ::WaitForSingleObject(cli.hProcess, kWaitMs);
+        ::GetExitCodeProcess(cli.hProcess, &cliExit);
+        ::CloseHandle(cli.hProcess);
+        ::CloseHandle(cli.hThread);
+    }
+    return cliExit;
+}
+
 // The command line, built for Windows from the same sources, with the
 // same kinds of paths, started from the folder it cannot write to.
 void CheckCommandLine(const Session& s, const std::string& cliExe)
@@ -1033,23 +1138,42 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
                   {"\\\\?\\" + s.book, "\\\\?\\" + s.Work("cli prefixed.gba"), "Call me Ishmael."},
                   {s.book, s.Work(std::string(251, 'n') + ".gba"), "Call me Ishmael."}};
     for (const auto& build : builds) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION cli = {};
-        std::string commandLine =
-            "\"" + cliExe + "\" build \"" + build.source + "\" --unwrap -o \"" + build.rom + "\"";
-        DWORD cliExit = 1;
-        if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             s.locked.c_str(), &startup, &cli)) {
-            ::WaitForSingleObject(cli.hProcess, kWaitMs);
-            ::GetExitCodeProcess(cli.hProcess, &cliExit);
-            ::CloseHandle(cli.hProcess);
-            ::CloseHandle(cli.hThread);
-        }
+        DWORD cliExit = RunCli(cliExe, "build \"" + build.source + "\" --unwrap -o \"" + build.rom + "\"", s.locked);
         Check(cliExit == 0 && IsBook(ReadFile(build.rom), build.text),
               "quillark.exe build " + build.source + " -o " + build.rom + " writes the book; exit " +
                   std::to_string(cliExit));
     }
+
+    // '/' separates folders as '\' does: each book gets its own ROM file
+    // beside it, not one named after the folder's extension.
+    ::CreateDirectoryA(s.Work("my.books").c_str(), nullptr);
+    WriteFile(s.Work("my.books\\alice"), "Alice in the folder.\r\n");
+    WriteFile(s.Work("alice"), "Alice beside it.\r\n");
+    struct {
+        std::string folder, source, rom, text;
+    } slashed[] = {{s.work, "my.books/alice", s.Work("my.books\\alice.GBA"), "Alice in the folder."},
+                   {s.work, "./alice", s.Work("alice.GBA"), "Alice beside it."},
+                   {s.Work("my.books"), "../alice", s.Work("alice.GBA"), "Alice beside it."}};
+    for (const auto& build : slashed) {
+        ::DeleteFileA(build.rom.c_str());
+        DWORD cliExit = RunCli(cliExe, "build " + build.source, build.folder);
+        Check(cliExit == 0 && IsBook(ReadFile(build.rom), build.text),
+              "quillark.exe build " + build.source + " in " + build.folder + " writes " + build.rom + "; exit " +
+                  std::to_string(cliExit));
+    }
+    Check(::GetFileAttributesA(s.Work("my.GBA").c_str()) == INVALID_FILE_ATTRIBUTES &&
+              ::GetFileAttributesA(s.Work(".GBA").c_str()) == INVALID_FILE_ATTRIBUTES &&
+              ::GetFileAttributesA(s.Work("my.books\\..GBA").c_str()) == INVALID_FILE_ATTRIBUTES,
+          "no ROM file is named after a folder");
+
+    // A file that is not a book is kept without --force, replaced with it.
+    std::string notes = s.Work("cli notes.txt");
+    WriteFile(notes, "My notes.\r\n");
+    DWORD kept = RunCli(cliExe, "build \"" + s.book + "\" -o \"" + notes + "\"", s.locked);
+    Check(kept == 7 && ReadFile(notes) == "My notes.\r\n",
+          "quillark.exe keeps a file that is not a book, exit 7; exit " + std::to_string(kept));
+    DWORD forced = RunCli(cliExe, "build \"" + s.book + "\" -o \"" + notes + "\" --force", s.locked);
+    Check(forced == 0 && IsBook(ReadFile(notes), "Call me Ishmael."), "with --force it replaces it");
     Check(LeftInTemp().empty(), "quillark.exe left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
 }
 
@@ -1060,6 +1184,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     s.exe = exe;
     s.work = work;
     s.locked = locked;
+    s.cliExe = cliExe;
     s.book = s.Work("book.txt");
     s.page = s.Work("page.htm");
     s.cyrillic = s.Work("Книги");
@@ -1085,18 +1210,26 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     Check(StartGui(s.gui, exe, locked), "the main dialog opens, started from a folder it cannot write to");
     if (s.gui.dialog == nullptr)
         return 1;
-    CheckWindowLook(s);
-    CheckBuilds(s);
-    CheckUnicodePaths(s);
-    CheckUtf8Book(s);
-    CheckFileDialogs(s);
-    CheckDrops(s);
-    CheckBookFormats(s);
-    CheckAboutBox(s);
-    CheckClosing(s);
-    CheckPreview(s);
-    if (!cliExe.empty())
-        CheckCommandLine(s, cliExe);
+    // In this order: a group may rely on the boxes as the one before left
+    // them. QUILLARK_GUI_TESTS (names, comma-separated) runs only some of
+    // them, for working on one.
+    struct {
+        const char* name;
+        void (*run)(Session& s);
+    } groups[] = {{"look", CheckWindowLook},     {"builds", CheckBuilds},       {"non-book", CheckNonBookOutput},
+                  {"typing", CheckTyping},
+                  {"unicode", CheckUnicodePaths}, {"utf8", CheckUtf8Book},       {"file-dialogs", CheckFileDialogs},
+                  {"drops", CheckDrops},          {"formats", CheckBookFormats}, {"about", CheckAboutBox},
+                  {"closing", CheckClosing},      {"preview", CheckPreview},
+                  {"cli", [](Session& s) {
+                       if (!s.cliExe.empty())
+                           CheckCommandLine(s, s.cliExe);
+                   }}};
+    char only[256] = {};
+    ::GetEnvironmentVariableA("QUILLARK_GUI_TESTS", only, sizeof only);
+    for (const auto& group : groups)
+        if (only[0] == '\0' || Contains("," + std::string(only) + ",", "," + std::string(group.name) + ","))
+            group.run(s);
 
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;

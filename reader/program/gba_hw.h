@@ -33,6 +33,7 @@
 /* ---- I/O registers, as offsets from REG_BASE (16 bits each) ----------- */
 #define REG_DISPCNT         0x000       /* display control */
 #define REG_DISPSTAT        0x004       /* display status */
+#define REG_VCOUNT          0x006       /* the line being drawn: 0-159 on screen, 160-227 the vertical blank */
 #define REG_KEYINPUT        0x130       /* keys, 0 while held */
 #define REG_IE              0x200       /* interrupt enable; a 32-bit read gives IE low, IF high */
 #define REG_WAITCNT         0x204       /* cartridge bus timing and prefetch */
@@ -43,6 +44,8 @@
 #define DISPCNT_PAGE1       0x0010      /* show page 1 (0x0600A000) instead of page 0 */
 #define DISPCNT_BG2         0x0400      /* background 2 on */
 #define DISPSTAT_VBLANK_IRQ 0x0008      /* request an interrupt at each vertical blank */
+#define VCOUNT_VBLANK_FIRST 160         /* the first line of the vertical blank */
+#define VCOUNT_LAST         227         /* the last line; line 0 follows */
 #define IRQ_VBLANK          0x0001
 #define CPSR_IRQ_DISABLE    0x80        /* the processor's interrupt-disable bit */
 

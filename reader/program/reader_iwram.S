@@ -207,6 +207,8 @@ CheckSavedPosition:
 @ ---------------------------------------------------------------------------
 MainLoop:
         bl      DrawPage
+        cmp     r11, #0
+        bne     SampleKeys                      @ DrawPage waited for this frame's vertical blank
 .Lwait:
         swi     SWI_VBLANK_INTR_WAIT
 SampleKeys:                                     @ once per frame, after the vertical blank
@@ -333,8 +335,10 @@ StepBackLines:
         bx      lr
 
 @ ---------------------------------------------------------------------------
-@ DrawPage: 13 lines from ReadingPosition into the back page, show it,
-@ clear the other page, save the position.
+@ DrawPage: 13 lines from ReadingPosition into the back page, show it at
+@ the vertical blank, clear the other page, save the position. r11 = 1 when
+@ it waited for a vertical blank to show the page (the main loop then takes
+@ that frame's key sample at once), 0 when the draw ended inside one.
 @ ---------------------------------------------------------------------------
 DrawPage:
         push    {lr}
@@ -353,14 +357,26 @@ DrawPage:
         cmp     r1, #0
         moveq   r0, ReadingPosition
         mov     NextPageStart, r0
+        @ The screen reads the page line by line: a flip while it draws
+        @ lines 0 to 159 would show the old page above and the new one
+        @ below for a frame. Inside the vertical blank the flip is safe at
+        @ once (not on its last line, which runs into line 0); otherwise it
+        @ waits for the next one, which shows the new page whole no later
+        @ than a flip at once would have shown it whole.
+        ldrh    r0, [IoBase, #REG_VCOUNT]
+        sub     r0, r0, #VCOUNT_VBLANK_FIRST
+        cmp     r0, #(VCOUNT_LAST - VCOUNT_VBLANK_FIRST)
+        movlo   r11, #0
+        movhs   r11, #1
+        swihs   SWI_VBLANK_INTR_WAIT
         ldrh    r0, [IoBase, #REG_DISPCNT]
         eor     r0, r0, #DISPCNT_PAGE1
         strh    r0, [IoBase, #REG_DISPCNT]
         eor     BackPage, BackPage, #PAGE_DISTANCE
         mov     r1, BackPage
         bl      ClearPage
-        pop     {lr}
-        b       SavePosition
+        bl      SavePosition
+        pop     {pc}
 
 @ DrawLine(r0 = position, r1 = line origin) -> r0 = position after the line.
 @ Lines end at CR, which is consumed, or at the text's NUL, which is not,

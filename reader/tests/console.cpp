@@ -55,14 +55,20 @@ Console::~Console() {
   core_->deinit(core_);
 }
 
+void Console::RunFrame() {
+  core_->runFrame(core_);
+  std::vector<std::uint32_t> frame = Frame();
+  if (screens_.empty() || screens_.back() != frame) screens_.push_back(std::move(frame));
+}
+
 void Console::RunFrames(int frames) {
-  for (int i = 0; i < frames; ++i) core_->runFrame(core_);
+  for (int i = 0; i < frames; ++i) RunFrame();
 }
 
 bool Console::RunUntil(const std::function<bool()>& done, int frameLimit) {
   for (int i = 0; i < frameLimit; ++i) {
     if (done()) return true;
-    core_->runFrame(core_);
+    RunFrame();
   }
   return done();
 }
@@ -158,6 +164,14 @@ std::vector<std::uint32_t> Console::Frame() const {
   std::vector<std::uint32_t> frame(video_);
   for (auto& pixel : frame) pixel &= 0x00FFFFFF;  // the top byte is not alpha
   return frame;
+}
+
+std::vector<std::vector<std::uint32_t>> Console::TakeScreens() {
+  std::vector<std::vector<std::uint32_t>> screens;
+  screens.swap(screens_);
+  // The next frame counts as new only if it differs from the last one seen.
+  if (!screens.empty()) screens_.push_back(screens.back());
+  return screens;
 }
 
 bool Console::WriteScreenshot(const std::string& path) const {

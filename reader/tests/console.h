@@ -67,6 +67,12 @@ class Console {
 
   // 240 x 160 pixels, red in bits 0-7, green 8-15, blue 16-23.
   std::vector<std::uint32_t> Frame() const;
+  // The screens shown frame by frame since the last call, each one that
+  // differs from the one before it, starting with the last of the previous
+  // call: frames run by RunFrames, RunUntil, Press and PressUntilShown (not
+  // those that Step runs through). A move that shows each frame whole
+  // gives at most two: the page before and the page after.
+  std::vector<std::vector<std::uint32_t>> TakeScreens();
   bool WriteScreenshot(const std::string& path) const;
 
   // The emulator core itself, for a harness that watches it with a debugger.
@@ -74,8 +80,10 @@ class Console {
 
  private:
   std::vector<std::uint8_t> Page(bool page1) const;
+  void RunFrame();
 
   mCore* core_ = nullptr;
   BootMode mode_;
   std::vector<std::uint32_t> video_;
+  std::vector<std::vector<std::uint32_t>> screens_;
 };

@@ -29,6 +29,23 @@ void ExpectPageAt(const Console& console, const std::string& text, std::size_t o
   EXPECT_EQ(console.Register(5), console.TextStart() + expected.nextPageStart) << "NextPageStart";
 }
 
+// Every frame since the last look showed one page whole, the one before
+// the move or the one after it: never the top of one above the rest of the
+// other.
+void ExpectNoTornFrame(Console& console, const std::string& what) {
+  const std::vector<std::vector<std::uint32_t>> screens = console.TakeScreens();
+  if (screens.size() <= 2) return;
+  const std::vector<std::uint32_t>& before = screens.front();
+  const std::vector<std::uint32_t>& torn = screens[1];
+  int rows = 0;
+  while (rows < SCREEN_HEIGHT &&
+         std::equal(torn.begin() + rows * SCREEN_WIDTH, torn.begin() + (rows + 1) * SCREEN_WIDTH,
+                    before.begin() + rows * SCREEN_WIDTH))
+    ++rows;
+  ADD_FAILURE() << what << ": " << screens.size() << " different screens; the second shows the page before in rows 0 to "
+                << rows - 1 << " above another";
+}
+
 struct Move {
   const char* name;
   std::string text;
@@ -37,6 +54,14 @@ struct Move {
 };
 
 const std::string kLines = NumberedLines(40);
+std::string Repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+// A page of lines of 24 W (240 pixels), then one of 30 m.
+const std::string kFullPages = Repeated(std::string(24, 'W') + "\r", LINES_PER_PAGE) +
+                               Repeated(std::string(30, 'm') + "\r", LINES_PER_PAGE + 1);
 
 void PrintTo(const Move& c, std::ostream* out) { *out << c.name; }
 
@@ -76,6 +101,8 @@ std::vector<Move> Moves() {
       {"CodesAbove127", "Caf\xE9 \x80 \x89 \xFF \x81 \x7F\r" + kLines, {}, 0},
       {"OddAndEvenGlyphWidths", "i.Wm,l!ij\r" + kLines, {}, 0},
       {"DensestPage", DensestPages(2), {KEY_A}, LineStart(DensestPages(2), LINES_PER_PAGE)},
+      // Pages that take longer to draw than the vertical blank lasts.
+      {"FullPagesTurnWhole", kFullPages, {KEY_A, KEY_B, KEY_DOWN}, LineStart(kFullPages, 1)},
   };
 }
 
@@ -86,7 +113,11 @@ TEST_P(Navigation, ShowsThePageOfTheMove) {
   const auto& [mode, kind, move] = GetParam();
   Console console(MakeBook(move.text, kind), mode);
   ASSERT_TRUE(console.WaitForFirstPage());
-  for (std::uint32_t keys : move.presses) console.Press(keys);
+  console.TakeScreens();
+  for (std::uint32_t keys : move.presses) {
+    console.Press(keys);
+    ExpectNoTornFrame(console, "keys " + std::to_string(keys));
+  }
   ExpectPageAt(console, move.text, move.expectedOffset);
 }
 
@@ -122,17 +153,21 @@ void WalkTheChapters(const std::string& text, BootMode mode, BookKind kind, int 
   if (!chapters.empty() && chapters.front() == 0) chapters.erase(chapters.begin());
   Console console(MakeBook(text, kind), mode);
   ASSERT_TRUE(console.WaitForFirstPage());
+  console.TakeScreens();
   for (std::uint32_t chapter : chapters) {
     ASSERT_TRUE(console.PressUntilShown(KEY_SELECT, frameLimit));
     ASSERT_EQ(SavedOffset(console.Save()), chapter);
+    ExpectNoTornFrame(console, "Select to " + std::to_string(chapter));
   }
   ASSERT_TRUE(console.PressUntilShown(KEY_SELECT, frameLimit));  // none ahead: stays
   EXPECT_EQ(SavedOffset(console.Save()), chapters.empty() ? 0 : chapters.back());
   for (auto chapter = chapters.rbegin() + 1; chapter < chapters.rend(); ++chapter) {
     ASSERT_TRUE(console.PressUntilShown(KEY_START, frameLimit));
     ASSERT_EQ(SavedOffset(console.Save()), *chapter);
+    ExpectNoTornFrame(console, "Start to " + std::to_string(*chapter));
   }
   ASSERT_TRUE(console.PressUntilShown(KEY_START, frameLimit));
+  ExpectNoTornFrame(console, "Start to the text's start");
   EXPECT_EQ(SavedOffset(console.Save()), 0u);
   ExpectPageAt(console, text, 0);
 }

@@ -51,6 +51,22 @@ TEST_P(Startup, ShowsClearedPageOneUntilTheFirstPage) {
   EXPECT_EQ(console.BackPage(), page1);
 }
 
+// From power-on the screen shows the cleared page, then the first page,
+// each whole: never the top of one above the other. (The first frame is
+// cut short by the reset and is left out.)
+TEST_P(Startup, ShowsTheFirstPageWhole) {
+  for (std::size_t offset : {std::size_t{0}, LineStart(kBook, 13)}) {
+    Console console(MakeBook(kBook), GetParam(), SignedSave(offset));
+    console.RunFrames(1);
+    console.TakeScreens();
+    console.RunFrames(6);
+    const auto screens = console.TakeScreens();
+    ASSERT_EQ(screens.size(), 2u) << "offset " << offset;
+    EXPECT_TRUE(std::all_of(screens[0].begin(), screens[0].end(), [](std::uint32_t p) { return p == 0xFFFFFF; }));
+    ExpectPageShown(console, kBook, offset);
+  }
+}
+
 // VBlankIntrWait returns once per frame: the loop samples the keys once
 // each frame, woken by the handler.
 TEST_P(Startup, SamplesTheKeysOncePerVerticalBlank) {
