@@ -10,7 +10,10 @@ inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML 
                                                  // with the HTML5 converter (not InputIsHtml)
 inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
 inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
-inline constexpr BuildFlags UnwrapAuto = 64;     // unwrap plain text if its lines were broken
+// The reading aids on the console (the book carries them behind its index):
+inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the page
+inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
+inline constexpr BuildFlags UnwrapAuto = 0x1000;  // unwrap plain text if its lines were broken
                                                  // at a fixed width (see DecideUnwrap)
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text

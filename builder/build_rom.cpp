@@ -14,6 +14,7 @@
 #include "builder/html5_to_text.h"
 #include "builder/html_to_text.h"
 #include "builder/mark_chapters.h"
+#include "builder/reading_aids.h"
 #include "builder/output_file.h"
 #include "builder/reader_image.h"
 #include "builder/stream_buffer.h"
@@ -266,14 +267,29 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteByte('\0', output.stream());
   const std::uint32_t textLength = static_cast<std::uint32_t>(text.bytes);
-  WriteBookIndex(output.stream(), textLength, text.chapterLines);
+  // The reading aids' block follows the index, when the book asks for them
+  // and this build has their code.
+  const std::uint32_t aids = kReaderAidsCodeSize != 0 ? ReadingAidsOf(flags) : 0;
+  std::vector<unsigned char> aidsBlock;
+  if (aids != 0) {
+    aidsBlock = MakeReadingAidsBlock(
+        {textLength, static_cast<std::uint32_t>(text.lines), text.linesBeforeBlock, text.chapterLines});
+  }
+  const long long bookBytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
+                              static_cast<long long>(BookIndexBytes(textLength, aids) + aidsBlock.size());
+  if (bookBytes > kCartridgeLimit) {
+    output.Abandon();
+    return Fail(failure, BookTooLarge, "write", outputPath, EFBIG);
+  }
+  WriteBookIndex(output.stream(), textLength, text.chapterLines, aids);
+  WriteBytes(aidsBlock.data(), aidsBlock.size(), output.stream());
   if (int writeError = output.Commit()) {
     return Fail(failure, WriteOrReadFailed, "write", outputPath, writeError);
   }
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
-  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
-                 static_cast<long long>(BookIndexBytes(textLength));
+  report.bytes = bookBytes;
+  report.aids = aids;
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);

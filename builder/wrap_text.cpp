@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builder/char_width_table.h"
+#include "reader/reader_layout.h"
 
 // How the wrapper is built. The rule of record is the plain one: append the
 // bytes of a line one by one, remember the last break opportunity, and cut
@@ -170,10 +171,16 @@ class Wrapper {
 
   // Counts the line of `count` bytes about to be written.
   void Count(int count, const unsigned char* lineStart) {
+    const long long start = figures_->bytes + pendingLength_;
+    // Every block that starts at or before this CR and has no count yet
+    // has the CRs before this one before it.
+    std::vector<std::uint32_t>& blocks = figures_->linesBeforeBlock;
+    while (static_cast<long long>(blocks.size()) * BOOK_INDEX_BLOCK <= start + count) {
+      blocks.push_back(static_cast<std::uint32_t>(figures_->lines));
+    }
     ++figures_->lines;
     if (count > 0 && (carried_ > 0 ? line_[0] : lineStart[0]) == '~') {
-      figures_->chapterLines.push_back(
-          static_cast<std::uint32_t>(figures_->bytes + pendingLength_));
+      figures_->chapterLines.push_back(static_cast<std::uint32_t>(start));
     }
   }
 

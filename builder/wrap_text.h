@@ -37,6 +37,9 @@ struct WrappedText {
   // Where each line that starts with '~' (a chapter on the console) starts,
   // counted in bytes from the first byte this call wrote.
   std::vector<std::uint32_t> chapterLines;
+  // For each block of the book index (BOOK_INDEX_BLOCK bytes) up to the one
+  // with the last CR: how many CRs lie before it.
+  std::vector<std::uint32_t> linesBeforeBlock;
 };
 
 // WrapText that also fills `figures`; `bytes` grows while it runs, a few

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/decode_text.h"
+#include "builder/reading_aids.h"
 #include "gui/ops/frontend_ops.h"
 
 namespace {
@@ -74,6 +75,18 @@ const Option kOptions[] = {
        options.chapters.reset();
        return "";
      }},
+    {"--progress", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       if (kReaderAidsCodeSize == 0) return "--progress: this quillark was built without the reading aids";
+       options.progress = true;
+       return "";
+     }},
+    {"--menus", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       if (kReaderAidsCodeSize == 0) return "--menus: this quillark was built without the reading aids";
+       options.menus = true;
+       return "";
+     }},
     {"--force", nullptr, nullptr,
      [](BuildOptions& options, const char*) -> std::string {
        options.force = true;
@@ -107,7 +120,7 @@ const Option* FindOption(const char* arg) {
 
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap | --no-unwrap]"
-    " [--chapters | --no-chapters] [--encoding ENCODING] [--force]";
+    " [--chapters | --no-chapters] [--progress] [--menus] [--encoding ENCODING] [--force]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -127,6 +140,11 @@ const char* const kBuildOptionsHelp =
     "                       that stand on lines of their own\n"
     "  --no-chapters        mark none (without either, --chapters=auto: plain\n"
     "                       text's headings are marked)\n"
+    "  --progress           a progress line under the page on the console, with\n"
+    "                       a tick at each chapter\n"
+    "  --menus              on the console, Right shows where you are, Left the\n"
+    "                       chapter list (with the way back to the page before\n"
+    "                       the last jump)\n"
     "  --encoding ENCODING  how SOURCE is encoded: auto (the default: UTF-8 or\n"
     "                       UTF-16 when its BOM or its bytes say so, else\n"
     "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
@@ -179,6 +197,8 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
   const bool plainText = (flags & (InputIsHtml | InputIsHtml5 | InputIsEpub)) == 0;
   if (!options.unwrap.has_value()) flags |= UnwrapAuto;
   if (options.chapters.value_or(plainText)) flags |= MarkChapters;
+  if (options.progress) flags |= ShowProgress;
+  if (options.menus) flags |= ChapterMenus;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

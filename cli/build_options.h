@@ -17,6 +17,8 @@ struct BuildOptions {
   BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
   std::optional<bool> chapters;       // mark plain text's chapter headings; absent: for
                                       // plain text, not for HTML or EPUB
+  bool progress = false;              // the progress line on the console
+  bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
   bool help = false;                  // --help was given: nothing else counts
 };

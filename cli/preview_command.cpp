@@ -18,11 +18,13 @@
 #include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
+#include "preview/aids_renderer.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr std::size_t kReaderImageBytes = 0x2000;
 
 const std::string kPreviewUsage =
     "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "                        [build options] -o PAGE.png";
+    "                        [--show where|chapters] [build options] -o PAGE.png";
 
 constexpr const char* kPreviewHelp =
     "\n"
@@ -50,6 +52,10 @@ constexpr const char* kPreviewHelp =
     "                         position (decimal, or hexadecimal after 0x)\n"
     "  --scale K              each pixel as K x K pixels, 1 to 16\n"
     "  --sheet N              N pages, four to a row, with a thin border\n"
+    "  --show where|chapters  in a book built with --menus: the page with the box\n"
+    "                         that Right opens, or the chapter list that Left\n"
+    "                         opens there (a book built with --progress shows its\n"
+    "                         progress line in any case)\n"
     "\n"
     "Build options, for a SOURCE (as for 'quillark build'):\n";
 
@@ -59,6 +65,7 @@ struct PreviewOptions {
   std::optional<std::uint32_t> offset;
   int scale = 1;
   std::optional<long long> sheet;
+  std::string show;  // "", "where" or "chapters"
   // SOURCE or BOOK.gba, and the build options for a source.
   BuildOptions build;
   bool buildOptionGiven = false;
@@ -103,6 +110,11 @@ std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
     } else if (arg == "--scale") {
       if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
       options.scale = static_cast<int>(number);
+    } else if (arg == "--show") {
+      if (value == nullptr || (std::strcmp(value, "where") != 0 && std::strcmp(value, "chapters") != 0)) {
+        return "--show needs 'where' or 'chapters'";
+      }
+      options.show = value;
     } else if (arg == "--sheet") {
       if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1 to 100000";
       options.sheet = number;
@@ -314,6 +326,10 @@ int RunPreviewCommand(int argc, char** args) {
                    std::to_string(book.text.size()) + " bytes); the reader starts at the beginning");
     }
   }
+  if (!options.show.empty() && (book.aids.aids & BOOK_AID_MENUS) == 0) {
+    PrintError("'" + input + "' has no chapter menus to show; build it with --menus");
+    return kUsageError;
+  }
   const long long first = options.page.value_or(1);
   std::size_t start = 0;
   long long pages = 0;
@@ -340,6 +356,16 @@ int RunPreviewCommand(int argc, char** args) {
   std::vector<std::vector<std::uint8_t>> shown;
   std::vector<std::size_t> starts;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
+    // As the console shows it: the list or the box (opened on a console that
+    // has made no jump yet), the progress line under either.
+    const std::size_t next = page.next;
+    if (options.show == "chapters") {
+      DrawChapterList(book, page, ChapterEntryOf(book, static_cast<std::uint32_t>(page.start)), 0);
+    } else if (options.show == "where") {
+      DrawWhereBox(book, page);
+    }
+    DrawProgressLine(book, page);
+    page.next = next;
     shown.push_back(PageRgb(book, page));
     starts.push_back(page.start);
     if (static_cast<long long>(shown.size()) == wanted || page.reachesEnd()) break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/ops/frontend_ops.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ const char* StepOf(BuildResult result) {
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The summary's note of the reading aids a book carries, if any.
+std::string ReadingAidsText(std::uint32_t aids) {
+  if (aids == 0) return "";
+  std::string text = "; on the console: ";
+  if (aids & BOOK_AID_PROGRESS_LINE) text += "a progress line";
+  if (aids == (BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS)) text += ", ";
+  if (aids & BOOK_AID_MENUS) text += "where am I (Right), the chapter list (Left)";
+  return text;
+}
 
 DialogMessage WithDetails(BuildResult result, const std::vector<std::string>& lines) {
   BuildMessage fixed = MessageForBuildResult(result);
@@ -80,6 +91,7 @@ std::string BuildSummaryText(const std::string& output, const BuildReport& repor
   return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
          " lines, " + std::to_string(report.chapters) + " chapters, " +
          std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+         ReadingAidsText(report.aids) +
          (report.unwrapDecision.empty() ? "" : "; " + report.unwrapDecision);
 }
 

@@ -8,6 +8,7 @@
 
 #include "builder/book_index.h"
 #include "builder/reader_image.h"
+#include "builder/reading_aids.h"
 
 // Where the chapter lines of a wrapped text start: lines that start with '~'.
 inline std::vector<std::uint32_t> ChapterLinesOf(const std::string& text) {
@@ -26,6 +27,28 @@ inline std::string IndexBehind(const std::string& text) {
   const std::vector<unsigned char> index =
       MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLinesOf(text));
   return std::string(index.begin(), index.end());
+}
+
+// What a build counts of a wrapped `text` for the reading aids.
+inline TextFigures FiguresOf(const std::string& text) {
+  TextFigures figures;
+  figures.length = static_cast<std::uint32_t>(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    while (figures.linesBeforeBlock.size() * BOOK_INDEX_BLOCK <= at) figures.linesBeforeBlock.push_back(figures.lines);
+    if (text[at] == '\r') ++figures.lines;
+  }
+  figures.chapterLines = ChapterLinesOf(text);
+  return figures;
+}
+
+// The bytes a build with the reading aids `aids` (BOOK_AID_* bits) writes
+// behind the NUL of `text`: the index of version 2 and the aids' block.
+inline std::string AidsBehind(const std::string& text, std::uint32_t aids) {
+  std::vector<unsigned char> bytes =
+      MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLinesOf(text), aids);
+  const std::vector<unsigned char> block = MakeReadingAidsBlock(FiguresOf(text));
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // What follows the reader image in a built file up to and including the
