@@ -251,6 +251,11 @@ struct Html5Converter::Parser {
   // "<!" forms and processing instructions.
   ShortText<char, 256> markup;
   bool processingInstruction = false;
+  // In a <!DOCTYPE ...>: an XML document's internal subset, "[ ... ]",
+  // holds declarations that end in '>' too; the doctype ends after it. Its
+  // entities are not expanded (a reference to one stays as written).
+  bool doctype = false;
+  bool inSubset = false;
   int dashes = 0;    // '-' just read in a comment
   int brackets = 0;  // ']' just read in a CDATA section
 
@@ -848,6 +853,7 @@ struct Html5Converter::Parser {
             markup.Clear();
             markup.Append(c);
             processingInstruction = true;
+            doctype = false;
             state = BogusComment;
             return;
           }
@@ -867,6 +873,7 @@ struct Html5Converter::Parser {
           }
           markup.Clear();
           processingInstruction = false;
+          doctype = false;
           state = BogusComment;
           continue;
 
@@ -982,6 +989,8 @@ struct Html5Converter::Parser {
               std::string_view("[CDATA[").substr(0, read.size()) == read)
             return;
           state = BogusComment;
+          doctype = (read[0] | 0x20) == 'd';
+          inSubset = false;
           if (c == '>') state = Data;
           return;
         }
@@ -993,6 +1002,10 @@ struct Html5Converter::Parser {
           return;
 
         case BogusComment:
+          if (doctype && (inSubset || c == '[')) {
+            inSubset = c != ']';
+            return;
+          }
           if (c == '>') EndMarkup();
           else if (processingInstruction) markup.Append(c);
           return;

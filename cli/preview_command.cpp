@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/build_rom.h"
+#include "builder/file_identity.h"
 #include "builder/output_file.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
@@ -243,11 +244,6 @@ std::string BuildOptionsHelpWithoutOutput() {
   return help;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
-}
-
 }  // namespace
 
 int RunPreviewCommand(int argc, char** args) {
@@ -263,9 +259,16 @@ int RunPreviewCommand(int argc, char** args) {
     return kUsageError;
   }
   const std::string& input = options.build.source;
-  if (SameFile(input, options.output)) {
-    PrintError("the output '" + options.output + "' is the input itself; it would be lost");
-    return kUsageError;
+  // '-' is standard output, as for a build; so is /dev/stdout. The summary
+  // then goes to standard error, out of the picture.
+  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
+  const std::string outputName = options.output == "-" ? "standard output" : options.output;
+  // The same check as a build's: the picture must not land on the input,
+  // by a name or by a redirection of standard output.
+  if (toStandardOutput ? IsSameFile(input.c_str(), stdout)
+                       : IsSameFile(input.c_str(), options.output.c_str())) {
+    PrintError("the output '" + outputName + "' is the input itself; it would be lost");
+    return OutputIsSource;
   }
   HandleInterrupts();
 
@@ -376,10 +379,6 @@ int RunPreviewCommand(int argc, char** args) {
                  std::to_string(shown.size()) + " of " + std::to_string(wanted) + " pages");
   }
 
-  // '-' is standard output, as for a build; so is /dev/stdout. The summary
-  // then goes to standard error, out of the picture.
-  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
-  const std::string outputName = options.output == "-" ? "standard output" : options.output;
   std::FILE* summary = toStandardOutput ? stderr : stdout;
   const Picture picture = options.sheet ? ContactSheet(shown, options.scale) : ScaledPage(shown[0], options.scale);
   if (!WritePngFile(options.output, picture, why, toStandardOutput ? stdout : nullptr)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "builder/reader_image.h"
 #include "builder/tests/zip_writer.h"
@@ -247,6 +248,30 @@ TEST_F(QuillarkTest, FilterErrors) {
   EXPECT_EQ(folder.err, "quillark: error reading 'folder': Is a directory\n");
   Result full = Shell("echo x | quillark wrap > /dev/full");
   EXPECT_EQ(full.status, 1);
+
+  // An output that is the input would be read again as it grows, and an
+  // endless input ends where a build's source would.
+  WriteFile("book.txt", "text\n");
+  struct Row {
+    const char* command;
+    int status;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"quillark wrap book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark html5 -- book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark unwrap < book.txt >> book.txt", 7, "refused: standard output is the input standard input itself"},
+      {"quillark decode book.txt >> hard.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark chapters /dev/zero > /dev/null", 8, "'/dev/zero' goes on past 128 MiB, more than any book needs"},
+      {"quillark html5 < /dev/zero > /dev/null", 8, "standard input goes on past 128 MiB, more than any book needs"},
+  };
+  std::filesystem::create_hard_link("book.txt", "hard.txt");
+  for (const Row& row : rows) {
+    Result result = Shell(row.command);
+    EXPECT_EQ(result.status, row.status) << row.command;
+    EXPECT_EQ(result.err, std::string("quillark: ") + row.message + "\n") << row.command;
+    EXPECT_EQ(ReadFile("book.txt"), "text\n") << row.command;
+  }
 }
 
 TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
@@ -336,6 +361,13 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
 TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   WriteFile("book.txt", "text\n");
   WriteFile("book.epub", "text\n");
+  // A book naming a document with escape sequences and a NUL in its href.
+  std::vector<ZipFile> hostile = EpubFiles("T", "A", {"<p>one</p>"});
+  for (ZipFile& file : hostile) {
+    const std::size_t at = file.data.find("Text/chapter%201.xhtml");
+    if (at != std::string::npos) file.data.replace(at, 22, "x%1B%5D0;pwned%07%1B%5B2J%00y.xhtml");
+  }
+  WriteFile("hostile.epub", MakeZip(hostile));
   std::filesystem::create_directory("folder");
   struct Case {
     const char* command;
@@ -353,6 +385,9 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"quillark build book.epub", 9,
        "build failed: 'book.epub' is not a readable EPUB book: not a ZIP file (too short)"},
+      {"quillark build hostile.epub", 9,
+       "build failed: 'hostile.epub' is not a readable EPUB book: the spine document "
+       "OEBPS/x\\x1b]0;pwned\\x07\\x1b[2J\\x00y.xhtml is missing"},
   };
   for (const Case& c : cases) {
     Result result = Shell(c.command);
@@ -361,7 +396,7 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
         << c.command << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.command;
   }
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder", "hostile.epub"}));
 }
 
 // A book past 256 KiB warns only when named for a multiboot transfer (.mb).
