@@ -368,7 +368,7 @@ TEST_F(BuildFaultTest, KilledBuildsLeftoversGoWithTheNextBuild) {
   WriteFile("old.gba.quillark-" + living + ".tmp", "running");
   // One build killed in its HTML stage, one while it writes the output.
   for (const char* option : {"--html", "--no-html"}) {
-    Start({"book.txt", option, "--no-unwrap", "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
+    Start({"book.txt", option, "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
     int fd = open("book.txt", O_WRONLY);
     ASSERT_GE(fd, 0);
     Send(fd, "<p>The first line.\n");
