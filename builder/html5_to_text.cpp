@@ -1076,6 +1076,12 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
       parser.lastWasCr = false;
       parser.layout.Word(bytes + i, end - i);
       i = end;
+    } else if (IsWhiteSpace(bytes[i]) && parser.InPlainText()) {
+      // A run of white space is one space to the layout, however long (a
+      // document of nothing else is read at the speed of memory).
+      while (i < count && IsWhiteSpace(bytes[i])) ++i;
+      parser.lastWasCr = bytes[i - 1] == '\r';
+      parser.layout.Space();
     } else {
       parser.decoder.Put(bytes[i++], parser);
     }
