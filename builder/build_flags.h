@@ -13,6 +13,8 @@ inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of
 // The reading aids on the console (the book carries them behind its index):
 inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the page
 inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
+inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even when most of
+                                                          // its characters have no glyph
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.
@@ -54,3 +56,7 @@ inline constexpr BuildResult EpubInvalid = 9;        // the source is not a read
 inline constexpr BuildResult DecodeStageFailed = 10;
 inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
                                                        // or the previous file not reopened
+inline constexpr BuildResult GlyphsMissing = 12;  // more than half of the text's characters
+                                                  // have no glyph (BuildFailure::reason
+                                                  // names the script), without
+                                                  // AllowMissingGlyphs

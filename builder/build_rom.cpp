@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "builder/book_font.h"
 #include "builder/book_index.h"
 #include "builder/byte_input.h"
+#include "builder/char_width_table.h"
 #include "builder/decode_text.h"
 #include "builder/epub/epub_book.h"
 #include "builder/file_identity.h"
@@ -52,20 +54,39 @@ bool NeedsDecoding(BuildFlags flags) {
   return encoding != EncodingAsIs && encoding != EncodingWindows1252;
 }
 
+// What a stage that reads the source returns when the book wants a set of
+// its own, which it learns only from the text it wrote: it runs again.
+constexpr int kRunAgainInCharset = 2;
+
+void NoteCharacters(BuildReport& report, const CharacterTally& tally) {
+  report.missingByScript = tally.missing;
+  report.charactersWithoutGlyph = tally.withoutGlyph();
+  report.characters = tally.characters;
+}
+
+// After a first run in Windows-1252: whether the text wants a set of its own.
+int AgainIfAnotherSet(const CharacterTally& tally, BuildReport& report) {
+  if (!report.charset.isWindows1252()) return 0;
+  BookCharset charset = ChooseBookCharset(tally.counts);
+  if (charset.isWindows1252()) return 0;
+  report.charset = std::move(charset);
+  return kRunAgainInCharset;
+}
+
 int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
   EpubText text;
   // Documents beyond the cartridge's size are not converted: the build
   // then fails as too large when the stage ends.
-  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit);
-  report.charactersWithoutGlyph += text.charactersWithoutGlyph;
-  return status;
+  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit, &report.charset);
+  NoteCharacters(report, text.tally);
+  return status == 0 ? AgainIfAnotherSet(text.tally, report) : status;
 }
 
 int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string&) {
-  long withoutGlyph = 0;
-  int status = Html5ToText(in, out, &withoutGlyph);
-  report.charactersWithoutGlyph += withoutGlyph;
-  return status;
+  CharacterTally tally;
+  int status = Html5ToText(in, out, report.charset, tally);
+  NoteCharacters(report, tally);
+  return status == 0 ? AgainIfAnotherSet(tally, report) : status;
 }
 
 // In the order they run. A new stage is one line here. The decoding of a
@@ -98,6 +119,15 @@ const Stage kStages[] = {
 void AddDecoding(const DecodeReport& decoded, BuildReport& report) {
   report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
   report.bytesNotValidUtf8 += decoded.invalidBytes;
+  report.missingByScript = decoded.missing;
+  report.characters = decoded.characters;
+}
+
+// Decoding a book: its text in the set made for it. The older HTML stage
+// writes its character references as Windows-1252 bytes, so its books keep
+// that set.
+void ChooseCharset(DecodedInput& decoded, BuildFlags flags, BuildReport& report) {
+  if ((flags & InputIsHtml) == 0) report.charset = decoded.ChooseCharset();
 }
 
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
@@ -186,9 +216,26 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
     std::optional<DecodedInput> decoded;
-    if (decoding) decoded.emplace(bytes, flags);
+    if (decoding) {
+      decoded.emplace(bytes, flags);
+      ChooseCharset(*decoded, flags, report);
+    }
     std::string reason;
     int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
+    if (status == kRunAgainInCharset) {
+      // Once more from the start of the source, into a fresh file; a source
+      // that cannot be read again (a pipe) keeps the first run.
+      if (bytes.Restart(0)) {
+        temporary = std::freopen(stage.fileName, "wb", temporary);
+        createError = errno;
+        temporaryBuffer.Give(temporary);
+        watch.temporary = temporary;
+        status = stage.run(bytes, temporary, flags, report, reason);
+      } else {
+        report.charset = BookCharset();
+        status = 0;
+      }
+    }
     if (decoded) AddDecoding(decoded->report(), report);
     if (status > 0) {
       // The input is not what the stage reads: nothing of it is kept.
@@ -228,7 +275,6 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
       return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
     }
   }
-  WriteBytes(ReaderImage, kReaderImageSize, output.stream());
 
   const bool decoding = input.Decoded(flags);
   if (decoding) std::fputs("DECODE\n", stderr);
@@ -239,12 +285,36 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
   std::optional<DecodedInput> decoded;
-  if (decoding) decoded.emplace(bytes, flags);
-  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text) != 0) {
+  if (decoding) {
+    decoded.emplace(bytes, flags);
+    ChooseCharset(*decoded, flags, report);  // before the image, which carries its font
+  }
+  std::array<int, 256> widths = CharWidthTable;
+  if (report.charset.isWindows1252()) {
+    WriteBytes(ReaderImage, kReaderImageSize, output.stream());
+  } else {
+    const BookFont font = MakeBookFont(report.charset);
+    WriteBytes(MakeBookImage(font).data(), kReaderImageSize, output.stream());
+    widths = BookWidthTable(font);
+  }
+  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
   }
   if (decoded) AddDecoding(decoded->report(), report);
+  // A book the console cannot show is no success.
+  if ((flags & AllowMissingGlyphs) == 0 && 2 * report.charactersWithoutGlyph > report.characters) {
+    input.Close();
+    output.Abandon();
+    int percent = 0;
+    const Script script = LargestMissingScript(report.missingByScript, &percent, report.characters);
+    Fail(failure, GlyphsMissing, "read", sourcePath, 0);
+    if (failure != nullptr) {
+      failure->reason = "the text is " + std::to_string(percent) + "% " + ScriptName(script) +
+                        ", which the console's font cannot show";
+    }
+    return GlyphsMissing;
+  }
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
   if (stopped != BuildOk) {
@@ -319,6 +389,8 @@ BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags f
   return Build(sourcePath, output, "standard output", flags, failure,
                report != nullptr ? *report : local);
 }
+
+std::string BuildReport::MissingScripts() const { return ScriptShares(missingByScript, characters); }
 
 std::vector<const char*> BuildTemporaryFileNames() {
   std::vector<const char*> names;

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "builder/build_flags.h"
+#include "builder/charset/book_charset.h"
 
 // What went wrong in a failed build, for a front end that explains it.
 struct BuildFailure {
   const char* action = "";  // "open", "create", "reopen", "read" or "write"
   const char* path = "";    // the file it was done to, as BuildRom named it
   int systemError = 0;      // the errno value it failed with
-  std::string reason;       // EpubInvalid: what is wrong with the book
+  std::string reason;       // EpubInvalid: what is wrong with the book; GlyphsMissing:
+                            // "the text is 79% Arabic, which the console's font cannot show"
 };
 
 // What a successful build made, counted while the text was written.
@@ -25,6 +27,12 @@ struct BuildReport {
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
   long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?' 
+  ScriptCounts missingByScript{};        // the same, by script
+  long long characters = 0;              // of the text, as the first stage wrote it
+  BookCharset charset;                   // the set the text is written in
+  // The scripts without a glyph and their share of the characters, most
+  // first ("Greek 0.4%"); empty when every character has one.
+  std::string MissingScripts() const;
   // Where each chapter line starts, in bytes from the start of the text
   // (file offset kReaderImageSize).
   std::vector<std::uint32_t> chapterLines;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/book_font.h"
 #include "builder/charset/console_charset.h"
+#include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
 
 namespace {
@@ -24,6 +26,8 @@ class ConsoleWriter {
   explicit ConsoleWriter(std::string& out) : out_(out) {}
 
   void Map(bool map) { map_ = map; }
+  // Characters beyond ASCII go into `charset`, which outlives the writer.
+  void Use(const BookCharset& charset) { charset_ = &charset; }
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -39,7 +43,10 @@ class ConsoleWriter {
     } else {
       Put(c);
     }
-    if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
+    if (!ended_) {
+      unitsBefore_ += c > 0xFFFF ? 2 : 1;
+      ++characters_;
+    }
   }
 
   // A run of bytes below 0x80 other than CR, while no CR is held: written
@@ -47,6 +54,7 @@ class ConsoleWriter {
   void PutAscii(const unsigned char* begin, const unsigned char* end) {
     out_.append(reinterpret_cast<const char*>(begin), end - begin);
     unitsBefore_ += end - begin;
+    characters_ += end - begin;
   }
 
   bool holdsCr() const { return heldCr_; }
@@ -58,6 +66,11 @@ class ConsoleWriter {
 
   bool ended() const { return ended_; }
   long long withoutGlyph() const { return withoutGlyph_; }
+  const ScriptCounts& missing() const { return missing_; }
+  // Characters before a U+001A, line ends included; the bytes of a block
+  // that passes as it is are added by the caller.
+  long long characters() const { return characters_; }
+  void AddCharacters(long long count) { characters_ += count; }
   // UTF-16 code units of the characters before a U+001A.
   long long unitsBefore() const { return unitsBefore_; }
 
@@ -67,12 +80,18 @@ class ConsoleWriter {
       out_.push_back(static_cast<char>(c));
       return;
     }
-    ConsoleBytes bytes = ToConsoleBytes(c);
-    withoutGlyph_ += bytes.noGlyph;
+    ConsoleBytes bytes = charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c);
+    if (bytes.noGlyph) {
+      ++withoutGlyph_;
+      ++missing_[static_cast<int>(ScriptOf(c))];
+    }
     out_.append(reinterpret_cast<const char*>(bytes.bytes), bytes.length);
   }
 
   std::string& out_;
+  const BookCharset* charset_ = nullptr;  // null: Windows-1252
+  ScriptCounts missing_{};
+  long long characters_ = 0;
   bool map_ = false;
   bool heldCr_ = false;
   bool ended_ = false;
@@ -152,7 +171,12 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
 class EncodingGuess {
  public:
   // `atStart`: the first block is the stream's first, which may hold a BOM.
-  explicit EncodingGuess(bool atStart) : atStart_(atStart) {}
+  // Counts the characters it decodes into `counts` when given.
+  explicit EncodingGuess(bool atStart, CharacterCounts* counts = nullptr)
+      : atStart_(atStart), counts_(counts) {}
+
+  // Whether the counts hold every character judged: no BOM decided first.
+  bool counted() const { return bom_ == -1; }
 
   // Judges a block; false once the verdict cannot change: a BOM said it,
   // or the text ended at a 0x1A.
@@ -168,7 +192,7 @@ class EncodingGuess {
       if (bom_ != -1) return false;
     }
     const unsigned char* textEnd = TextEnd(begin, end);
-    auto note = [this](char32_t c) { nonAscii_ += c >= 0x80; };
+    auto note = [this](char32_t c) { Note(c); };
     for (const unsigned char* p = begin; p != textEnd;) {
       if (utf8_.idle()) p = AsciiEnd<false>(p, textEnd);
       const unsigned char* run = p;
@@ -195,7 +219,7 @@ class EncodingGuess {
   // stays as it is.
   BuildFlags Verdict(bool complete) {
     if (bom_ != -1) return bom_;
-    if (complete) utf8_.Finish([this](char32_t c) { nonAscii_ += c >= 0x80; });
+    if (complete) utf8_.Finish([this](char32_t c) { Note(c); });
     // Each malformed byte was noted too, as one replacement character.
     long long invalid = utf8_.malformed();
     long long valid = nonAscii_ - invalid;
@@ -204,7 +228,14 @@ class EncodingGuess {
   }
 
  private:
+  void Note(char32_t c) {
+    if (c < 0x80) return;
+    ++nonAscii_;
+    if (counts_ != nullptr) counts_->Add(c);
+  }
+
   bool atStart_;
+  CharacterCounts* counts_;
   BuildFlags bom_ = -1;
   TextDecoder utf8_{TextEncoding::Utf8};
   long long nonAscii_ = 0;  // characters above 0x7F decoded, replacements included
@@ -238,6 +269,7 @@ class DecodedInput::Decoding final : public ByteSource {
       } else if (PassesAsItIs(block)) {
         total_ += block.end() - block.begin();
         ByteBlock text = ApplyLineEnds(block);
+        writer_.AddCharacters(text.end() - text.begin());
         if (!text.empty()) return text;
       } else {
         Run(block.begin(), block.end());
@@ -250,6 +282,47 @@ class DecodedInput::Decoding final : public ByteSource {
   }
 
   DecodeReport report;
+
+  const BookCharset& ChooseCharset() {
+    std::FILE* file = raw_.file();
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return charset_;
+    CharacterCounts counts;
+    bool counted = false;
+    if (encoding_ == EncodingAuto) {
+      // The guess, ahead of the text: from the first block with a byte
+      // above 0x7F (an ASCII book stays as it is).
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* textEnd = TextEnd(block.begin(), block.end());
+        if (AsciiEnd<false>(block.begin(), textEnd) != textEnd) {
+          counted = Decide(block.begin(), block.end(), &counts);
+          held_.clear();
+          break;
+        }
+        atStart_ = false;
+        if (textEnd != block.end()) break;
+      }
+      atStart_ = true;
+      if (encoding_ == EncodingAuto) Use(EncodingAsIs);
+      if (!raw_.Restart(start)) return charset_;
+    }
+    if (!map_) return charset_;
+    if (!counted) {
+      TextDecoder decoder(DecoderEncoding(encoding_));
+      auto note = [&counts](char32_t c) {
+        if (c >= 0x80) counts.Add(c);
+      };
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* end = utf16_ ? block.end() : TextEnd(block.begin(), block.end());
+        decoder.Decode(block.begin(), end - block.begin(), note);
+        if (end != block.end()) break;
+      }
+      if (!raw_.Restart(start)) return charset_;
+    }
+    charset_ = ChooseBookCharset(counts);
+    writer_.Use(charset_);
+    return charset_;
+  }
 
  private:
   // Reads from now on in `encoding`; EncodingAuto until the guess decides.
@@ -333,12 +406,14 @@ class DecodedInput::Decoding final : public ByteSource {
   // block, so memory stays flat; one that cannot (a pipe) is held in memory
   // up to kDecodeLookAhead bytes, and when that much has been read the
   // bytes so far decide.
-  void Decide(const unsigned char* begin, const unsigned char* end) {
+  // With `counts`, the guess counts the characters it decodes; true when
+  // they are then every character of the text beyond ASCII.
+  bool Decide(const unsigned char* begin, const unsigned char* end, CharacterCounts* counts = nullptr) {
     std::FILE* file = raw_.file();
     long resume = std::ftell(file);
     bool seekable = resume >= 0 && std::fseek(file, resume, SEEK_SET) == 0;
     held_.assign(begin, end);
-    EncodingGuess guess(atStart_);
+    EncodingGuess guess(atStart_, counts);
     atStart_ = false;
     bool open = guess.Feed(begin, end);
     bool complete = !open;
@@ -355,6 +430,7 @@ class DecodedInput::Decoding final : public ByteSource {
     }
     Use(guess.Verdict(complete));
     if (seekable) raw_.Restart(resume);
+    return complete && guess.counted();
   }
 
   void Finish() {
@@ -367,6 +443,8 @@ class DecodedInput::Decoding final : public ByteSource {
       raw_.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
     }
     report.charactersWithoutGlyph = writer_.withoutGlyph();
+    report.missing = writer_.missing();
+    report.characters = writer_.characters();
     if (encoding_ == EncodingUtf8) report.invalidBytes = decoder_.malformed();
   }
 
@@ -377,6 +455,7 @@ class DecodedInput::Decoding final : public ByteSource {
   bool atStart_ = true;  // nothing of the stream judged yet
   TextDecoder decoder_{TextEncoding::Utf8};
   std::string out_;  // the block handed out
+  BookCharset charset_;  // Windows-1252 unless ChooseCharset chose another
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
   long long total_ = 0;    // source bytes
@@ -391,6 +470,8 @@ DecodedInput::DecodedInput(ByteInput& raw, BuildFlags encoding)
 DecodedInput::~DecodedInput() = default;
 
 const DecodeReport& DecodedInput::report() const { return decoding_->report; }
+
+const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
 
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
   if (input.file() == nullptr || output == nullptr) return -1;

@@ -7,12 +7,15 @@
 
 #include "builder/build_flags.h"
 #include "builder/byte_input.h"
+#include "builder/charset/book_charset.h"
 
 struct DecodeReport {
   BuildFlags encoding = EncodingAsIs;    // how the source was read, `auto` decided
   long long charactersWithoutGlyph = 0;  // each became one '?'
   long long bytesAfterCtrlZ = 0;         // source bytes behind the 0x1A that ended it
   long long invalidBytes = 0;  // read as UTF-8: bytes of no valid sequence, each one '?'
+  ScriptCounts missing{};      // the characters without a glyph, by script
+  long long characters = 0;    // of the text
 };
 
 // Reads `input` to its end in `encoding` (bits of EncodingMask) and writes
@@ -54,6 +57,13 @@ class DecodedInput {
 
   ByteInput& bytes() { return bytes_; }
   const DecodeReport& report() const;
+
+  // For a book: before bytes() is read, writes the text in the set that
+  // ChooseBookCharset makes from its characters, and returns that set.
+  // Counting them takes a pass over the source ahead of the text (`auto`
+  // counts while it decides); a stream that cannot be read twice (a pipe)
+  // keeps Windows-1252.
+  const BookCharset& ChooseCharset();
 
  private:
   class Decoding;

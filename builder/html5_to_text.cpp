@@ -220,7 +220,7 @@ enum State : unsigned char {
 }  // namespace
 
 struct Html5Converter::Parser {
-  explicit Parser(std::FILE* output) : layout(output) {}
+  Parser(std::FILE* output, const BookCharset* charset) : layout(output, charset) {}
 
   TextLayout layout;
   Html5Decoder decoder;
@@ -1058,7 +1058,8 @@ struct Html5Converter::Parser {
   }
 };
 
-Html5Converter::Html5Converter(std::FILE* output) : parser_(new Parser(output)) {}
+Html5Converter::Html5Converter(std::FILE* output, const BookCharset* charset)
+    : parser_(new Parser(output, charset)) {}
 Html5Converter::~Html5Converter() = default;
 
 void Html5Converter::BeginDocument() { parser_->BeginDocument(); }
@@ -1101,16 +1102,26 @@ long Html5Converter::charactersWithoutGlyph() const {
   return parser_->layout.charactersWithoutGlyph();
 }
 
+const CharacterTally& Html5Converter::tally() const { return parser_->layout.tally(); }
+
 int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph) {
+  const BookCharset windows1252;
+  CharacterTally tally;
+  const int status = Html5ToText(input, output, windows1252, tally);
+  if (withoutGlyph != nullptr) *withoutGlyph += static_cast<long>(tally.withoutGlyph());
+  return status;
+}
+
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally) {
   if (input.file() == nullptr || output == nullptr) return -1;
-  Html5Converter converter(output);
+  Html5Converter converter(output, &charset);
   converter.BeginDocument();
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     converter.Write(block.begin(), block.end() - block.begin());
   }
   converter.EndDocument();
   converter.Finish();
-  if (withoutGlyph != nullptr) *withoutGlyph += converter.charactersWithoutGlyph();
+  tally = converter.tally();
   return 0;
 }
 

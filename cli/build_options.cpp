@@ -72,6 +72,11 @@ const Option kOptions[] = {
        options.force = true;
        return "";
      }},
+    {"--allow-missing-glyphs", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.allowMissingGlyphs = true;
+       return "";
+     }},
     {"--encoding", nullptr, "ENCODING",
      [](BuildOptions& options, const char* value) -> std::string {
        options.encoding = EncodingFromName(value);
@@ -100,7 +105,7 @@ const Option* FindOption(const char* arg) {
 
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap] [--chapters]"
-    " [--progress] [--menus] [--encoding ENCODING] [--force]";
+    " [--progress] [--menus] [--encoding ENCODING] [--force] [--allow-missing-glyphs]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -127,6 +132,9 @@ const char* const kBuildOptionsHelp =
     "                       find their own charset)\n"
     "  --force              replace OUTPUT even when it is a file that is not a\n"
     "                       book (without it such a file is kept, exit status 7)\n"
+    "  --allow-missing-glyphs  build the book even when most of its characters\n"
+    "                       have no glyph in the console's font (Arabic, Hebrew,\n"
+    "                       CJK, Indic scripts), which otherwise fails\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -170,6 +178,7 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
   if (options.chapters) flags |= MarkChapters;
   if (options.progress) flags |= ShowProgress;
   if (options.menus) flags |= ChapterMenus;
+  if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

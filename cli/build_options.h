@@ -19,6 +19,7 @@ struct BuildOptions {
   bool progress = false;              // the progress line on the console
   bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
+  bool allowMissingGlyphs = false;    // build a book the font cannot show
   bool help = false;                  // --help was given: nothing else counts
 };
 

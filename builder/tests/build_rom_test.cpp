@@ -1,3 +1,4 @@
+#include "builder/book_font.h"
 #include "builder/build_rom.h"
 
 #include <gtest/gtest.h>
@@ -144,12 +145,19 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
-  EXPECT_EQ(report.charactersWithoutGlyph, 4);  // alpha, beta, the emoji, the stray byte
+  EXPECT_EQ(report.charactersWithoutGlyph, 2);  // the emoji, the stray byte
+  EXPECT_EQ(report.MissingScripts(), "symbols 20.0%");  // of the 10 characters
+  // A set of its own: l with stroke, alpha and beta take the free codes
+  // from 128 on, the curly quote keeps its own; its font in the image.
+  ASSERT_FALSE(report.charset.isWindows1252());
+  const auto image = MakeBookImage(MakeBookFont(report.charset));
+  EXPECT_EQ(ReadFile("book.gba"), std::string(image.begin(), image.end()) + "\x81\x82 \x80 \x93 ??\r\r" +
+                                      '\0' + IndexOf("\x81\x82 \x80 \x93 ??\r\r"));
   EXPECT_EQ(report.bytesNotValidUtf8, 1);
-  EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0' + IndexOf("?? l \x93 ??\r\r"));
 
-  // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A.
-  WriteFile("book.txt", "\xFF\xFE\x1A\x01\x1A\0x\0"s);
+  // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A
+  // (U+1E1A, E with tilde below, which reads E).
+  WriteFile("book.txt", "\xFF\xFE\x1A\x1E\x1A\0x\0"s);
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingAuto, &failure_, &report), BuildOk);
   testing::internal::GetCapturedStderr();

@@ -150,7 +150,9 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
   WriteFile("book.txt", Sample());
   WriteFile("u8.html", "<p>\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame Magloire\r\n"
                        "&mdash; na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xCE\xB1");
-  WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x01"s);
+  // U+1E1A holds a byte 0x1A; a letter the font has no art for, so the
+  // book stays in Windows-1252, as the decode filter writes.
+  WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x1E"s);
   WriteFile("book.html",
             "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
             "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
@@ -199,9 +201,10 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   ASSERT_EQ(built.status, 0) << built.err;
   std::string book = ReadFile("u8.gba");
   EXPECT_EQ(built.out, "u8.gba: " + std::to_string(book.size()) +
-                           " bytes, 2 lines, 0 chapters, 2 characters without a glyph\n");
+                           " bytes, 2 lines, 0 chapters, 0 characters without a glyph\n");
   EXPECT_EQ(built.err, "DECODE\nWRAP\n");
-  EXPECT_EQ(TextOf(book), "\x93Zo\xEB\x92s\x94 ??\r\r"s + '\0');
+  // The Greek letters take the first codes the book leaves free.
+  EXPECT_EQ(TextOf(book), "\x93Zo\xEB\x92s\x94 \x80\x81\r\r"s + '\0');
 
   ASSERT_EQ(Shell("quillark build u8.txt --encoding windows-1252 -o bytes.gba").status, 0);
   EXPECT_EQ(TextOf(ReadFile("bytes.gba")),

@@ -56,6 +56,9 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
   if (build.result == EpubInvalid) {
     return "build failed: " + Quoted(source) + " is not a readable EPUB book: " + build.failure.reason;
   }
+  if (build.result == GlyphsMissing) {
+    return "build failed: " + Quoted(source) + ": " + build.failure.reason;
+  }
   if (build.result == BookTooLarge) {
     if (build.failedPath == source && !build.failedPathIsTemporary) {
       return "build failed: the book is too large: the source " + Quoted(source) +
@@ -91,6 +94,7 @@ std::string BuildSummaryText(const std::string& output, const BuildReport& repor
   return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
          " lines, " + std::to_string(report.chapters) + " chapters, " +
          std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+         (report.charactersWithoutGlyph > 0 ? " (" + report.MissingScripts() + ")" : "") +
          ReadingAidsText(report.aids);
 }
 

@@ -53,10 +53,15 @@ inline std::string AidsBehind(const std::string& text, std::uint32_t aids) {
 
 // What follows the reader image in a built file up to and including the
 // text's NUL; "no image" or "no index" when the file does not start with
-// the image or does not end with the text's index.
+// the image (or with the image in a book's own character set: the same
+// header and code, its own font tables) or does not end with the text's
+// index.
 inline std::string TextOfBook(const std::string& rom) {
   const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
-  if (rom.compare(0, image.size(), image) != 0) return "no image";
+  std::uint32_t widths = 0;  // where the font tables start: PointerTable entry 2
+  for (int i = 3; i >= 0; --i) widths = widths << 8 | ReaderImage[IMAGE_POINTER_TABLE + PT_CHAR_WIDTHS + i];
+  const std::size_t fontTables = widths - ROM_BASE;
+  if (rom.size() < image.size() || rom.compare(0, fontTables, image, 0, fontTables) != 0) return "no image";
   const std::size_t nul = rom.find('\0', image.size());
   if (nul == std::string::npos) return "no NUL";
   const std::string text = rom.substr(image.size(), nul - image.size());
