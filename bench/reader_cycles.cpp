@@ -15,7 +15,10 @@
 // hardest books with the index: as large as a cartridge and as work RAM
 // take, of the densest lines, with a chapter line opening every 16 KiB
 // block, so that Select and Start walk a whole block, start-up checks a
-// chapter line in every block, and every page shown is dense.
+// chapter line in every block, and every page shown is dense. Last, the
+// reading aids: the page turn with the progress line, and every key of the
+// menus in a 32 MiB book of 5,000 chapters, at a position that makes the
+// aids count the lines of a whole 16 KiB block.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -117,8 +120,8 @@ Turn MeasureTurn(Console& console, std::uint32_t keys) {
 }
 
 // The slowest and the mean of `count` page turns with A from the start.
-void PrintTurns(const char* what, const std::string& text, BootMode mode, int count) {
-  Console console(MakeBook(text), mode);
+void PrintTurns(const char* what, const std::vector<std::uint8_t>& book, BootMode mode, int count) {
+  Console console(book, mode);
   if (!console.WaitForFirstPage()) std::exit(1);
   Turn slowest, sum;
   for (int i = 0; i < count; ++i) {
@@ -198,6 +201,65 @@ std::string HardestIndexedText(long long fileLimit) {
   return text;
 }
 
+// A book of `chapters` chapters, each a chapter line and dense lines, as
+// long as a file of `fileLimit` bytes with the aids' block takes.
+std::string AidsBenchText(int chapters, long long fileLimit) {
+  const std::string dense = std::string(17, '\x89') + "!\r";
+  const long long room = LongestIndexedText(fileLimit) - 64 * 1024;  // the block's room
+  const long long perChapter = room / chapters;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(room));
+  for (int chapter = 1; chapter <= chapters; ++chapter) {
+    const std::size_t end = text.size() + static_cast<std::size_t>(perChapter);
+    text += "~Chapter " + std::to_string(chapter) + "\r";
+    while (text.size() + dense.size() <= end) text += dense;
+  }
+  return text;
+}
+
+// `keys`, pressed after `before` (each pressed and released) from a
+// position saved at `offset`: frames until shown.
+Span MeasureAfter(const std::vector<std::uint8_t>& book, BootMode mode, std::uint32_t offset,
+                  const std::vector<std::uint32_t>& before, std::uint32_t keys) {
+  Console console(book, mode, SignedSave(offset));
+  if (!console.WaitForFirstPage(100000)) std::exit(1);
+  for (std::uint32_t key : before) console.Press(key);
+  const std::uint32_t page = console.Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
+  console.SetKeys(keys);
+  const std::uint32_t sample = SymbolAddress("SampleKeys");
+  StepUntil(console, [&] { return console.Pc() == sample; });
+  return UntilShownAndWaiting(console, console.Cycles(), page);
+}
+
+void PrintAids(const char* name, const std::string& text, BootMode mode) {
+  const std::vector<std::uint8_t> book = MakeAidsBook(text, BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS);
+  // The last line start before the end of a block in the middle of the
+  // book: the aids count the CRs of the whole block before it.
+  const std::size_t blockEnd = (text.size() / BOOK_INDEX_BLOCK / 2) * BOOK_INDEX_BLOCK;
+  const std::uint32_t late = static_cast<std::uint32_t>(text.rfind('\r', blockEnd - 2) + 1);
+  struct Key {
+    const char* name;
+    std::vector<std::uint32_t> before;
+    std::uint32_t keys;
+  };
+  const std::vector<Key> keys = {
+      {"A, with the bar", {}, KEY_A},
+      {"Right: where am I", {}, KEY_RIGHT},
+      {"a key closing it", {KEY_RIGHT}, KEY_B},
+      {"Left: the list", {KEY_SELECT}, KEY_LEFT},
+      {"Down in the list", {KEY_SELECT, KEY_LEFT}, KEY_DOWN},
+      {"R in the list", {KEY_SELECT, KEY_LEFT}, KEY_R},
+      {"A in the list", {KEY_SELECT, KEY_LEFT, KEY_DOWN}, KEY_A},
+      {"B closing the list", {KEY_SELECT, KEY_LEFT}, KEY_B},
+      {"Select (keeps the way back)", {}, KEY_SELECT},
+  };
+  for (const Key& key : keys) {
+    std::printf("  %-22s %-9s %-28s %10s\n", name, BootModeName(mode), key.name,
+                Cell(MeasureAfter(book, mode, late, key.before, key.keys)).c_str());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,8 +297,8 @@ int main(int argc, char** argv) {
   std::printf("Page turn with A, cycles from the key sample (one frame is %llu cycles)\n",
               static_cast<unsigned long long>(kFrameCycles));
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
-    PrintTurns("sample book, first 30 pages", sample, mode, 30);
-    PrintTurns("densest page", DensestPages(4), mode, 3);
+    PrintTurns("sample book, first 30 pages", MakeBook(sample), mode, 30);
+    PrintTurns("densest page", MakeBook(DensestPages(4)), mode, 3);
   }
 
   std::printf("Moves that walk the text, and power-on, in frames from the key sample (or power-on)\n"
@@ -254,5 +316,14 @@ int main(int argc, char** argv) {
   std::printf("The hardest books with the index: dense lines, a chapter line opening each 16 KiB\n");
   PrintMoves("fills work RAM", HardestIndexedText(256 * 1024), BookKind::kIndexed, BootMode::kMultiboot);
   PrintMoves("fills the cartridge", HardestIndexedText(kCartridgeLimit), BookKind::kIndexed, BootMode::kCartridge);
+
+  std::printf("The reading aids (--progress --menus): page turn with A, cycles from the key sample\n");
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    PrintTurns("densest page, with the bar", MakeAidsBook(DensestPages(4), BOOK_AID_PROGRESS_LINE), mode, 3);
+  }
+  std::printf("Every key of the aids, in frames from the key sample to the page shown and the\n"
+              "reader waiting again, at a position behind a whole 16 KiB block of lines\n");
+  PrintAids("32 MiB, 5000 chapters", AidsBenchText(5000, kCartridgeLimit), BootMode::kCartridge);
+  PrintAids("work RAM, 100 chapters", AidsBenchText(100, 256 * 1024), BootMode::kMultiboot);
   return 0;
 }

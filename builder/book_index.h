@@ -12,12 +12,20 @@
 // The bytes that follow the NUL of a text of `textLength` bytes whose
 // chapter lines (lines starting with '~', the first line too) start at
 // `chapterLines`, in increasing order: padding up to the index's place,
-// then the index.
+// then the index. With `aids` (BOOK_AID_* bits) the index is of version 2
+// and carries them; the reader extension that they need goes right behind.
 std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength,
-                                         const std::vector<std::uint32_t>& chapterLines);
+                                         const std::vector<std::uint32_t>& chapterLines,
+                                         std::uint32_t aids = 0);
 
 // How many bytes MakeBookIndex gives for a text of `textLength` bytes.
-std::size_t BookIndexBytes(std::uint32_t textLength);
+std::size_t BookIndexBytes(std::uint32_t textLength, std::uint32_t aids = 0);
+
+// The index's checksum rule, over the little-endian words of `bytes`.
+std::uint32_t IndexChecksum(const unsigned char* bytes, std::size_t words);
+
+// Appends `word`, little-endian.
+void PutWord(std::vector<unsigned char>& bytes, std::uint32_t word);
 
 // The longest text whose image, NUL and index fit into `fileLimit` bytes
 // (0 when not even an empty one does).
@@ -26,4 +34,4 @@ std::uint32_t LongestIndexedText(long long fileLimit);
 // Writes MakeBookIndex to `output`. Returns 0, or -1 at once when the
 // stream is missing (write errors show on the stream, as for the text).
 int WriteBookIndex(std::FILE* output, std::uint32_t textLength,
-                   const std::vector<std::uint32_t>& chapterLines);
+                   const std::vector<std::uint32_t>& chapterLines, std::uint32_t aids = 0);

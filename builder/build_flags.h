@@ -10,15 +10,21 @@ inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML 
                                                  // with the HTML5 converter (not InputIsHtml)
 inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
 inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
+// The reading aids on the console (the book carries them behind its index):
+inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the page
+inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
+inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even when most of
+                                                          // its characters have no glyph
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.
 inline constexpr long long kCartridgeLimit = 32LL * 1024 * 1024;
 
 // The source's encoding, in bits 8 to 11. The default, EncodingAsIs, takes
-// the bytes as they are, already in the console's set; the others run a
-// decoding stage first (see DecodeText), except EncodingWindows1252, the
-// console's own set, which is the same as EncodingAsIs.
+// the bytes as they are, already in the console's set; the others decode
+// the source on the way into the first stage (see DecodedInput), except
+// EncodingWindows1252, the console's own set, which is the same as
+// EncodingAsIs.
 inline constexpr BuildFlags EncodingMask = 0xF00;
 inline constexpr BuildFlags EncodingAsIs = 0x000;
 inline constexpr BuildFlags EncodingAuto = 0x100;  // UTF-8 or UTF-16 if the source says so
@@ -45,6 +51,12 @@ inline constexpr BuildResult BookTooLarge = 8;       // the book, or a stage's f
                                                      // pass kCartridgeLimit
 inline constexpr BuildResult EpubInvalid = 9;        // the source is not a readable EPUB
                                                      // (BuildFailure::reason says why)
-inline constexpr BuildResult DecodeStageFailed = 10;  // "decode.tmp" cannot be created
+// 10 was the decoding stage's own file, which "decode.tmp" no longer is: the
+// source is decoded on the way into the next stage. The number stays taken.
+inline constexpr BuildResult DecodeStageFailed = 10;
 inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
                                                        // or the previous file not reopened
+inline constexpr BuildResult GlyphsMissing = 12;  // more than half of the text's characters
+                                                  // have no glyph (BuildFailure::reason
+                                                  // names the script), without
+                                                  // AllowMissingGlyphs

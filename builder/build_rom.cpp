@@ -2,17 +2,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "builder/book_font.h"
 #include "builder/book_index.h"
 #include "builder/byte_input.h"
+#include "builder/char_width_table.h"
 #include "builder/decode_text.h"
 #include "builder/epub/epub_book.h"
 #include "builder/file_identity.h"
 #include "builder/html5_to_text.h"
 #include "builder/html_to_text.h"
 #include "builder/mark_chapters.h"
+#include "builder/reading_aids.h"
 #include "builder/output_file.h"
 #include "builder/reader_image.h"
 #include "builder/stream_buffer.h"
@@ -42,39 +46,52 @@ struct Stage {
 
 // Whether the source's encoding needs decoding: every one but the
 // console's own set. An EPUB and an HTML5 document find their charset
-// themselves and read the source as it is.
+// themselves and read the source as it is. A Unicode source is decoded on
+// the way into the first stage that reads it, with no file of its own.
 bool NeedsDecoding(BuildFlags flags) {
   if ((flags & (InputIsEpub | InputIsHtml5)) != 0) return false;
   BuildFlags encoding = flags & EncodingMask;
   return encoding != EncodingAsIs && encoding != EncodingWindows1252;
 }
 
-int Decode(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
-  DecodeReport decoded;
-  int result = DecodeText(in, out, flags, decoded);
-  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
-  return result;
+// What a stage that reads the source returns when the book wants a set of
+// its own, which it learns only from the text it wrote: it runs again.
+constexpr int kRunAgainInCharset = 2;
+
+void NoteCharacters(BuildReport& report, const CharacterTally& tally) {
+  report.missingByScript = tally.missing;
+  report.charactersWithoutGlyph = tally.withoutGlyph();
+  report.characters = tally.characters;
+}
+
+// After a first run in Windows-1252: whether the text wants a set of its own.
+int AgainIfAnotherSet(const CharacterTally& tally, BuildReport& report) {
+  if (!report.charset.isWindows1252()) return 0;
+  BookCharset charset = ChooseBookCharset(tally.counts);
+  if (charset.isWindows1252()) return 0;
+  report.charset = std::move(charset);
+  return kRunAgainInCharset;
 }
 
 int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
   EpubText text;
   // Documents beyond the cartridge's size are not converted: the build
   // then fails as too large when the stage ends.
-  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit);
-  report.charactersWithoutGlyph += text.charactersWithoutGlyph;
-  return status;
+  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit, &report.charset);
+  NoteCharacters(report, text.tally);
+  return status == 0 ? AgainIfAnotherSet(text.tally, report) : status;
 }
 
 int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string&) {
-  long withoutGlyph = 0;
-  int status = Html5ToText(in, out, &withoutGlyph);
-  report.charactersWithoutGlyph += withoutGlyph;
-  return status;
+  CharacterTally tally;
+  int status = Html5ToText(in, out, report.charset, tally);
+  NoteCharacters(report, tally);
+  return status == 0 ? AgainIfAnotherSet(tally, report) : status;
 }
 
-// In the order they run. A new stage is one line here.
+// In the order they run. A new stage is one line here. The decoding of a
+// Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
-    {"DECODE\n", "decode.tmp", NeedsDecoding, Decode, DecodeStageFailed},
     {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
      HtmlStageFailed, true, EpubInvalid},
     {"TAGSTRIP\n", "tagstrip.tmp",
@@ -98,6 +115,21 @@ const Stage kStages[] = {
      ChapterStageFailed},
 };
 
+// What decoding the source counted, added to the build's report.
+void AddDecoding(const DecodeReport& decoded, BuildReport& report) {
+  report.charactersWithoutGlyph += decoded.charactersWithoutGlyph;
+  report.bytesNotValidUtf8 += decoded.invalidBytes;
+  report.missingByScript = decoded.missing;
+  report.characters = decoded.characters;
+}
+
+// Decoding a book: its text in the set made for it. The older HTML stage
+// writes its character references as Windows-1252 bytes, so its books keep
+// that set.
+void ChooseCharset(DecodedInput& decoded, BuildFlags flags, BuildReport& report) {
+  if ((flags & InputIsHtml) == 0) report.charset = decoded.ChooseCharset();
+}
+
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError, ""};
@@ -115,6 +147,10 @@ struct CurrentInput {
 
   ByteInput Bytes(bool asIs = false) const {
     return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
+  }
+  // Whether a stage that reads `asIs` (or not) gets the source decoded.
+  bool Decoded(BuildFlags flags, bool asIs = false) const {
+    return isSource && !asIs && NeedsDecoding(flags);
   }
   void Close() {
     if (file != nullptr) std::fclose(file);
@@ -170,6 +206,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   StreamBuffer temporaryBuffer;  // each stage's file is closed before the next opens
   for (const Stage& stage : kStages) {
     if (!stage.wanted(flags)) continue;
+    const bool decoding = input.Decoded(flags, stage.readsSourceAsIs);
+    if (decoding) std::fputs("DECODE\n", stderr);
     std::fputs(stage.label, stderr);
     std::FILE* temporary = std::fopen(stage.fileName, "wb");
     int createError = errno;
@@ -177,8 +215,28 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     ByteInput bytes = input.Bytes(stage.readsSourceAsIs);
     Watch watch{&bytes, temporary, nullptr, kCartridgeLimit};
     bytes.StopWhen(Watch::Stop, &watch);
+    std::optional<DecodedInput> decoded;
+    if (decoding) {
+      decoded.emplace(bytes, flags);
+      ChooseCharset(*decoded, flags, report);
+    }
     std::string reason;
-    int status = stage.run(bytes, temporary, flags, report, reason);
+    int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
+    if (status == kRunAgainInCharset) {
+      // Once more from the start of the source, into a fresh file; a source
+      // that cannot be read again (a pipe) keeps the first run.
+      if (bytes.Restart(0)) {
+        temporary = std::freopen(stage.fileName, "wb", temporary);
+        createError = errno;
+        temporaryBuffer.Give(temporary);
+        watch.temporary = temporary;
+        status = stage.run(bytes, temporary, flags, report, reason);
+      } else {
+        report.charset = BookCharset();
+        status = 0;
+      }
+    }
+    if (decoded) AddDecoding(decoded->report(), report);
     if (status > 0) {
       // The input is not what the stage reads: nothing of it is kept.
       input.Close();
@@ -217,17 +275,45 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
       return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
     }
   }
-  WriteBytes(ReaderImage, kReaderImageSize, output.stream());
 
+  const bool decoding = input.Decoded(flags);
+  if (decoding) std::fputs("DECODE\n", stderr);
   std::fputs("WRAP\n", stderr);
   ByteInput bytes = input.Bytes();
   WrappedText text;
   // Room for the image, the NUL and the index within the cartridge.
   Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
-  if (WrapText(bytes, output.stream(), kScreenLineLimit, text) != 0) {
+  std::optional<DecodedInput> decoded;
+  if (decoding) {
+    decoded.emplace(bytes, flags);
+    ChooseCharset(*decoded, flags, report);  // before the image, which carries its font
+  }
+  std::array<int, 256> widths = CharWidthTable;
+  if (report.charset.isWindows1252()) {
+    WriteBytes(ReaderImage, kReaderImageSize, output.stream());
+  } else {
+    const BookFont font = MakeBookFont(report.charset);
+    WriteBytes(MakeBookImage(font).data(), kReaderImageSize, output.stream());
+    widths = BookWidthTable(font);
+  }
+  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
+  }
+  if (decoded) AddDecoding(decoded->report(), report);
+  // A book the console cannot show is no success.
+  if ((flags & AllowMissingGlyphs) == 0 && 2 * report.charactersWithoutGlyph > report.characters) {
+    input.Close();
+    output.Abandon();
+    int percent = 0;
+    const Script script = LargestMissingScript(report.missingByScript, &percent, report.characters);
+    Fail(failure, GlyphsMissing, "read", sourcePath, 0);
+    if (failure != nullptr) {
+      failure->reason = "the text is " + std::to_string(percent) + "% " + ScriptName(script) +
+                        ", which the console's font cannot show";
+    }
+    return GlyphsMissing;
   }
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
   input.Close();
@@ -241,14 +327,29 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteByte('\0', output.stream());
   const std::uint32_t textLength = static_cast<std::uint32_t>(text.bytes);
-  WriteBookIndex(output.stream(), textLength, text.chapterLines);
+  // The reading aids' block follows the index, when the book asks for them
+  // and this build has their code.
+  const std::uint32_t aids = kReaderAidsCodeSize != 0 ? ReadingAidsOf(flags) : 0;
+  std::vector<unsigned char> aidsBlock;
+  if (aids != 0) {
+    aidsBlock = MakeReadingAidsBlock(
+        {textLength, static_cast<std::uint32_t>(text.lines), text.linesBeforeBlock, text.chapterLines});
+  }
+  const long long bookBytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
+                              static_cast<long long>(BookIndexBytes(textLength, aids) + aidsBlock.size());
+  if (bookBytes > kCartridgeLimit) {
+    output.Abandon();
+    return Fail(failure, BookTooLarge, "write", outputPath, EFBIG);
+  }
+  WriteBookIndex(output.stream(), textLength, text.chapterLines, aids);
+  WriteBytes(aidsBlock.data(), aidsBlock.size(), output.stream());
   if (int writeError = output.Commit()) {
     return Fail(failure, WriteOrReadFailed, "write", outputPath, writeError);
   }
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
-  report.bytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
-                 static_cast<long long>(BookIndexBytes(textLength));
+  report.bytes = bookBytes;
+  report.aids = aids;
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);
@@ -288,6 +389,8 @@ BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags f
   return Build(sourcePath, output, "standard output", flags, failure,
                report != nullptr ? *report : local);
 }
+
+std::string BuildReport::MissingScripts() const { return ScriptShares(missingByScript, characters); }
 
 std::vector<const char*> BuildTemporaryFileNames() {
   std::vector<const char*> names;

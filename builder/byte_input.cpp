@@ -15,6 +15,14 @@ bool ByteInput::MustStop() {
 }
 
 bool ByteInput::Refill() {
+  if (source_ != nullptr) {
+    if (ended_) return false;
+    ByteBlock block = source_->Next();
+    next_ = block.begin();
+    end_ = block.end();
+    ended_ = block.empty();
+    return !ended_;
+  }
   while (!ended_ && file_ != nullptr) {
     if (MustStop()) {
       ended_ = true;
@@ -80,14 +88,13 @@ long long ByteInput::SkipRest() {
 }
 
 bool ByteInput::Restart(long position) {
-  if (file_ == nullptr || readError_ != 0 || stopped_ ||
-      std::fseek(file_, position, SEEK_SET) != 0) {
-    return false;
-  }
+  if (file_ == nullptr || readError_ != 0 || stopped_) return false;
+  long now = std::ftell(file_);
+  if (now < 0 || std::fseek(file_, position, SEEK_SET) != 0) return false;
   ended_ = false;
   readAll_ = false;
   heldCr_ = false;
-  bytesRead_ = 0;
+  bytesRead_ -= now - position;
   afterCtrlZ_ = -1;
   next_ = end_ = nullptr;
   return true;

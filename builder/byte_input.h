@@ -38,6 +38,18 @@ struct ByteBlock {
   bool empty() const { return first == last; }
 };
 
+// Where the bytes of an input come from when a decoder makes them from a
+// stream (see DecodedInput) rather than the stream giving them itself.
+class ByteSource {
+ public:
+  // The next run of bytes, empty at the end, with ByteBlock's scratch bytes
+  // behind it; it is the reader's until the next call.
+  virtual ByteBlock Next() = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
 // The input of a stage: a stream read either byte for byte (a temporary file
 // or any other stream) or with text-mode rules (the book's source). The rules
 // are applied here rather than left to the C library, so that every platform
@@ -58,6 +70,12 @@ class ByteInput {
  public:
   static ByteInput Binary(std::FILE* file) { return ByteInput(file, false); }
   static ByteInput TextMode(std::FILE* file) { return ByteInput(file, true); }
+  // The bytes `source` makes from `file` (which file() names). The stream's
+  // own figures (bytesRead, readError, stopped) stay with the input that
+  // the source reads.
+  static ByteInput From(ByteSource& source, std::FILE* file) {
+    return ByteInput(file, false, &source);
+  }
 
   ByteInput(const ByteInput&) = delete;
   ByteInput& operator=(const ByteInput&) = delete;
@@ -89,9 +107,10 @@ class ByteInput {
   void ReadAsBinary() { textMode_ = false; }
 
   // Starts the input again at `position` of a stream that can seek there,
-  // for a stage that reads its input twice (the byte count starts again
-  // too); false, with nothing changed, when the stream cannot or the input
-  // ended with a read error or by the stop condition.
+  // for a stage that reads part of its input twice (the byte count goes
+  // back to what it was at `position`); false, with nothing changed, when
+  // the stream cannot or the input ended with a read error or by the stop
+  // condition.
   bool Restart(long position);
 
   // For a stage that reads the stream to its end as binary and finds the
@@ -110,7 +129,8 @@ class ByteInput {
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  ByteInput(std::FILE* file, bool textMode) : file_(file), textMode_(textMode) {}
+  ByteInput(std::FILE* file, bool textMode, ByteSource* source = nullptr)
+      : file_(file), textMode_(textMode), source_(source) {}
 
   // Reads the next non-empty block into [next_, end_); false at the end.
   bool Refill();
@@ -122,6 +142,7 @@ class ByteInput {
 
   std::FILE* file_;
   bool textMode_;
+  ByteSource* source_;  // when set, the bytes come from it
   bool (*stop_)(const void*) = nullptr;
   const void* stopContext_ = nullptr;
   bool stopped_ = false;

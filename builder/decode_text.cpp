@@ -3,23 +3,31 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "builder/book_font.h"
 #include "builder/charset/console_charset.h"
+#include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
 
 namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
-// Writes characters in the console's set under the text-mode rule for CR LF
-// (a CR is held until the next character shows whether an LF follows).
-// With `Map` false, the characters are bytes already in the console's set.
-// A U+001A ends the text: it and what follows are counted, not written.
-template <bool Map>
+// Writes characters in the console's set into `out` under the text-mode
+// rule for CR LF (a CR is held until the next character shows whether an LF
+// follows). Without `map`, the characters are bytes already in the
+// console's set. A U+001A ends the text: it and what follows are counted,
+// not written.
 class ConsoleWriter {
  public:
-  explicit ConsoleWriter(std::FILE* output) : output_(output) {}
+  explicit ConsoleWriter(std::string& out) : out_(out) {}
+
+  void Map(bool map) { map_ = map; }
+  // Characters beyond ASCII go into `charset`, which outlives the writer.
+  void Use(const BookCharset& charset) { charset_ = &charset; }
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -35,14 +43,18 @@ class ConsoleWriter {
     } else {
       Put(c);
     }
-    if (!ended_) unitsBefore_ += c > 0xFFFF ? 2 : 1;
+    if (!ended_) {
+      unitsBefore_ += c > 0xFFFF ? 2 : 1;
+      ++characters_;
+    }
   }
 
   // A run of bytes below 0x80 other than CR, while no CR is held: written
   // as they are.
   void PutAscii(const unsigned char* begin, const unsigned char* end) {
-    WriteBytes(begin, end - begin, output_);
+    out_.append(reinterpret_cast<const char*>(begin), end - begin);
     unitsBefore_ += end - begin;
+    characters_ += end - begin;
   }
 
   bool holdsCr() const { return heldCr_; }
@@ -54,21 +66,33 @@ class ConsoleWriter {
 
   bool ended() const { return ended_; }
   long long withoutGlyph() const { return withoutGlyph_; }
+  const ScriptCounts& missing() const { return missing_; }
+  // Characters before a U+001A, line ends included; the bytes of a block
+  // that passes as it is are added by the caller.
+  long long characters() const { return characters_; }
+  void AddCharacters(long long count) { characters_ += count; }
   // UTF-16 code units of the characters before a U+001A.
   long long unitsBefore() const { return unitsBefore_; }
 
  private:
   void Put(char32_t c) {
-    if (!Map || c < 0x80) {
-      WriteByte(static_cast<int>(c), output_);
+    if (!map_ || c < 0x80) {
+      out_.push_back(static_cast<char>(c));
       return;
     }
-    ConsoleBytes bytes = ToConsoleBytes(c);
-    withoutGlyph_ += bytes.noGlyph;
-    WriteBytes(bytes.bytes, bytes.length, output_);
+    ConsoleBytes bytes = charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c);
+    if (bytes.noGlyph) {
+      ++withoutGlyph_;
+      ++missing_[static_cast<int>(ScriptOf(c))];
+    }
+    out_.append(reinterpret_cast<const char*>(bytes.bytes), bytes.length);
   }
 
-  std::FILE* output_;
+  std::string& out_;
+  const BookCharset* charset_ = nullptr;  // null: Windows-1252
+  ScriptCounts missing_{};
+  long long characters_ = 0;
+  bool map_ = false;
   bool heldCr_ = false;
   bool ended_ = false;
   long long withoutGlyph_ = 0;
@@ -119,7 +143,7 @@ const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) 
 // (with `decoder` when mapping), runs of plain ASCII in one piece.
 template <bool Map>
 void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& decoder,
-              ConsoleWriter<Map>& writer) {
+              ConsoleWriter& writer) {
   while (p != end) {
     if (decoder.idle() && !writer.holdsCr()) {
       const unsigned char* ascii = Map ? AsciiEnd<true>(p, end) : p;
@@ -142,120 +166,321 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
   }
 }
 
-// What `auto` makes of the source: reads it (the whole text, or until the
-// answer is plain) and returns the encoding. `held` receives the bytes read
-// when the stream cannot be read again; otherwise the input is restarted.
-BuildFlags Detect(ByteInput& input, std::vector<unsigned char>& held) {
-  std::FILE* file = input.file();
-  long start = std::ftell(file);
-  bool seekable = start >= 0 && std::fseek(file, start, SEEK_SET) == 0;
+// What `auto` makes of the source, fed its blocks from the first byte above
+// 0x7F on (everything before is ASCII, which reads the same either way).
+class EncodingGuess {
+ public:
+  // `atStart`: the first block is the stream's first, which may hold a BOM.
+  // Counts the characters it decodes into `counts` when given.
+  explicit EncodingGuess(bool atStart, CharacterCounts* counts = nullptr)
+      : atStart_(atStart), counts_(counts) {}
 
-  TextDecoder utf8(TextEncoding::Utf8);
-  bool nonAscii = false;
-  auto note = [&nonAscii](char32_t c) { nonAscii |= c >= 0x80; };
-  BuildFlags verdict = -1;
-  bool first = true;
-  bool textEnded = false;
-  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
-    if (!seekable) held.insert(held.end(), block.begin(), block.end());
-    std::size_t size = block.end() - block.begin();
-    const unsigned char* b = block.begin();
-    if (first) {
+  // Whether the counts hold every character judged: no BOM decided first.
+  bool counted() const { return bom_ == -1; }
+
+  // Judges a block; false once the verdict cannot change: a BOM said it,
+  // or the text ended at a 0x1A.
+  bool Feed(const unsigned char* begin, const unsigned char* end) {
+    std::size_t size = end - begin;
+    if (atStart_) {
       // A block is full unless the stream ends within it, so the first one
       // holds a whole BOM if there is one.
-      first = false;
-      if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) verdict = EncodingUtf8;
-      if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) verdict = EncodingUtf16Le;
-      if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) verdict = EncodingUtf16Be;
-      if (verdict != -1) break;
+      atStart_ = false;
+      if (size >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF) bom_ = EncodingUtf8;
+      if (size >= 2 && begin[0] == 0xFF && begin[1] == 0xFE) bom_ = EncodingUtf16Le;
+      if (size >= 2 && begin[0] == 0xFE && begin[1] == 0xFF) bom_ = EncodingUtf16Be;
+      if (bom_ != -1) return false;
     }
-    const unsigned char* end = TextEnd(b, block.end());
-    for (const unsigned char* p = b; p != end;) {
-      if (utf8.idle()) p = AsciiEnd<false>(p, end);
+    const unsigned char* textEnd = TextEnd(begin, end);
+    auto note = [this](char32_t c) { Note(c); };
+    for (const unsigned char* p = begin; p != textEnd;) {
+      if (utf8_.idle()) p = AsciiEnd<false>(p, textEnd);
       const unsigned char* run = p;
-      while (run != end && *run >= 0x80) ++run;
-      if (run == p && p != end) ++run;  // an ASCII byte that ends a held sequence
-      utf8.Decode(p, run - p, note);
+      while (run != textEnd && *run >= 0x80) ++run;
+      if (run == p && p != textEnd) ++run;  // an ASCII byte that ends a held sequence
+      utf8_.Decode(p, run - p, note);
       p = run;
     }
-    if (utf8.malformed() != 0) {
-      verdict = EncodingAsIs;
-      break;
+    if (textEnd != end) {
+      utf8_.Finish(note);
+      return false;
     }
-    if (end != block.end()) {
-      textEnded = true;
-      break;
-    }
-    if (!seekable && held.size() >= static_cast<std::size_t>(kDecodeLookAhead)) break;
+    return true;
   }
-  if (verdict == -1) {
-    // At the text's end a sequence left open is malformed; after the
-    // look-ahead it may still be completed.
-    bool atEnd = textEnded || seekable || held.size() < static_cast<std::size_t>(kDecodeLookAhead);
-    if (atEnd) utf8.Finish(note);
-    verdict = nonAscii && utf8.malformed() == 0 ? EncodingUtf8 : EncodingAsIs;
-  }
-  if (seekable && !input.Restart(start)) held.clear();
-  return verdict;
-}
 
-// Decodes the blocks `held`, then the rest of `input`, into `writer`.
-template <bool Map>
-void Decode(ByteInput& input, const std::vector<unsigned char>& held, BuildFlags encoding,
-            ConsoleWriter<Map>& writer, DecodeReport& report) {
-  bool utf16 = encoding == EncodingUtf16Le || encoding == EncodingUtf16Be;
-  TextDecoder decoder(DecoderEncoding(encoding));
-  long long total = 0;   // source bytes
-  long long before = -1;  // source bytes before the 0x1A that ended the text, if any
-  auto run = [&](const unsigned char* begin, const unsigned char* end) {
-    total += end - begin;
-    if (writer.ended()) return;
-    if (!utf16) {
-      const unsigned char* textEnd = TextEnd(begin, end);
-      if (textEnd != end) before = total - (end - textEnd);
-      end = textEnd;
-    }
-    if (utf16) {
-      decoder.Decode(begin, end - begin, writer);
-    } else {
-      PutBytes(begin, end, decoder, writer);
-    }
-    if (!utf16 && before >= 0) {
-      decoder.Finish(writer);  // a sequence the 0x1A broke off
-      writer(kCtrlZ);
-    }
-  };
-  if (!held.empty()) run(held.data(), held.data() + held.size());
-  for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
-    run(block.begin(), block.end());
+  // The verdict. `complete`: the source was judged to its end, so a
+  // sequence left open is malformed; after a look-ahead it may still be
+  // completed.
+  //
+  // UTF-8 when the non-ASCII bytes form valid sequences, and also when a
+  // few stray bytes (a bad download, two files joined) stand among many
+  // valid sequences: fewer than one invalid byte for every hundred of them.
+  // The high bytes of a Windows-1252 book hardly ever form UTF-8, so it
+  // stays as it is.
+  BuildFlags Verdict(bool complete) {
+    if (bom_ != -1) return bom_;
+    if (complete) utf8_.Finish([this](char32_t c) { Note(c); });
+    // Each malformed byte was noted too, as one replacement character.
+    long long invalid = utf8_.malformed();
+    long long valid = nonAscii_ - invalid;
+    if (valid == 0) return EncodingAsIs;
+    return invalid * 100 < valid ? EncodingUtf8 : EncodingAsIs;
   }
-  if (!writer.ended()) decoder.Finish(writer);
-  writer.Finish();
-  if (writer.ended()) {
-    if (utf16) before = 2 * writer.unitsBefore();
-    report.bytesAfterCtrlZ = total - before - (utf16 ? 2 : 1);
-    input.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
+
+ private:
+  void Note(char32_t c) {
+    if (c < 0x80) return;
+    ++nonAscii_;
+    if (counts_ != nullptr) counts_->Add(c);
   }
-  report.charactersWithoutGlyph = writer.withoutGlyph();
-}
+
+  bool atStart_;
+  CharacterCounts* counts_;
+  BuildFlags bom_ = -1;
+  TextDecoder utf8_{TextEncoding::Utf8};
+  long long nonAscii_ = 0;  // characters above 0x7F decoded, replacements included
+};
 
 }  // namespace
 
+// The decoding behind a DecodedInput: reads the raw stream a block at a
+// time and gives its text in the console's set.
+class DecodedInput::Decoding final : public ByteSource {
+ public:
+  Decoding(ByteInput& raw, BuildFlags encoding) : raw_(raw), writer_(out_) {
+    raw.ReadAsBinary();
+    encoding &= EncodingMask;
+    if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
+    Use(encoding);
+  }
+
+  ByteBlock Next() override {
+    out_.clear();
+    while (out_.empty() && !finished_) {
+      if (!held_.empty()) {
+        std::vector<unsigned char> held;
+        held.swap(held_);
+        Run(held.data(), held.data() + held.size());
+        continue;
+      }
+      ByteBlock block = raw_.NextBlock();
+      if (block.empty()) {
+        Finish();
+      } else if (PassesAsItIs(block)) {
+        total_ += block.end() - block.begin();
+        ByteBlock text = ApplyLineEnds(block);
+        writer_.AddCharacters(text.end() - text.begin());
+        if (!text.empty()) return text;
+      } else {
+        Run(block.begin(), block.end());
+      }
+    }
+    std::size_t size = out_.size();
+    out_.append(ByteBlock::kScratchBytes, '\0');
+    unsigned char* begin = reinterpret_cast<unsigned char*>(&out_[0]);
+    return {begin, begin + size};
+  }
+
+  DecodeReport report;
+
+  const BookCharset& ChooseCharset() {
+    std::FILE* file = raw_.file();
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return charset_;
+    CharacterCounts counts;
+    bool counted = false;
+    if (encoding_ == EncodingAuto) {
+      // The guess, ahead of the text: from the first block with a byte
+      // above 0x7F (an ASCII book stays as it is).
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* textEnd = TextEnd(block.begin(), block.end());
+        if (AsciiEnd<false>(block.begin(), textEnd) != textEnd) {
+          counted = Decide(block.begin(), block.end(), &counts);
+          held_.clear();
+          break;
+        }
+        atStart_ = false;
+        if (textEnd != block.end()) break;
+      }
+      atStart_ = true;
+      if (encoding_ == EncodingAuto) Use(EncodingAsIs);
+      if (!raw_.Restart(start)) return charset_;
+    }
+    if (!map_) return charset_;
+    if (!counted) {
+      TextDecoder decoder(DecoderEncoding(encoding_));
+      auto note = [&counts](char32_t c) {
+        if (c >= 0x80) counts.Add(c);
+      };
+      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+        const unsigned char* end = utf16_ ? block.end() : TextEnd(block.begin(), block.end());
+        decoder.Decode(block.begin(), end - block.begin(), note);
+        if (end != block.end()) break;
+      }
+      if (!raw_.Restart(start)) return charset_;
+    }
+    charset_ = ChooseBookCharset(counts);
+    writer_.Use(charset_);
+    return charset_;
+  }
+
+ private:
+  // Reads from now on in `encoding`; EncodingAuto until the guess decides.
+  void Use(BuildFlags encoding) {
+    encoding_ = encoding;
+    report.encoding = encoding == EncodingAuto ? EncodingAsIs : encoding;
+    utf16_ = encoding == EncodingUtf16Le || encoding == EncodingUtf16Be;
+    map_ = encoding != EncodingAsIs && encoding != EncodingAuto;
+    decoder_ = TextDecoder(DecoderEncoding(encoding));
+    writer_.Map(map_);
+  }
+
+  // Whether a block of the raw stream becomes its text in place: bytes the
+  // console takes as they are (ASCII while `auto` has not decided), with no
+  // 0x1A, and no CR held from the block before. Most blocks of most books
+  // are, and they go to the stage without a copy.
+  bool PassesAsItIs(const ByteBlock& block) const {
+    if (map_ || utf16_ || writer_.ended() || writer_.holdsCr()) return false;
+    const unsigned char* end = block.end();
+    if (std::memchr(block.begin(), kCtrlZ, end - block.begin()) != nullptr) return false;
+    return encoding_ != EncodingAuto || AsciiEnd<false>(block.begin(), end) == end;
+  }
+
+  // Such a block with the CR of each CR LF pair dropped, in place; a CR at
+  // its end is held, as the next block may start with its LF.
+  ByteBlock ApplyLineEnds(ByteBlock block) {
+    unsigned char* out = block.begin();
+    unsigned char* in = out;
+    unsigned char* end = block.end();
+    auto keep = [&out](unsigned char* from, unsigned char* to) {
+      if (out != from) std::memmove(out, from, to - from);
+      out += to - from;
+    };
+    while (auto* cr = static_cast<unsigned char*>(std::memchr(in, '\r', end - in))) {
+      if (cr + 1 == end) {
+        keep(in, cr);
+        writer_('\r');  // held
+        in = end;
+        break;
+      }
+      keep(in, cr[1] == '\n' ? cr : cr + 1);
+      in = cr + 1;
+    }
+    keep(in, end);
+    return {block.begin(), out};
+  }
+
+  // One block of the raw stream.
+  void Run(const unsigned char* begin, const unsigned char* end) {
+    if (encoding_ == EncodingAuto && !writer_.ended()) {
+      const unsigned char* textEnd = TextEnd(begin, end);
+      if (AsciiEnd<false>(begin, textEnd) != textEnd) {
+        Decide(begin, end);  // the block waits in held_
+        return;
+      }
+      atStart_ = false;
+    }
+    total_ += end - begin;
+    if (writer_.ended()) return;
+    if (!utf16_) {
+      const unsigned char* textEnd = TextEnd(begin, end);
+      if (textEnd != end) before_ = total_ - (end - textEnd);
+      end = textEnd;
+    }
+    if (utf16_) {
+      decoder_.Decode(begin, end - begin, writer_);
+    } else if (map_) {
+      PutBytes<true>(begin, end, decoder_, writer_);
+    } else {
+      PutBytes<false>(begin, end, decoder_, writer_);
+    }
+    if (!utf16_ && before_ >= 0) {
+      decoder_.Finish(writer_);  // a sequence the 0x1A broke off
+      writer_(kCtrlZ);
+    }
+  }
+
+  // `auto` met a byte above 0x7F in the block [begin, end): reads on to a
+  // verdict and leaves the bytes to decode in held_. A stream that can be
+  // read twice (a file) is read to its end, then again from behind this
+  // block, so memory stays flat; one that cannot (a pipe) is held in memory
+  // up to kDecodeLookAhead bytes, and when that much has been read the
+  // bytes so far decide.
+  // With `counts`, the guess counts the characters it decodes; true when
+  // they are then every character of the text beyond ASCII.
+  bool Decide(const unsigned char* begin, const unsigned char* end, CharacterCounts* counts = nullptr) {
+    std::FILE* file = raw_.file();
+    long resume = std::ftell(file);
+    bool seekable = resume >= 0 && std::fseek(file, resume, SEEK_SET) == 0;
+    held_.assign(begin, end);
+    EncodingGuess guess(atStart_, counts);
+    atStart_ = false;
+    bool open = guess.Feed(begin, end);
+    bool complete = !open;
+    while (open) {
+      if (!seekable && held_.size() >= static_cast<std::size_t>(kDecodeLookAhead)) break;
+      ByteBlock block = raw_.NextBlock();
+      if (block.empty()) {
+        complete = true;
+        break;
+      }
+      if (!seekable) held_.insert(held_.end(), block.begin(), block.end());
+      open = guess.Feed(block.begin(), block.end());
+      complete = !open;
+    }
+    Use(guess.Verdict(complete));
+    if (seekable) raw_.Restart(resume);
+    return complete && guess.counted();
+  }
+
+  void Finish() {
+    finished_ = true;
+    if (!writer_.ended()) decoder_.Finish(writer_);
+    writer_.Finish();
+    if (writer_.ended()) {
+      if (utf16_) before_ = 2 * writer_.unitsBefore();
+      report.bytesAfterCtrlZ = total_ - before_ - (utf16_ ? 2 : 1);
+      raw_.NoteBytesAfterCtrlZ(report.bytesAfterCtrlZ);
+    }
+    report.charactersWithoutGlyph = writer_.withoutGlyph();
+    report.missing = writer_.missing();
+    report.characters = writer_.characters();
+    if (encoding_ == EncodingUtf8) report.invalidBytes = decoder_.malformed();
+  }
+
+  ByteInput& raw_;
+  BuildFlags encoding_ = EncodingAsIs;
+  bool utf16_ = false;
+  bool map_ = false;
+  bool atStart_ = true;  // nothing of the stream judged yet
+  TextDecoder decoder_{TextEncoding::Utf8};
+  std::string out_;  // the block handed out
+  BookCharset charset_;  // Windows-1252 unless ChooseCharset chose another
+  ConsoleWriter writer_;
+  std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
+  long long total_ = 0;    // source bytes
+  long long before_ = -1;  // source bytes before the 0x1A that ended the text, if any
+  bool finished_ = false;
+};
+
+DecodedInput::DecodedInput(ByteInput& raw, BuildFlags encoding)
+    : decoding_(std::make_unique<Decoding>(raw, encoding)),
+      bytes_(ByteInput::From(*decoding_, raw.file())) {}
+
+DecodedInput::~DecodedInput() = default;
+
+const DecodeReport& DecodedInput::report() const { return decoding_->report; }
+
+const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
+
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
   if (input.file() == nullptr || output == nullptr) return -1;
-  input.ReadAsBinary();
-  std::vector<unsigned char> held;
-  encoding &= EncodingMask;
-  if (encoding == EncodingAuto) encoding = Detect(input, held);
-  if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
-  report.encoding = encoding;
-  if (encoding == EncodingAsIs) {
-    ConsoleWriter<false> writer(output);
-    Decode(input, held, encoding, writer, report);
-  } else {
-    ConsoleWriter<true> writer(output);
-    Decode(input, held, encoding, writer, report);
+  DecodedInput decoded(input, encoding);
+  ByteInput& text = decoded.bytes();
+  for (ByteBlock block = text.NextBlock(); !block.empty(); block = text.NextBlock()) {
+    WriteBytes(block.begin(), block.end() - block.begin(), output);
   }
+  report = decoded.report();
   return 0;
 }
 

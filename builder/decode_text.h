@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "builder/build_flags.h"
 #include "builder/byte_input.h"
+#include "builder/charset/book_charset.h"
 
 struct DecodeReport {
   BuildFlags encoding = EncodingAsIs;    // how the source was read, `auto` decided
   long long charactersWithoutGlyph = 0;  // each became one '?'
   long long bytesAfterCtrlZ = 0;         // source bytes behind the 0x1A that ended it
+  long long invalidBytes = 0;  // read as UTF-8: bytes of no valid sequence, each one '?'
+  ScriptCounts missing{};      // the characters without a glyph, by script
+  long long characters = 0;    // of the text
 };
 
 // Reads `input` to its end in `encoding` (bits of EncodingMask) and writes
@@ -25,15 +30,46 @@ struct DecodeReport {
 // EncodingAuto decides from the source itself: a UTF-8 BOM (EF BB BF) or a
 // UTF-16 BOM (FF FE little-endian, FE FF big-endian) says so; otherwise the
 // source is UTF-8 when its non-ASCII bytes, up to the 0x1A that may end it,
-// all form valid UTF-8 sequences, and the console's own bytes in every other
-// case (pure ASCII reads the same either way). Deciding needs the whole
-// source: a stream that can be read twice (a file) is read once to decide
-// and once to decode, so memory stays flat. A stream that cannot (a pipe)
-// is held in memory while deciding, up to kDecodeLookAhead bytes; when that
-// much has been read without a verdict, valid UTF-8 so far decides.
+// form valid UTF-8 sequences, all of them or all but a few stray bytes
+// (fewer than one invalid byte for every 100 valid sequences; each invalid
+// byte is then one '?', counted in invalidBytes), and
+// the console's own bytes in every other case (pure ASCII reads the same
+// either way). Deciding needs the source from its first byte above 0x7F to
+// its end: a stream that can be read twice (a file) is read once more from
+// there to decide, so memory stays flat. A stream that cannot (a pipe) is
+// held in memory while deciding, up to kDecodeLookAhead bytes; when that
+// much has been read without a verdict, what it held decides.
 //
 // Returns 0, or -1 without reading or writing when a stream is missing.
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report);
+
+// DecodeText on the way into the next stage, without a file between: the
+// bytes() of this input are the text DecodeText would write, a block at a
+// time as the stage reads them. `raw`, read as it is from now on, keeps
+// the stream's figures (bytes read, a read error, the stop condition, the
+// bytes behind a 0x1A); report() is complete once bytes() has ended.
+class DecodedInput {
+ public:
+  DecodedInput(ByteInput& raw, BuildFlags encoding);
+  ~DecodedInput();
+  DecodedInput(const DecodedInput&) = delete;
+  DecodedInput& operator=(const DecodedInput&) = delete;
+
+  ByteInput& bytes() { return bytes_; }
+  const DecodeReport& report() const;
+
+  // For a book: before bytes() is read, writes the text in the set that
+  // ChooseBookCharset makes from its characters, and returns that set.
+  // Counting them takes a pass over the source ahead of the text (`auto`
+  // counts while it decides); a stream that cannot be read twice (a pipe)
+  // keeps Windows-1252.
+  const BookCharset& ChooseCharset();
+
+ private:
+  class Decoding;
+  std::unique_ptr<Decoding> decoding_;
+  ByteInput bytes_;
+};
 
 // How much of a stream that cannot be read twice `auto` looks at.
 inline constexpr long kDecodeLookAhead = 1L << 20;

@@ -61,6 +61,15 @@ bool IsSameFile(const char* path, std::FILE* stream) {
          Same(first, second);
 }
 
+bool IsSameFile(std::FILE* a, std::FILE* b) {
+  Identity first;
+  Identity second;
+  HANDLE fileA = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(a)));
+  HANDLE fileB = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(b)));
+  return fileA != INVALID_HANDLE_VALUE && fileB != INVALID_HANDLE_VALUE && IdentityOf(fileA, first) &&
+         IdentityOf(fileB, second) && Same(first, second);
+}
+
 #else
 
 namespace {
@@ -79,6 +88,12 @@ bool IsSameFile(const char* path, std::FILE* stream) {
   struct stat first {};
   struct stat second {};
   return stat(path, &first) == 0 && fstat(fileno(stream), &second) == 0 && Same(first, second);
+}
+
+bool IsSameFile(std::FILE* a, std::FILE* b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(fileno(a), &first) == 0 && fstat(fileno(b), &second) == 0 && Same(first, second);
 }
 
 #endif

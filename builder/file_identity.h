@@ -14,3 +14,7 @@ bool IsSameFile(const char* a, const char* b);
 // The same for the file behind an open stream, such as standard output
 // redirected to a file.
 bool IsSameFile(const char* path, std::FILE* stream);
+
+// The same for the files behind two open streams, such as standard input
+// and standard output both redirected to one file.
+bool IsSameFile(std::FILE* a, std::FILE* b);

@@ -220,7 +220,7 @@ enum State : unsigned char {
 }  // namespace
 
 struct Html5Converter::Parser {
-  explicit Parser(std::FILE* output) : layout(output) {}
+  Parser(std::FILE* output, const BookCharset* charset) : layout(output, charset) {}
 
   TextLayout layout;
   Html5Decoder decoder;
@@ -251,6 +251,11 @@ struct Html5Converter::Parser {
   // "<!" forms and processing instructions.
   ShortText<char, 256> markup;
   bool processingInstruction = false;
+  // In a <!DOCTYPE ...>: an XML document's internal subset, "[ ... ]",
+  // holds declarations that end in '>' too; the doctype ends after it. Its
+  // entities are not expanded (a reference to one stays as written).
+  bool doctype = false;
+  bool inSubset = false;
   int dashes = 0;    // '-' just read in a comment
   int brackets = 0;  // ']' just read in a CDATA section
 
@@ -848,6 +853,7 @@ struct Html5Converter::Parser {
             markup.Clear();
             markup.Append(c);
             processingInstruction = true;
+            doctype = false;
             state = BogusComment;
             return;
           }
@@ -867,6 +873,7 @@ struct Html5Converter::Parser {
           }
           markup.Clear();
           processingInstruction = false;
+          doctype = false;
           state = BogusComment;
           continue;
 
@@ -982,6 +989,8 @@ struct Html5Converter::Parser {
               std::string_view("[CDATA[").substr(0, read.size()) == read)
             return;
           state = BogusComment;
+          doctype = (read[0] | 0x20) == 'd';
+          inSubset = false;
           if (c == '>') state = Data;
           return;
         }
@@ -993,6 +1002,10 @@ struct Html5Converter::Parser {
           return;
 
         case BogusComment:
+          if (doctype && (inSubset || c == '[')) {
+            inSubset = c != ']';
+            return;
+          }
           if (c == '>') EndMarkup();
           else if (processingInstruction) markup.Append(c);
           return;
@@ -1045,7 +1058,8 @@ struct Html5Converter::Parser {
   }
 };
 
-Html5Converter::Html5Converter(std::FILE* output) : parser_(new Parser(output)) {}
+Html5Converter::Html5Converter(std::FILE* output, const BookCharset* charset)
+    : parser_(new Parser(output, charset)) {}
 Html5Converter::~Html5Converter() = default;
 
 void Html5Converter::BeginDocument() { parser_->BeginDocument(); }
@@ -1082,16 +1096,26 @@ long Html5Converter::charactersWithoutGlyph() const {
   return parser_->layout.charactersWithoutGlyph();
 }
 
+const CharacterTally& Html5Converter::tally() const { return parser_->layout.tally(); }
+
 int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph) {
+  const BookCharset windows1252;
+  CharacterTally tally;
+  const int status = Html5ToText(input, output, windows1252, tally);
+  if (withoutGlyph != nullptr) *withoutGlyph += static_cast<long>(tally.withoutGlyph());
+  return status;
+}
+
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally) {
   if (input.file() == nullptr || output == nullptr) return -1;
-  Html5Converter converter(output);
+  Html5Converter converter(output, &charset);
   converter.BeginDocument();
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     converter.Write(block.begin(), block.end() - block.begin());
   }
   converter.EndDocument();
   converter.Finish();
-  if (withoutGlyph != nullptr) *withoutGlyph += converter.charactersWithoutGlyph();
+  tally = converter.tally();
   return 0;
 }
 

@@ -17,10 +17,13 @@
 #include <memory>
 
 #include "builder/byte_input.h"
+#include "builder/charset/book_charset.h"
 
 class Html5Converter {
  public:
-  explicit Html5Converter(std::FILE* output);
+  // Characters beyond ASCII are written in `charset` (Windows-1252 when
+  // it is null), which must outlive the converter.
+  explicit Html5Converter(std::FILE* output, const BookCharset* charset = nullptr);
   ~Html5Converter();
   Html5Converter(const Html5Converter&) = delete;
   Html5Converter& operator=(const Html5Converter&) = delete;
@@ -46,6 +49,8 @@ class Html5Converter {
   int chapters() const;
   // Characters written as '?' for want of a glyph or a stand-in.
   long charactersWithoutGlyph() const;
+  // Every character written, counted.
+  const CharacterTally& tally() const;
 
  private:
   struct Parser;
@@ -56,4 +61,6 @@ class Html5Converter {
 // written as '?' to `*withoutGlyph` when it is given.
 // Returns 0, or -1 without reading or writing when a stream is missing.
 int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph = nullptr);
+// The stage for a book: writes in `charset` and fills `tally`.
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally);
 int Html5ToText(std::FILE* input, std::FILE* output);

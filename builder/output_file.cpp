@@ -1,10 +1,8 @@
 #include "builder/output_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <random>
 
+#include "builder/abandoned_files.h"
 #include "builder/unfinished_files.h"
 
 #if defined(_WIN32)
@@ -25,18 +23,21 @@
 
 namespace {
 
-// A suffix no other build is likely to pick; creation still checks.
-std::string RandomSuffix() {
-  static std::atomic<unsigned> counter{0};
-  static const char kDigits[] = "0123456789abcdef";
-  std::random_device device;
-  std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                       static_cast<std::uint64_t>(
-                           std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                       (static_cast<std::uint64_t>(++counter) << 48);
-  std::string suffix = ".";
-  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kDigits[bits & 15];
-  return suffix + ".tmp";
+// The temporary files beside outputs end so, after the process's id and a
+// random part: a killed build's one is known by its name.
+constexpr char kTemporaryMarker[] = ".quillark-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+std::string RandomSuffix() { return ProcessOwnedName(kTemporaryMarker, 12) + kTemporarySuffix; }
+
+// The folder of `target`, as RemoveAbandoned takes it ("" for the current one).
+std::string FolderOf(const std::string& target) {
+#if defined(_WIN32)
+  const std::size_t folderEnd = target.find_last_of("\\/:");
+#else
+  const std::size_t folderEnd = target.rfind('/');
+#endif
+  return folderEnd == std::string::npos ? std::string() : target.substr(0, folderEnd + 1);
 }
 
 // The temporary file beside `target`: its name and a random suffix. File
@@ -46,12 +47,7 @@ std::string RandomSuffix() {
 // temporary file too.
 std::string TemporaryPathFor(const std::string& target) {
   constexpr std::size_t kLongestName = 255;
-#if defined(_WIN32)
-  const std::size_t folderEnd = target.find_last_of("\\/:");
-#else
-  const std::size_t folderEnd = target.rfind('/');
-#endif
-  const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+  const std::size_t nameStart = FolderOf(target).size();
   const std::string suffix = RandomSuffix();
   std::size_t end = target.size();
   if (end - nameStart + suffix.size() > kLongestName) {
@@ -134,6 +130,7 @@ int CloseWritten(std::FILE* file) {
 }
 
 int OutputFile::Open(const char* path) {
+  MarkOutputCommitted(false);  // a new book, not in place yet
   int result = OpenStream(path);
   buffer_.Give(stream_);
   return result;
@@ -167,6 +164,7 @@ int OutputFile::OpenStream(const char* path) {
 }
 
 int OutputFile::OpenTemporary(const std::string& target) {
+  RemoveAbandoned(FolderOf(target), kTemporaryMarker, kTemporarySuffix, false);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryPathFor(target);
     std::wstring wide = WidePath(temporary);
@@ -195,9 +193,15 @@ int OutputFile::OpenTemporary(const std::string& target) {
 }
 
 namespace {
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
+  return _commit(_fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+// MOVEFILE_WRITE_THROUGH returns once the move is on the disk.
 int Replace(const std::string& temporary, const std::string& target) {
   if (MoveFileExW(WidePath(temporary).c_str(), WidePath(target).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    MarkOutputCommitted(true);
     return 0;
   }
   return ErrnoOf(GetLastError());
@@ -244,6 +248,7 @@ int OutputFile::OpenStream(const char* path) {
 }
 
 int OutputFile::OpenTemporary(const std::string& target) {
+  RemoveAbandoned(FolderOf(target), kTemporaryMarker, kTemporarySuffix, false);
   // No interrupt between creating the file and tracking it.
   sigset_t all;
   sigset_t previous;
@@ -278,8 +283,33 @@ int OutputFile::OpenTemporary(const std::string& target) {
 }
 
 namespace {
+// A file system that keeps no data apart from the page cache (or cannot
+// sync this file) says EINVAL or ENOTSUP: nothing more can be done there.
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
+  if (fsync(fileno(file)) == 0 || errno == EINVAL || errno == ENOTSUP) return 0;
+  return errno;
+}
+// The rename and the mark that the book is in place go together: no
+// interrupt between them fails a build whose book is already there. The
+// folder is synced afterwards, so that the rename itself is on the disk.
 int Replace(const std::string& temporary, const std::string& target) {
-  return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const int error = std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+  if (error == 0) MarkOutputCommitted(true);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (error == 0) {
+    const std::string folder = FolderOf(target);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+  return error;
 }
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 }  // namespace
@@ -290,7 +320,12 @@ int OutputFile::Commit() {
   if (stream_ == nullptr) return EBADF;
   int error = 0;
   if (owned_) {
-    error = CloseWritten(stream_);
+    // A book that replaces a file reaches the disk before the rename: after
+    // a power cut the old file or the whole new one is there, never an
+    // empty one.
+    if (!temporary_.empty()) error = FlushToDisk(stream_);
+    const int closeError = CloseWritten(stream_);
+    if (error == 0) error = closeError;
   } else if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
     error = errno != 0 ? errno : EIO;
   }

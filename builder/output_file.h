@@ -1,9 +1,12 @@
 // The file a build writes its book into. A regular file, or a name not yet
 // taken, gets the book through a temporary file beside it, which replaces
-// it only once the last byte is written, flushed and closed: a failed or
+// it only once the last byte is written, flushed to the disk (fsync) and
+// closed, its folder synced after the rename: a failed or
 // interrupted build leaves the previous output exactly as it was, and two
 // builds into one output leave one complete book. Anything else (a pipe, a
-// device such as /dev/null or a console) is written directly.
+// device such as /dev/null or a console) is written directly. The
+// temporary file's name holds this process's id, and opening an output
+// removes such files in its folder whose process is gone (a killed build's).
 #pragma once
 
 #include <cstdio>

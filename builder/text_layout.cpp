@@ -31,8 +31,13 @@ TextLayout::~TextLayout() {
 }
 
 void TextLayout::PutMapped(char32_t c) {
-  ConsoleBytes bytes = ToConsoleBytes(c);
-  if (bytes.noGlyph) ++charactersWithoutGlyph_;
+  ConsoleBytes bytes = charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c);
+  tally_.counts.Add(c);
+  ++tally_.characters;
+  if (bytes.noGlyph) {
+    ++charactersWithoutGlyph_;
+    ++tally_.missing[static_cast<int>(ScriptOf(c))];
+  }
   for (int i = 0; i < bytes.length; ++i) Put(bytes.bytes[i]);
   column_ += bytes.length;
 }

@@ -20,9 +20,14 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/charset/book_charset.h"
+
 class TextLayout {
  public:
-  explicit TextLayout(std::FILE* output) : output_(output) {}
+  // Characters beyond ASCII are written in `charset` (Windows-1252 when
+  // it is null), which must outlive the layout.
+  explicit TextLayout(std::FILE* output, const BookCharset* charset = nullptr)
+      : output_(output), charset_(charset) {}
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
   ~TextLayout();
@@ -74,6 +79,8 @@ class TextLayout {
   int chapters() const { return chapters_; }
   // Characters written as '?' for want of a glyph or a stand-in.
   long charactersWithoutGlyph() const { return charactersWithoutGlyph_; }
+  // Every character written, counted.
+  const CharacterTally& tally() const { return tally_; }
 
  private:
   void WriteOwed();
@@ -89,6 +96,7 @@ class TextLayout {
     if (c >= 0x80) return PutMapped(c);
     Put(static_cast<unsigned char>(c));  // ASCII is its own byte: no table look-up
     ++column_;
+    ++tally_.characters;
   }
   void PutSpaces(int count) {
     for (int i = 0; i < count; ++i) PutCodePoint(' ');
@@ -109,6 +117,8 @@ class TextLayout {
   static constexpr long kNoLine = -1;
 
   std::FILE* output_;
+  const BookCharset* charset_;
+  CharacterTally tally_;
   bool written_ = false;      // something has been written
   int owedLineEnds_ = 0;      // LFs to write before the next text
   bool owedSpace_ = false;

@@ -26,6 +26,7 @@ wchar_t slotWidePath[kSlots][kPathSize];
 #endif
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> outputCommitted{false};
 
 void RemovePath(int slot, bool isDirectory) {
 #if defined(_WIN32)
@@ -78,3 +79,7 @@ void RemoveUnfinishedFiles() {
 void RequestBuildStop() { stopRequested = true; }
 
 bool BuildStopRequested() { return stopRequested.load(); }
+
+void MarkOutputCommitted(bool committed) { outputCommitted = committed; }
+
+bool OutputCommitted() { return outputCommitted.load(); }

@@ -22,3 +22,11 @@ void RemoveUnfinishedFiles();
 // handler, which runs beside the build and cannot remove files it holds open.
 void RequestBuildStop();
 bool BuildStopRequested();
+
+// Whether the book is in place: the output's temporary file was renamed
+// over it. From then on the build has succeeded, and an interrupt no
+// longer fails it (the clean-up that follows is finished instead).
+// OutputFile sets it, with signals held off between the rename and the
+// mark, and clears it when it opens a new output.
+void MarkOutputCommitted(bool committed);
+bool OutputCommitted();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builder/char_width_table.h"
+#include "reader/reader_layout.h"
 
 // How the wrapper is built. The rule of record is the plain one: append the
 // bytes of a line one by one, remember the last break opportunity, and cut
@@ -37,14 +38,14 @@ namespace {
 // overflow.
 constexpr int kStopWidth = 1 << 16;
 
-constexpr std::array<int, 256> MakeLoopWidths() {
+constexpr std::array<int, 256> MakeLoopWidths(const std::array<int, 256>& table) {
   std::array<int, 256> widths{};
-  for (int c = 0; c < 256; ++c) widths[c] = CharWidthTable[c];
+  for (int c = 0; c < 256; ++c) widths[c] = table[c];
   widths['\r'] = widths['\n'] = widths['\0'] = kStopWidth;
   return widths;
 }
 
-constexpr std::array<int, 256> kLoopWidths = MakeLoopWidths();
+constexpr std::array<int, 256> kLoopWidths = MakeLoopWidths(CharWidthTable);
 
 // The line buffer holds kMaxLineLimit / 2 bytes only because no byte that
 // enters a line is narrower than 2 pixels (NUL never enters one).
@@ -62,8 +63,8 @@ bool IsBreakCharacter(unsigned char c) { return c == ' ' || c == '\t' || c == '-
 
 class Wrapper {
  public:
-  Wrapper(std::FILE* output, int limit, WrappedText* figures)
-      : output_(output), limit_(limit), figures_(figures) {}
+  Wrapper(std::FILE* output, int limit, WrappedText* figures, const std::array<int, 256>& loopWidths)
+      : output_(output), limit_(limit), figures_(figures), widths_(loopWidths) {}
 
   // Wraps one block of input. The line that its end interrupts is kept.
   void Wrap(unsigned char* next, unsigned char* end) {
@@ -79,15 +80,15 @@ class Wrapper {
         // Four bytes at a time while together they stay below the limit,
         // then one at a time to find the byte that reached it. The sentinel
         // stops the four-byte step in time; what lies behind it is scratch.
-        int four = width + kLoopWidths[at[0]] + kLoopWidths[at[1]] + kLoopWidths[at[2]] +
-                   kLoopWidths[at[3]];
+        int four = width + widths_[at[0]] + widths_[at[1]] + widths_[at[2]] +
+                   widths_[at[3]];
         if (four < limit_) {
           width = four;
           at += 4;
           continue;
         }
         do {
-          width += kLoopWidths[*at++];
+          width += widths_[*at++];
         } while (width < limit_);
         break;
       }
@@ -170,10 +171,16 @@ class Wrapper {
 
   // Counts the line of `count` bytes about to be written.
   void Count(int count, const unsigned char* lineStart) {
+    const long long start = figures_->bytes + pendingLength_;
+    // Every block that starts at or before this CR and has no count yet
+    // has the CRs before this one before it.
+    std::vector<std::uint32_t>& blocks = figures_->linesBeforeBlock;
+    while (static_cast<long long>(blocks.size()) * BOOK_INDEX_BLOCK <= start + count) {
+      blocks.push_back(static_cast<std::uint32_t>(figures_->lines));
+    }
     ++figures_->lines;
     if (count > 0 && (carried_ > 0 ? line_[0] : lineStart[0]) == '~') {
-      figures_->chapterLines.push_back(
-          static_cast<std::uint32_t>(figures_->bytes + pendingLength_));
+      figures_->chapterLines.push_back(static_cast<std::uint32_t>(start));
     }
   }
 
@@ -186,6 +193,7 @@ class Wrapper {
   std::FILE* output_;
   int limit_;
   WrappedText* figures_;  // null when nobody counts
+  const std::array<int, 256>& widths_;  // the font's widths, line ends as kStopWidth
   unsigned char line_[kMaxLineLimit / 2];
   int carried_ = 0;  // bytes of the line in line_
   int width_ = 0;    // width of the line so far, at block ends
@@ -202,7 +210,7 @@ class Wrapper {
 };
 
 unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
-  int remainderWidth = kLoopWidths[ByteAt(length - 1, lineStart)];
+  int remainderWidth = widths_[ByteAt(length - 1, lineStart)];
   int breakLength = remainderEnd_;
   for (int position = length - 2; position >= remainderEnd_; --position) {
     unsigned char c = ByteAt(position, lineStart);
@@ -210,7 +218,7 @@ unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
       breakLength = position + 1;
       break;
     }
-    remainderWidth += kLoopWidths[c];
+    remainderWidth += widths_[c];
   }
 
   if (breakLength == 0) {
@@ -237,11 +245,18 @@ unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
 
 namespace {
 
-int Wrap(ByteInput& input, std::FILE* output, int limit, WrappedText* figures) {
+int Wrap(ByteInput& input, std::FILE* output, int limit, WrappedText* figures,
+         const std::array<int, 256>* widths = nullptr) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
+  if (widths != nullptr) {
+    for (int c = 1; c < 256; ++c) {
+      if (c != '\n' && c != '\r' && (*widths)[c] < 2) return -1;
+    }
+  }
+  const std::array<int, 256> bookWidths = widths != nullptr ? MakeLoopWidths(*widths) : kLoopWidths;
 
-  Wrapper wrapper(output, limit, figures);
+  Wrapper wrapper(output, limit, figures, bookWidths);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     wrapper.Wrap(block.begin(), block.end());
   }
@@ -257,6 +272,11 @@ int WrapText(ByteInput& input, std::FILE* output, int limit) {
 
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures) {
   return Wrap(input, output, limit, &figures);
+}
+
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
+             const std::array<int, 256>& widths) {
+  return Wrap(input, output, limit, &figures, &widths);
 }
 
 int WrapText(std::FILE* input, std::FILE* output, int limit) {

@@ -2,6 +2,7 @@
 // console's 240-pixel screen, measured with the reader font's widths.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -37,8 +38,17 @@ struct WrappedText {
   // Where each line that starts with '~' (a chapter on the console) starts,
   // counted in bytes from the first byte this call wrote.
   std::vector<std::uint32_t> chapterLines;
+  // For each block of the book index (BOOK_INDEX_BLOCK bytes) up to the one
+  // with the last CR: how many CRs lie before it.
+  std::vector<std::uint32_t> linesBeforeBlock;
 };
 
 // WrapText that also fills `figures`; `bytes` grows while it runs, a few
 // KiB at a time, so that a caller watching it can stop the input early.
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures);
+
+// WrapText measuring with `widths` (a book's own font, see book_font.h)
+// in place of CharWidthTable; -1 as well when a byte that may enter a line
+// is narrower than 2 pixels.
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
+             const std::array<int, 256>& widths);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/decode_text.h"
+#include "builder/reading_aids.h"
 #include "gui/ops/frontend_ops.h"
 
 namespace {
@@ -54,9 +55,26 @@ const Option kOptions[] = {
        options.chapters = true;
        return "";
      }},
+    {"--progress", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       if (kReaderAidsCodeSize == 0) return "--progress: this quillark was built without the reading aids";
+       options.progress = true;
+       return "";
+     }},
+    {"--menus", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       if (kReaderAidsCodeSize == 0) return "--menus: this quillark was built without the reading aids";
+       options.menus = true;
+       return "";
+     }},
     {"--force", nullptr, nullptr,
      [](BuildOptions& options, const char*) -> std::string {
        options.force = true;
+       return "";
+     }},
+    {"--allow-missing-glyphs", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.allowMissingGlyphs = true;
        return "";
      }},
     {"--encoding", nullptr, "ENCODING",
@@ -87,7 +105,7 @@ const Option* FindOption(const char* arg) {
 
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap] [--chapters]"
-    " [--encoding ENCODING] [--force]";
+    " [--progress] [--menus] [--encoding ENCODING] [--force] [--allow-missing-glyphs]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -102,6 +120,11 @@ const char* const kBuildOptionsHelp =
     "  --unwrap             join hard-wrapped lines into paragraphs first\n"
     "  --chapters           mark chapter headings (CHAPTER I, PART TWO, # Title ...)\n"
     "                       that stand on lines of their own\n"
+    "  --progress           a progress line under the page on the console, with\n"
+    "                       a tick at each chapter\n"
+    "  --menus              on the console, Right shows where you are, Left the\n"
+    "                       chapter list (with the way back to the page before\n"
+    "                       the last jump)\n"
     "  --encoding ENCODING  how SOURCE is encoded: auto (the default: UTF-8 or\n"
     "                       UTF-16 when its BOM or its bytes say so, else\n"
     "                       Windows-1252), utf-8, utf-16le, utf-16be,\n"
@@ -109,6 +132,9 @@ const char* const kBuildOptionsHelp =
     "                       find their own charset)\n"
     "  --force              replace OUTPUT even when it is a file that is not a\n"
     "                       book (without it such a file is kept, exit status 7)\n"
+    "  --allow-missing-glyphs  build the book even when most of its characters\n"
+    "                       have no glyph in the console's font (Arabic, Hebrew,\n"
+    "                       CJK, Indic scripts), which otherwise fails\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -150,6 +176,9 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
     flags = WithSourceFormat(flags, options.source);
   }
   if (options.chapters) flags |= MarkChapters;
+  if (options.progress) flags |= ShowProgress;
+  if (options.menus) flags |= ChapterMenus;
+  if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

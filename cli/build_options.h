@@ -16,7 +16,10 @@ struct BuildOptions {
   bool unwrap = false;
   BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
   bool chapters = false;              // mark plain text's chapter headings
+  bool progress = false;              // the progress line on the console
+  bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
+  bool allowMissingGlyphs = false;    // build a book the font cannot show
   bool help = false;                  // --help was given: nothing else counts
 };
 

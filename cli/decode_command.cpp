@@ -37,7 +37,8 @@ int RunDecodeCommand(int argc, char** args) {
       break;
     } else if (std::strcmp(arg, "--encoding") == 0) {
       if (++i == argc) {
-        PrintError(std::string("--encoding needs a value\n") + kDecodeUsage);
+        PrintError("--encoding needs a value");
+        PrintError(kDecodeUsage);
         return kUsageError;
       }
       value = args[i];
@@ -49,7 +50,8 @@ int RunDecodeCommand(int argc, char** args) {
     }
     encoding = EncodingFromName(value);
     if (encoding < 0) {
-      PrintError(std::string("unknown encoding '") + value + "'\n" + kDecodeUsage);
+      PrintError(std::string("unknown encoding '") + value + "'");
+      PrintError(kDecodeUsage);
       return kUsageError;
     }
   }

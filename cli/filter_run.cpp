@@ -4,7 +4,19 @@
 #include <cstring>
 
 #include "cli/binary_stdio.h"
+#include "builder/build_rom.h"
+#include "builder/file_identity.h"
 #include "cli/messages.h"
+
+namespace {
+
+// A filter reads no more than a build reads of a source: an endless input
+// (or one that grows as the filter writes it) ends.
+bool PastSourceLimit(const void* input) {
+  return static_cast<const ByteInput*>(input)->bytesRead() > kSourceLimit;
+}
+
+}  // namespace
 
 int RunFilter(const FilterCommand& filter, int argc, char** args) {
   const char* file = nullptr;
@@ -37,11 +49,23 @@ int RunFilter(const FilterCommand& filter, int argc, char** args) {
   }
 
   UseLargeStdoutBuffer();
+  // Output appended to the input would be read again, without end.
+  if (IsSameFile(input, stdout)) {
+    PrintError("refused: standard output is the input " + name + " itself");
+    if (!fromStdin) std::fclose(input);
+    return OutputIsSource;
+  }
+
   ByteInput source = filter.read(input);
+  source.StopWhen(PastSourceLimit, &source);
   filter.stage(source);
 
   int status = 0;
-  if (source.readError() != 0) {
+  if (source.stopped()) {
+    PrintError(name + " goes on past " + std::to_string(kSourceLimit >> 20) +
+               " MiB, more than any book needs");
+    status = BookTooLarge;
+  } else if (source.readError() != 0) {
     PrintError("error reading " + name + ": " + SystemErrorText(source.readError()));
     status = 1;
   }

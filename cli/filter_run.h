@@ -21,6 +21,8 @@ struct FilterCommand {
 // Reads `args` (the arguments after the verb and the filter's own
 // options): at most one FILE, "-" or none for standard input, "--" ending
 // the options, --help or -h. Runs the filter and returns the exit status:
-// 0, 1 when the input cannot be opened or read or the output written, or
-// kUsageError for a bad command line.
+// 0, 1 when the input cannot be opened or read or the output written,
+// OutputIsSource (7) when standard output is the input file itself (as
+// `>> FILE` makes it), BookTooLarge (8) when the input goes on past
+// kSourceLimit, or kUsageError for a bad command line.
 int RunFilter(const FilterCommand& filter, int argc, char** args);

@@ -30,6 +30,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: status = 128 + 15; break;  // as SIGTERM
     default: return FALSE;
   }
+  // The book is in place: the build has succeeded and finishes on its own;
+  // a closing console still ends the program, with that success.
+  auto finishCommitted = [event] {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    Sleep(4000);
+    RemoveUnfinishedFiles();
+    ExitProcess(0);
+    return TRUE;
+  };
+  if (OutputCommitted()) return finishCommitted();
   int none = 0;
   interruptStatus.compare_exchange_strong(none, status);
   RequestBuildStop();
@@ -38,7 +48,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // close event, so wait a little less than that for it.
   Sleep(4000);
   RemoveUnfinishedFiles();
-  ExitProcess(static_cast<UINT>(interruptStatus.load()));
+  ExitProcess(OutputCommitted() ? 0 : static_cast<UINT>(interruptStatus.load()));
   return TRUE;
 }
 
@@ -51,6 +61,9 @@ void HandleInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 namespace {
 
 void OnSignal(int signal) {
+  // Once the book is in place the build has succeeded: it finishes its
+  // clean-up and exits 0, whatever arrives now.
+  if (OutputCommitted()) return;
   RemoveUnfinishedFiles();
   _exit(128 + signal);
 }
@@ -71,4 +84,4 @@ void HandleInterrupts() {
 
 #endif
 
-int InterruptExitStatus() { return interruptStatus.load(); }
+int InterruptExitStatus() { return OutputCommitted() ? 0 : interruptStatus.load(); }

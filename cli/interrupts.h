@@ -11,6 +11,10 @@
 // program ends within a few seconds either way.
 void HandleInterrupts();
 
-// Windows: the exit status an interrupt asked for, 0 when none came.
+// Once the output is committed (builder/unfinished_files.h) an interrupt
+// changes nothing: the build has succeeded and ends as it would have.
+//
+// Windows: the exit status an interrupt asked for, 0 when none came or the
+// output was committed.
 // POSIX: always 0, since the program never returns from an interrupt.
 int InterruptExitStatus();

@@ -10,6 +10,7 @@ inline constexpr const char* kProgramName = "quillark";
 // EX_USAGE), apart from the build results.
 inline constexpr int kUsageError = 64;
 
+// Control characters and NUL in `message` are shown escaped (\x1b, \x00).
 void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/build_rom.h"
+#include "builder/file_identity.h"
 #include "builder/output_file.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
@@ -18,11 +19,13 @@
 #include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
 #include "gui/ops/private_build.h"
+#include "preview/aids_renderer.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/picture.h"
 #include "preview/png_file.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ constexpr std::size_t kReaderImageBytes = 0x2000;
 
 const std::string kPreviewUsage =
     "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "                        [build options] -o PAGE.png";
+    "                        [--show where|chapters] [build options] -o PAGE.png";
 
 constexpr const char* kPreviewHelp =
     "\n"
@@ -50,6 +53,10 @@ constexpr const char* kPreviewHelp =
     "                         position (decimal, or hexadecimal after 0x)\n"
     "  --scale K              each pixel as K x K pixels, 1 to 16\n"
     "  --sheet N              N pages, four to a row, with a thin border\n"
+    "  --show where|chapters  in a book built with --menus: the page with the box\n"
+    "                         that Right opens, or the chapter list that Left\n"
+    "                         opens there (a book built with --progress shows its\n"
+    "                         progress line in any case)\n"
     "\n"
     "Build options, for a SOURCE (as for 'quillark build'):\n";
 
@@ -59,6 +66,7 @@ struct PreviewOptions {
   std::optional<std::uint32_t> offset;
   int scale = 1;
   std::optional<long long> sheet;
+  std::string show;  // "", "where" or "chapters"
   // SOURCE or BOOK.gba, and the build options for a source.
   BuildOptions build;
   bool buildOptionGiven = false;
@@ -103,6 +111,11 @@ std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
     } else if (arg == "--scale") {
       if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
       options.scale = static_cast<int>(number);
+    } else if (arg == "--show") {
+      if (value == nullptr || (std::strcmp(value, "where") != 0 && std::strcmp(value, "chapters") != 0)) {
+        return "--show needs 'where' or 'chapters'";
+      }
+      options.show = value;
     } else if (arg == "--sheet") {
       if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1 to 100000";
       options.sheet = number;
@@ -231,11 +244,6 @@ std::string BuildOptionsHelpWithoutOutput() {
   return help;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
-}
-
 }  // namespace
 
 int RunPreviewCommand(int argc, char** args) {
@@ -251,9 +259,16 @@ int RunPreviewCommand(int argc, char** args) {
     return kUsageError;
   }
   const std::string& input = options.build.source;
-  if (SameFile(input, options.output)) {
-    PrintError("the output '" + options.output + "' is the input itself; it would be lost");
-    return kUsageError;
+  // '-' is standard output, as for a build; so is /dev/stdout. The summary
+  // then goes to standard error, out of the picture.
+  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
+  const std::string outputName = options.output == "-" ? "standard output" : options.output;
+  // The same check as a build's: the picture must not land on the input,
+  // by a name or by a redirection of standard output.
+  if (toStandardOutput ? IsSameFile(input.c_str(), stdout)
+                       : IsSameFile(input.c_str(), options.output.c_str())) {
+    PrintError("the output '" + outputName + "' is the input itself; it would be lost");
+    return OutputIsSource;
   }
   HandleInterrupts();
 
@@ -314,6 +329,10 @@ int RunPreviewCommand(int argc, char** args) {
                    std::to_string(book.text.size()) + " bytes); the reader starts at the beginning");
     }
   }
+  if (!options.show.empty() && (book.aids.aids & BOOK_AID_MENUS) == 0) {
+    PrintError("'" + input + "' has no chapter menus to show; build it with --menus");
+    return kUsageError;
+  }
   const long long first = options.page.value_or(1);
   std::size_t start = 0;
   long long pages = 0;
@@ -340,6 +359,16 @@ int RunPreviewCommand(int argc, char** args) {
   std::vector<std::vector<std::uint8_t>> shown;
   std::vector<std::size_t> starts;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
+    // As the console shows it: the list or the box (opened on a console that
+    // has made no jump yet), the progress line under either.
+    const std::size_t next = page.next;
+    if (options.show == "chapters") {
+      DrawChapterList(book, page, ChapterEntryOf(book, static_cast<std::uint32_t>(page.start)), 0);
+    } else if (options.show == "where") {
+      DrawWhereBox(book, page);
+    }
+    DrawProgressLine(book, page);
+    page.next = next;
     shown.push_back(PageRgb(book, page));
     starts.push_back(page.start);
     if (static_cast<long long>(shown.size()) == wanted || page.reachesEnd()) break;
@@ -350,10 +379,6 @@ int RunPreviewCommand(int argc, char** args) {
                  std::to_string(shown.size()) + " of " + std::to_string(wanted) + " pages");
   }
 
-  // '-' is standard output, as for a build; so is /dev/stdout. The summary
-  // then goes to standard error, out of the picture.
-  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
-  const std::string outputName = options.output == "-" ? "standard output" : options.output;
   std::FILE* summary = toStandardOutput ? stderr : stdout;
   const Picture picture = options.sheet ? ContactSheet(shown, options.scale) : ScaledPage(shown[0], options.scale);
   if (!WritePngFile(options.output, picture, why, toStandardOutput ? stdout : nullptr)) {

@@ -1,6 +1,6 @@
 # The browser page (web/): whenever Debian's emscripten is installed, the
 # normal build configures the same source tree a second time with its
-# toolchain in build/web/, which then holds the whole page. The reader image
+# toolchain in build/web/, whose page/ then holds the whole page. The reader image
 # comes from this build, since its assembler is a host program.
 if(CMAKE_CROSSCOMPILING)
   return()
@@ -32,8 +32,14 @@ if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
   set(emscripten_toolchain ${emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
   # Debian's em++ finds the JavaScript parser its optimizer needs there.
   set(QUILLARK_EM_NODE_PATH /usr/share/nodejs CACHE PATH "NODE_PATH for emscripten's tools")
+  # The worker's inflater for EPUB books: Debian's node-pako.
+  set(QUILLARK_PAKO_INFLATE /usr/share/nodejs/pako/dist/pako_inflate.min.js CACHE FILEPATH
+      "pako's inflate-only build (Debian's node-pako)")
   if(em_config_failed OR NOT EXISTS ${emscripten_toolchain})
     message(STATUS "Quillark page: emscripten's CMake toolchain not found, the page is not built")
+  elseif(NOT EXISTS ${QUILLARK_PAKO_INFLATE})
+    message(STATUS "Quillark page: no ${QUILLARK_PAKO_INFLATE} (scripts/setup.sh test installs "
+                   "node-pako), the page is not built")
   else()
     include(ExternalProject)
     ExternalProject_Add(quillark_web
@@ -45,16 +51,17 @@ if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
         -DQUILLARK_TESTS=OFF
         -DQUILLARK_BENCH=OFF
         -DQUILLARK_EM_NODE_PATH=${QUILLARK_EM_NODE_PATH}
+        -DQUILLARK_PAKO_INFLATE=${QUILLARK_PAKO_INFLATE}
         -DQUILLARK_READER_IMAGE=${READER_IMAGE_BIN}
+        -DQUILLARK_READER_AIDS=${READER_AIDS_BIN}
       INSTALL_COMMAND ""
       # The inner build is incremental; always asking it keeps it up to date.
       BUILD_ALWAYS ON
       DEPENDS reader_image
       BUILD_BYPRODUCTS
-        ${QUILLARK_WEB_DIR}/index.html
-        ${QUILLARK_WEB_DIR}/quillark.js
-        ${QUILLARK_WEB_DIR}/quillark.css
-        ${QUILLARK_WEB_DIR}/quillark-module.js
+        ${QUILLARK_WEB_DIR}/page/index.html
+        ${QUILLARK_WEB_DIR}/page/quillark.js
+        ${QUILLARK_WEB_DIR}/page/quillark-module.js
     )
   endif()
 else()
@@ -72,7 +79,7 @@ if(QUILLARK_TESTS AND NOT QUILLARK_SANITIZE)
   endif()
   add_test(NAME web_page_in_browser
     COMMAND ${QUILLARK_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/web/tests/browser_test.py
-      --page ${QUILLARK_WEB_DIR}
+      --page ${QUILLARK_WEB_DIR}/page
       --quillark $<TARGET_FILE:quillark>
       --sample ${PROJECT_SOURCE_DIR}/samples/alice29.txt
       ${emulator_screens})

@@ -34,6 +34,7 @@ ExternalProject_Add(quillark_windows
     -DQUILLARK_TESTS=OFF
     -DQUILLARK_BENCH=OFF
     -DQUILLARK_READER_IMAGE=${READER_IMAGE_BIN}
+    -DQUILLARK_READER_AIDS=${READER_AIDS_BIN}
   INSTALL_COMMAND ""
   # The inner build is incremental; always asking it keeps it up to date.
   BUILD_ALWAYS ON

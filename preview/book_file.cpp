@@ -100,6 +100,7 @@ bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& wh
   }
   book.font = std::move(font);
   book.text.assign(textBegin, nul);
+  book.aids = ReadBookAids(file, at[kTextStart], book.text);
   return true;
 }
 

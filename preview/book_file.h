@@ -25,12 +25,28 @@ struct BookFont {
   std::vector<std::uint8_t> strip;  // the decompressed font: 12 palette indices per column
 };
 
+// The reading aids a book carries behind its index (reader/aids/aids_layout.h),
+// as the reader takes them: all of it or nothing.
+struct BookAids {
+  std::uint32_t aids = 0;  // BOOK_AID_* bits; 0 when the book has none
+  std::uint32_t lines = 0;
+  std::vector<std::uint32_t> linesBeforeBlock;
+  std::vector<std::uint32_t> chapterLines;
+  std::array<std::uint8_t, 240> ticks{};
+};
+
 struct Book {
   BookFont font;
   // The text from its first byte up to, not including, its NUL; the reader
   // never draws or moves past that NUL.
   std::vector<std::uint8_t> text;
+  BookAids aids;
 };
+
+// The aids of a book whose text (up to its NUL) starts at file offset
+// `textStart`: found through the book index by the reader's rules, or none.
+BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
+                      const std::vector<std::uint8_t>& text);
 
 // Reads a whole book file. On failure returns false and says in `why` what
 // makes the bytes no book (for "FILE is not a book: WHY").

@@ -5,13 +5,12 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 constexpr int kControlCodeColumns = 12;  // as wide as the wrapper counts a code below 32
 
-// Draws the line at `position` into the 12 rows from `origin`; returns the
-// position after its CR, or that of the NUL, which the reader does not pass.
-std::size_t DrawLine(const Book& book, std::size_t position, std::uint8_t* origin) {
-  const std::vector<std::uint8_t>& text = book.text;
-  int x = 0;
-  while (position < text.size()) {
-    const std::uint8_t code = text[position++];
+}  // namespace
+
+std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
+                         std::uint8_t* row, int x) {
+  while (position < bytes.size()) {
+    const std::uint8_t code = bytes[position++];
     if (code == kCr) break;
     // Past the screen's edge only the line's end matters; counting on would
     // overflow `x` on a line of millions of wide glyphs.
@@ -21,16 +20,14 @@ std::size_t DrawLine(const Book& book, std::size_t position, std::uint8_t* origi
       continue;
     }
     const int glyph = code - kFirstGlyphCode;
-    const std::uint8_t* column = book.font.strip.data() + std::size_t{book.font.firstColumns[glyph]} * kGlyphRows;
-    for (int i = 0; i < book.font.widths[glyph]; ++i, ++x, column += kGlyphRows) {
+    const std::uint8_t* column = font.strip.data() + std::size_t{font.firstColumns[glyph]} * kGlyphRows;
+    for (int i = 0; i < font.widths[glyph]; ++i, ++x, column += kGlyphRows) {
       if (x >= kScreenWidth) continue;
-      for (int row = 0; row < kGlyphRows; ++row) origin[row * kScreenWidth + x] = column[row];
+      for (int r = 0; r < kGlyphRows; ++r) row[r * kScreenWidth + x] = column[r];
     }
   }
   return position;
 }
-
-}  // namespace
 
 Page RenderPage(const Book& book, std::size_t start) {
   Page page;
@@ -38,7 +35,8 @@ Page RenderPage(const Book& book, std::size_t start) {
   page.start = start;
   std::size_t position = start;
   for (int line = 0; line < kLinesPerPage; ++line) {
-    position = DrawLine(book, position, page.pixels.data() + static_cast<std::size_t>(line) * kGlyphRows * kScreenWidth);
+    position = DrawTextLine(book.font, book.text, position,
+                            page.pixels.data() + static_cast<std::size_t>(line) * kGlyphRows * kScreenWidth, 0);
   }
   page.next = position < book.text.size() ? position : start;
   return page;

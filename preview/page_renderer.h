@@ -23,6 +23,12 @@ struct Page {
   bool reachesEnd() const { return next == start; }
 };
 
+// Draws the line at `position` of `bytes` into the 12 rows from `row`,
+// from column `x` to the screen's edge; returns the position after its CR
+// (or the end of `bytes`, which ends it as the text's NUL does).
+std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
+                         std::uint8_t* row, int x);
+
 // The page whose top line starts at text offset `start`.
 Page RenderPage(const Book& book, std::size_t start);
 

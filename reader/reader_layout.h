@@ -93,14 +93,66 @@
 #define BOOK_INDEX_VERSION          1
 #define BOOK_INDEX_HEADER_WORDS     5
 #define BOOK_INDEX_NONE             0xFFFFFFFF
+/* Version 2 is version 1 with one more word between the block table and
+ * the checksum: the book's reading aids, BOOK_AID_* bits. A book without
+ * any keeps version 1, byte for byte. When the word is not 0, a reader
+ * extension block (below) follows the checksum at once. */
+#define BOOK_INDEX_VERSION_AIDS     2
+#define BOOK_AID_PROGRESS_LINE      1   /* the bar in rows 157-159 */
+#define BOOK_AID_MENUS              2   /* Right: where am I; Left: the chapter list */
 /* Where the reader looks for it: up to the end of the cartridge's 32 MiB,
  * or of external work RAM after a multiboot transfer. */
 #define BOOK_INDEX_ROM_END          (ROM_BASE + ROM_BYTES)
 #define BOOK_INDEX_EWRAM_END        (EWRAM_BASE + EWRAM_BYTES)
 
+/* ---- The reader extension, behind the book index -------------------------
+ * Code that only some books need lives behind the text, so that the reader
+ * image stays as it is and a book without it is read as ever. A version-2
+ * index whose aids word is not 0 is followed, right behind its checksum, by
+ * one extension block, in 32-bit little-endian words:
+ *   0, 1    READER_EXTENSION_SIGNATURE_0, _1 ("QuillExt")
+ *   2       READER_EXTENSION_VERSION
+ *   3       C, the code's bytes: a multiple of 32, from 32 to
+ *           READER_EXTENSION_CODE_LIMIT
+ *   4       D, the data's bytes: a multiple of 4
+ *   5 ...   C bytes of code, linked at READER_EXTENSION_IWRAM
+ *   then    D bytes of data, which the code reads where they lie
+ *   last    the checksum, by the index's rule, over every word before it
+ * Start-up takes the block only when all of that holds and the checksum
+ * word lies before the end of the cartridge (or of work RAM); it copies
+ * the code to READER_EXTENSION_IWRAM and calls its start hook. The code
+ * itself checks its data against the text before it uses any of it, so no
+ * forged block makes the reader read outside the book.
+ *
+ * The code begins with its hooks, one ARM instruction each (a branch, or
+ * "bx lr" for none). The reader calls them with the state registers of
+ * reader_state.inc, which they keep unless they say otherwise; they may
+ * change r0-r3, r12 and lr.
+ *   +0  start: once at start-up, before the save is read; r6 = the code
+ *       in the block (its header's words lie before it), r11 = the index;
+ *       it may change r4-r7 and r11 too
+ *   +4  keys: every frame, r1 = KeyEdge; returns r1, the keys the reader
+ *       acts on, or goes on at MainLoop (draw) or WaitForKeys (nothing)
+ *   +8  page drawn: the 13 lines are in BackPage, not yet shown, and
+ *       SavePosition follows */
+#define READER_EXTENSION_SIGNATURE_0 0x6C697551  /* "Quil" */
+#define READER_EXTENSION_SIGNATURE_1 0x7478456C  /* "lExt" */
+#define READER_EXTENSION_VERSION    1
+#define READER_EXTENSION_HEADER_WORDS 5
+#define READER_EXTENSION_CODE_LIMIT 0x2000  /* a power of two: one test checks C */
+#define READER_EXTENSION_IWRAM      0x03004800  /* behind the reader's own work RAM code */
+#define READER_EXTENSION_IWRAM_END  (STACK_TOP - STACK_BYTES)  /* its code and variables end here */
+#define READER_HOOK_START           0
+#define READER_HOOK_KEYS            4
+#define READER_HOOK_PAGE_DRAWN      8
+
 /* ---- SaveBlock: the first bytes of cartridge save memory ---------------- */
 #define SAVE_SIGNATURE_BYTES        8
 #define SAVE_POSITION               8   /* 32-bit little-endian offset from TextStart */
 #define SAVE_POSITION_BYTES         4
+/* Books with the chapter menus also keep the way back: the position before
+ * the last jump (Select, Start or the chapter list), an offset as the
+ * position is, under the same signature. */
+#define SAVE_WAY_BACK               12
 
 #endif

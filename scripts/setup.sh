@@ -11,13 +11,13 @@ build_pkgs=(cmake make g++ zlib1g-dev gcc-arm-none-eabi binutils-arm-none-eabi l
 # tables' checks; the emulator core for the reader's tests; MinGW-w64 with
 # its zlib, Wine with its own fonts and Xvfb for the Windows programs
 # (imagemagick takes their screenshots);
-# clang and its runtime for the libFuzzer targets; emscripten, Chromium and
-# Selenium for the web page and its browser test; html2text, the yardstick
-# of the HTML5 converter's benchmark.
+# clang and its runtime for the libFuzzer targets; emscripten (with pako, the
+# page's inflater), Chromium and Selenium for the web page and its browser
+# test; html2text, the yardstick of the HTML5 converter's benchmark.
 test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
            g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 fonts-wine xvfb imagemagick
            clang libclang-rt-14-dev
-           emscripten chromium chromium-driver python3-selenium
+           emscripten node-pako chromium chromium-driver python3-selenium
            html2text)
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")

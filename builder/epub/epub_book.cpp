@@ -259,7 +259,7 @@ std::string ResolveHref(const std::string& base, const std::string& href) {
 }
 
 int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text,
-               long long outputLimit) {
+               long long outputLimit, const BookCharset* charset) {
   if (book == nullptr || output == nullptr) return -1;
   ZipArchive zip;
   std::string error;
@@ -328,7 +328,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
 
   // The title and author from the metadata, unless the book's own first
   // page already shows them.
-  Html5Converter converter(output);
+  Html5Converter converter(output, charset);
   std::vector<std::string> readAhead;
   if (package.title.empty() || !BeginsWithTitle(zip, documents, package.title, readAhead)) {
     std::string front;
@@ -360,7 +360,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   }
   converter.Finish();
   if (text != nullptr) {
-    *text = {converter.chapters(), converter.charactersWithoutGlyph(), zip.inflatedBytes()};
+    *text = {converter.chapters(), converter.charactersWithoutGlyph(), zip.inflatedBytes(), converter.tally()};
   }
   return 0;
 }

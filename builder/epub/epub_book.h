@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/charset/book_charset.h"
+
 struct EpubText {
   int chapters = 0;                   // chapter lines written
   long charactersWithoutGlyph = 0;    // written as '?'
   unsigned long long inflatedBytes = 0;  // read from the archive, within kBookInflatedLimit
+  CharacterTally tally;               // every character written, counted
 };
 
 // Writes the text of the EPUB `book` (a seekable stream) to `output`.
@@ -25,8 +28,9 @@ struct EpubText {
 // largest document of the book. With `outputLimit` from 0 on, no document
 // is converted once the output has passed that many bytes (the caller sees
 // the size).
+// The text is written in `charset` (Windows-1252 when it is null).
 int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text = nullptr,
-               long long outputLimit = -1);
+               long long outputLimit = -1, const BookCharset* charset = nullptr);
 
 // Where `href` (relative to the folder of `base`, a path in the container)
 // points in the container: the fragment dropped, %XX decoded, "." and ".."

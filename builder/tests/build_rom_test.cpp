@@ -1,3 +1,4 @@
+#include "builder/book_font.h"
 #include "builder/build_rom.h"
 
 #include <gtest/gtest.h>
@@ -144,11 +145,19 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
-  EXPECT_EQ(report.charactersWithoutGlyph, 4);  // alpha, beta, the emoji, the stray byte
-  EXPECT_EQ(ReadFile("book.gba"), kImage + "?? l \x93 ??\r\r" + '\0' + IndexOf("?? l \x93 ??\r\r"));
+  EXPECT_EQ(report.charactersWithoutGlyph, 2);  // the emoji, the stray byte
+  EXPECT_EQ(report.MissingScripts(), "symbols 20.0%");  // of the 10 characters
+  // A set of its own: l with stroke, alpha and beta take the free codes
+  // from 128 on, the curly quote keeps its own; its font in the image.
+  ASSERT_FALSE(report.charset.isWindows1252());
+  const auto image = MakeBookImage(MakeBookFont(report.charset));
+  EXPECT_EQ(ReadFile("book.gba"), std::string(image.begin(), image.end()) + "\x81\x82 \x80 \x93 ??\r\r" +
+                                      '\0' + IndexOf("\x81\x82 \x80 \x93 ??\r\r"));
+  EXPECT_EQ(report.bytesNotValidUtf8, 1);
 
-  // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A.
-  WriteFile("book.txt", "\xFF\xFE\x1A\x01\x1A\0x\0"s);
+  // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A
+  // (U+1E1A, E with tilde below, which reads E).
+  WriteFile("book.txt", "\xFF\xFE\x1A\x1E\x1A\0x\0"s);
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingAuto, &failure_, &report), BuildOk);
   testing::internal::GetCapturedStderr();
@@ -231,12 +240,6 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
   EXPECT_EQ(ReadFile("tagstrip.tmp"), "*x");
   EXPECT_EQ(ReadFile("book.gba"), "keep");
 
-  std::filesystem::create_directory("decode.tmp");
-  EXPECT_EQ(Build("x", EncodingAuto), DecodeStageFailed);
-  EXPECT_STREQ(failure_.action, "create");
-  EXPECT_STREQ(failure_.path, "decode.tmp");
-  EXPECT_EQ(ReadFile("book.gba"), "keep");
-
   const std::pair<const char*, BuildFlags> stages[] = {
       {"epub.tmp", InputIsEpub}, {"html5.tmp", InputIsHtml5}, {"chapters.tmp", MarkChapters}};
   for (const auto& [name, flags] : stages) {
@@ -246,6 +249,12 @@ TEST_F(BuildRomTest, TemporaryFileCannotBeCreated) {
     EXPECT_STREQ(failure_.path, name);
     EXPECT_EQ(ReadFile("book.gba"), "keep");
   }
+
+  // The decoding has no file of its own: it runs on the way into the next
+  // stage, so nothing in the way of the name it once had matters.
+  std::filesystem::create_directory("decode.tmp");
+  EXPECT_EQ(Build("caf\xC3\xA9", EncodingAuto), BuildOk);
+  EXPECT_EQ(ReadFile("book.gba"), kImage + "caf\xE9\r" + '\0' + IndexOf("caf\xE9\r"));
 }
 
 // A source that opens but cannot be read (a directory, on Linux) fails the

@@ -24,6 +24,12 @@ std::string Decoded(const std::string& source, BuildFlags encoding) {
   return Decoded(source, encoding, report);
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 std::string Utf16Le(const std::u16string& text) {
   std::string bytes;
   for (char16_t unit : text) {
@@ -68,6 +74,10 @@ TEST(DecodeTextTest, AutoDetection) {
       {"valid-looking pair first, invalid byte later", "\xC3\xA9 then caf\xE9", EncodingAsIs,
        "\xC3\xA9 then caf\xE9"},
       {"sequence cut off at the end", "ok \xE2\x80", EncodingAsIs, "ok \xE2\x80"},
+      {"mostly UTF-8: a stray byte among a hundred sequences and more", Repeat("\xC3\xA9", 101) + "\xFF",
+       EncodingUtf8, std::string(101, '\xE9') + "?"},
+      {"one stray byte for every hundred sequences is not few", Repeat("\xC3\xA9", 100) + "\xFF",
+       EncodingAsIs, Repeat("\xC3\xA9", 100) + "\xFF"},
       {"bytes behind a 0x1A are not judged", "\xC3\xA9\r\n\x1A\xE9\xFF", EncodingUtf8, "\xE9\n"},
       {"Windows-1252 keeps the text-mode rules", "a\r\nb\rc\x1Azz", EncodingAsIs, "a\nb\rc"},
   };

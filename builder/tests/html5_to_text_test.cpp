@@ -65,6 +65,12 @@ TEST(Html5ToTextTest, LeavesOutWhatIsNotText) {
        "Hi\n"},
       {"<!-- a <p> comment -->A<!---->B<!-->C<!--->D", "ABCD\n"},
       {"<?xml version='1.0'?><?php echo 1 ?>A", "A\n"},
+      // An XHTML document's internal subset is skipped, its entities not
+      // expanded: a reference to one stays as written.
+      {"<!DOCTYPE html [\n<!ENTITY author \"Lewis Carroll\">\n<!ENTITY % p SYSTEM \"x\">\n]>"
+       "<p>By &author;.</p>",
+       "By &author;.\n"},
+      {"<!doctype html[]>A<!DOCTYPE x [<!ELEMENT p ANY>]>B", "AB\n"},
       {"<template><p>x</p></template>y<noscript><p>enable scripts</p></noscript>", "y\n"},
       {"<script src='a.js'/>Text<style/>More", "TextMore\n"},  // XHTML's empty elements
       {"<style>p{}</STYLE >x<script>a</scripty>b</script >y", "xy\n"},

@@ -259,12 +259,13 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   fs::create_directory("tmp");
   struct Stage {
     std::vector<std::string> options;  // each stage first in its build
-    const char* file;  // the file this stage writes, in its private folder or beside the output
+    const char* file;  // the file this stage writes, in its private folder or beside the output;
+                       // "": the output's temporary file (the wrap, and a decoding on its way in)
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
                           {{"--unwrap", "--encoding", "windows-1252"}, "unwrap.tmp"},
                           {{"--no-html", "--encoding", "windows-1252"}, ""},
-                          {{"--no-html", "--encoding", "utf-8"}, "decode.tmp"}};
+                          {{"--no-html", "--encoding", "utf-8"}, ""}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};
@@ -290,6 +291,106 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
       EXPECT_TRUE(Files("tmp").empty()) << stage.options[0] << " " << signal;
     }
   }
+}
+
+// Paths that lead elsewhere once the build has moved into its private
+// folder (/proc/self/cwd is the working directory of whoever reads it) are
+// resolved first: the book lands where the user named it.
+TEST_F(BuildFaultTest, PathsThroughTheWorkingDirectoryLink) {
+  if (!fs::exists("/proc/self/cwd")) GTEST_SKIP() << "no /proc";
+  WriteFile("book.txt", "text\n");
+  fs::create_directory("tmp");
+  Result result = Build({"/proc/self/cwd/book.txt", "-o", "/proc/self/cwd/alice.gba"}, "tmp");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(TextOfBook(ReadFile("alice.gba")), "text\r\r"s + '\0');
+  EXPECT_EQ(Files(), (std::set<std::string>{"alice.gba", "book.txt", "tmp"}));
+}
+
+// A signal at any moment of a build: either it failed (128 + the signal)
+// and the previous output is as it was, or the book was renamed into place
+// and the build succeeded, its clean-up finished. Nothing is left behind
+// either way.
+TEST_F(BuildFaultTest, InterruptAtAnyMomentLeavesTheOldBookOrSucceeds) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "Line " + std::to_string(i) + " of the book.\n";
+  WriteFile("book.txt", text);
+  fs::create_directory("tmp");
+  ASSERT_EQ(Build({"book.txt", "--no-html", "-o", "new.gba"}, "tmp").status, 0);
+  const std::string book = ReadFile("new.gba");
+  fs::remove("new.gba");
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Build({"book.txt", "--no-html", "-o", "timed.gba"}, "tmp").status, 0);
+  const long long microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - started).count();
+  fs::remove("timed.gba");
+  int succeeded = 0, failed = 0;
+  for (int run = 0; run < 40; ++run) {
+    WriteFile("old.gba", kOldBook);
+    Start({"book.txt", "--no-html", "-o", "old.gba"}, "tmp");
+    // Spread over the build's whole run and a little past it.
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds * (run % 20) / 16));
+    kill(pid_, SIGINT);
+    Result result = Finish();
+    if (result.status == 0) {
+      ++succeeded;
+      EXPECT_EQ(ReadFile("old.gba"), book) << "run " << run;
+    } else {
+      ++failed;
+      // -1: the signal came before the build took it over, and ended it.
+      EXPECT_TRUE(result.status == 128 + SIGINT || result.status == -1)
+          << "run " << run << ": " << result.status << " " << result.err;
+      EXPECT_EQ(ReadFile("old.gba"), kOldBook) << "run " << run;
+    }
+    EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "tmp"})) << "run " << run;
+    for (const std::string& left : Files("tmp")) {
+      ADD_FAILURE() << "run " << run << " (" << result.status << ") left " << left << " holding "
+                    << Files(fs::path("tmp") / left).size();
+      fs::remove_all(fs::path("tmp") / left);
+    }
+  }
+  EXPECT_GT(succeeded, 0);
+  EXPECT_GT(failed, 0);
+}
+
+// A build killed outright (kill -9, as a power cut or a closed terminal
+// would end it) cannot clean up: its private folder and its temporary
+// output stay, named with its process id. The next build removes them,
+// and leaves those of a process that still runs.
+TEST_F(BuildFaultTest, KilledBuildsLeftoversGoWithTheNextBuild) {
+  ASSERT_EQ(mkfifo("book.txt", 0644), 0);
+  WriteFile("text.txt", "text\n");
+  WriteFile("old.gba", kOldBook);
+  fs::create_directory("tmp");
+  // This process runs: what carries its id stays.
+  const std::string living = std::to_string(getpid()) + "-0123456789ab";
+  fs::create_directory("tmp/quillark-build-" + living + "cdef");
+  WriteFile("old.gba.quillark-" + living + ".tmp", "running");
+  // One build killed in its HTML stage, one while it writes the output.
+  for (const char* option : {"--html", "--no-html"}) {
+    Start({"book.txt", option, "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
+    int fd = open("book.txt", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    Send(fd, "<p>The first line.\n");
+    EXPECT_TRUE(WaitFor([&] {
+      if (std::string(option) == "--no-html") return Files().size() == 6;  // its temporary output
+      for (const auto& entry : fs::directory_iterator("tmp")) {
+        if (fs::exists(entry.path() / "tagstrip.tmp")) return true;
+      }
+      return false;
+    })) << option;
+    kill(pid_, SIGKILL);
+    Finish();
+    close(fd);
+  }
+  // The second build removed the first one's folder as it began.
+  EXPECT_EQ(Files("tmp").size(), 2u);
+  EXPECT_EQ(Files().size(), 6u);  // with the killed build's temporary output
+
+  Result result = Build({"text.txt", "-o", "old.gba"}, "tmp");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Files("tmp"), (std::set<std::string>{"quillark-build-" + living + "cdef"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "old.gba", "old.gba.quillark-" + living + ".tmp",
+                                            "text.txt", "tmp"}));
 }
 
 // Builds of two books into one output at once leave one of the books,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "builder/reader_image.h"
 #include "builder/tests/zip_writer.h"
@@ -149,7 +150,9 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
   WriteFile("book.txt", Sample());
   WriteFile("u8.html", "<p>\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame Magloire\r\n"
                        "&mdash; na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xCE\xB1");
-  WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x01"s);
+  // U+1E1A holds a byte 0x1A; a letter the font has no art for, so the
+  // book stays in Windows-1252, as the decode filter writes.
+  WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x1E"s);
   WriteFile("book.html",
             "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
             "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
@@ -198,9 +201,10 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   ASSERT_EQ(built.status, 0) << built.err;
   std::string book = ReadFile("u8.gba");
   EXPECT_EQ(built.out, "u8.gba: " + std::to_string(book.size()) +
-                           " bytes, 2 lines, 0 chapters, 2 characters without a glyph\n");
+                           " bytes, 2 lines, 0 chapters, 0 characters without a glyph\n");
   EXPECT_EQ(built.err, "DECODE\nWRAP\n");
-  EXPECT_EQ(TextOf(book), "\x93Zo\xEB\x92s\x94 ??\r\r"s + '\0');
+  // The Greek letters take the first codes the book leaves free.
+  EXPECT_EQ(TextOf(book), "\x93Zo\xEB\x92s\x94 \x80\x81\r\r"s + '\0');
 
   ASSERT_EQ(Shell("quillark build u8.txt --encoding windows-1252 -o bytes.gba").status, 0);
   EXPECT_EQ(TextOf(ReadFile("bytes.gba")),
@@ -242,6 +246,30 @@ TEST_F(QuillarkTest, FilterErrors) {
   EXPECT_EQ(folder.err, "quillark: error reading 'folder': Is a directory\n");
   Result full = Shell("echo x | quillark wrap > /dev/full");
   EXPECT_EQ(full.status, 1);
+
+  // An output that is the input would be read again as it grows, and an
+  // endless input ends where a build's source would.
+  WriteFile("book.txt", "text\n");
+  struct Row {
+    const char* command;
+    int status;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"quillark wrap book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark html5 -- book.txt >> book.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark unwrap < book.txt >> book.txt", 7, "refused: standard output is the input standard input itself"},
+      {"quillark decode book.txt >> hard.txt", 7, "refused: standard output is the input 'book.txt' itself"},
+      {"quillark chapters /dev/zero > /dev/null", 8, "'/dev/zero' goes on past 128 MiB, more than any book needs"},
+      {"quillark html5 < /dev/zero > /dev/null", 8, "standard input goes on past 128 MiB, more than any book needs"},
+  };
+  std::filesystem::create_hard_link("book.txt", "hard.txt");
+  for (const Row& row : rows) {
+    Result result = Shell(row.command);
+    EXPECT_EQ(result.status, row.status) << row.command;
+    EXPECT_EQ(result.err, std::string("quillark: ") + row.message + "\n") << row.command;
+    EXPECT_EQ(ReadFile("book.txt"), "text\n") << row.command;
+  }
 }
 
 TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
@@ -324,6 +352,13 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
 TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   WriteFile("book.txt", "text\n");
   WriteFile("book.epub", "text\n");
+  // A book naming a document with escape sequences and a NUL in its href.
+  std::vector<ZipFile> hostile = EpubFiles("T", "A", {"<p>one</p>"});
+  for (ZipFile& file : hostile) {
+    const std::size_t at = file.data.find("Text/chapter%201.xhtml");
+    if (at != std::string::npos) file.data.replace(at, 22, "x%1B%5D0;pwned%07%1B%5B2J%00y.xhtml");
+  }
+  WriteFile("hostile.epub", MakeZip(hostile));
   std::filesystem::create_directory("folder");
   struct Case {
     const char* command;
@@ -341,6 +376,9 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"quillark build book.epub", 9,
        "build failed: 'book.epub' is not a readable EPUB book: not a ZIP file (too short)"},
+      {"quillark build hostile.epub", 9,
+       "build failed: 'hostile.epub' is not a readable EPUB book: the spine document "
+       "OEBPS/x\\x1b]0;pwned\\x07\\x1b[2J\\x00y.xhtml is missing"},
   };
   for (const Case& c : cases) {
     Result result = Shell(c.command);
@@ -349,14 +387,18 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
         << c.command << "\n" << result.err;
     EXPECT_EQ(result.out, "") << c.command;
   }
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder", "hostile.epub"}));
 }
 
+// A book past 256 KiB warns only when named for a multiboot transfer (.mb).
 TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
   WriteFile("big.txt", std::string(300 * 1024, 'a'));
-  Result multiboot = Shell("quillark build big.txt");
+  Result multiboot = Shell("quillark build big.txt -o big.mb");
   EXPECT_EQ(multiboot.status, 0);
-  EXPECT_NE(multiboot.err.find("quillark: warning: big.GBA is larger than 256 KiB"), std::string::npos);
+  EXPECT_NE(multiboot.err.find("quillark: warning: big.mb is larger than 256 KiB"), std::string::npos);
+  Result cartridgeBook = Shell("quillark build big.txt");
+  EXPECT_EQ(cartridgeBook.status, 0);
+  EXPECT_EQ(cartridgeBook.err.find("warning"), std::string::npos) << cartridgeBook.err;
 
   WriteFile("huge.txt", std::string(32 * 1024 * 1024 - 8192, 'a'));
   WriteFile("huge.GBA", "keep");
@@ -366,7 +408,7 @@ TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
                                "'huge.txt' passes the largest cartridge (32 MiB)\n"),
             std::string::npos) << cartridge.err;
   EXPECT_EQ(ReadFile("huge.GBA"), "keep");
-  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.GBA", "huge.txt", "huge.GBA"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.mb", "big.GBA", "huge.txt", "huge.GBA"}));
 }
 
 // Builds started together in one folder each work in a private directory,

@@ -6,10 +6,16 @@
 // the index a poison area.
 //
 // At start-up the reader must take a sound index and refuse every damaged
-// one, walking the text instead.
+// one, walking the text instead. Some books carry the reading aids behind
+// their index (random ones of the progress line and the menus, whose
+// overlays the random keys open and close), some of them with the aids'
+// block damaged, which the reader must refuse, reading the book as one
+// without aids.
 //
-// After every frame: nothing read behind the NUL but a sound index, video
-// memory outside the two pages untouched, and the saved offset a line start inside the text.
+// After every frame: nothing read behind the NUL but a sound index (and its
+// aids), video memory outside the two pages untouched, and the saved
+// offset a line start inside the text, and so the way back in a book with
+// the menus.
 // Every few frames a move key must redraw, and the page shown must be the
 // one at the saved offset, and the move must end where the text says it
 // does (the same with the index as without). After every power cycle, also one cut in the
@@ -34,6 +40,8 @@
 
 #include "book.h"
 #include "builder/book_index.h"
+#include "preview/aids_renderer.h"
+#include "preview/book_file.h"
 #include "builder/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
@@ -134,7 +142,7 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
   }
 }
 
-enum class IndexKind { kNone, kSound, kDamaged };
+enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged };
 
 std::uint32_t GetWord(const std::vector<unsigned char>& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -263,9 +271,29 @@ class ReaderRun {
     const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
     const std::uint32_t length = static_cast<std::uint32_t>(text_.size());
     std::string indexWhat = "no index";
-    const int kind = Below(random_, 4);
-    index_ = kind == 0 ? IndexKind::kNone : kind == 1 ? IndexKind::kDamaged : IndexKind::kSound;
-    if (index_ != IndexKind::kNone) {
+    const int kind = Below(random_, 6);
+    index_ = kind == 0   ? IndexKind::kNone
+             : kind == 1 ? IndexKind::kDamaged
+             : kind == 2 ? IndexKind::kSound
+             : kind == 5 ? IndexKind::kAidsDamaged
+                         : IndexKind::kAids;
+    if (index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged) {
+      const std::uint32_t aids = 1 + Below(random_, 3);
+      const std::string behind = AidsBehind(text_, aids);
+      std::vector<unsigned char> bytes(behind.begin(), behind.end());
+      const std::size_t block = bytes.size() - MakeReadingAidsBlock(FiguresOf(text_)).size();
+      indexWhat = "an index with the aids " + std::to_string(aids);
+      if (index_ == IndexKind::kAidsDamaged) {
+        const std::size_t at = block + static_cast<std::size_t>(random_() % (bytes.size() - block));
+        bytes[at] ^= static_cast<unsigned char>(1 << Below(random_, 8));
+        indexWhat += ", damaged at byte " + std::to_string(at - block) + " of their block";
+      } else {
+        menus_ = (aids & BOOK_AID_MENUS) != 0;
+      }
+      indexTable_ = textStart + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN + 4 * BOOK_INDEX_HEADER_WORDS;
+      file.insert(file.end(), bytes.begin(), bytes.end());
+      indexEnd_ = textStart + length + 1 + static_cast<std::uint32_t>(bytes.size());
+    } else if (index_ != IndexKind::kNone) {
       std::vector<unsigned char> index = MakeBookIndex(length, ChapterLinesOf(text_));
       indexTable_ = textStart + length + 1 + static_cast<std::uint32_t>(index.size()) -
                     4 * (2 * ((length + BOOK_INDEX_BLOCK - 1) / BOOK_INDEX_BLOCK) + 1);
@@ -278,6 +306,9 @@ class ReaderRun {
       file.push_back(static_cast<std::uint8_t>(poison));
     }
     const std::vector<std::uint8_t> save = RandomSave(random_, text_);
+    std::string why;
+    if (!ReadBook(file, book_, why)) ADD_FAILURE() << "the preview cannot read the book: " << why;
+    untouched_ = save.empty() ? 0xFFFFFFFF : WayBackIn(save);
     textEnd_ = textStart + length;
     console_ = std::make_unique<WatchedConsole>(file, mode, save, textEnd_ + 1, kPoisonBytes);
     where_ = "seed " + std::to_string(seed) + ", " + BootModeName(mode) + ", text of " +
@@ -340,7 +371,30 @@ class ReaderRun {
     if (!IsLineStartInText(text_, offset)) {
       return Fail("saved offset " + std::to_string(offset) + " is no line start in the text");
     }
+    // Written before the position in the same draw, so settled with it.
+    const std::uint32_t wayBack = WayBackIn(console_->Save());
+    if (menus_ && wayBack != 0 && !IsLineStartInText(text_, wayBack)) {
+      return Fail("the way back " + std::to_string(wayBack) + " is no line start in the text");
+    }
+    if (!menus_ && wayBack != untouched_) return Fail("save bytes 12 to 15 were written in a book without the menus");
     return true;
+  }
+
+  static std::uint32_t WayBackIn(const std::vector<std::uint8_t>& save) {
+    std::uint32_t offset = 0;
+    for (int i = SAVE_POSITION_BYTES - 1; i >= 0; --i) offset = offset << 8 | save.at(SAVE_WAY_BACK + i);
+    return offset;
+  }
+
+  // B closes the box or the list that random keys may have left open (or
+  // goes 13 lines back), so that the next key moves as in any book.
+  bool CloseOverlays() {
+    if (!menus_) return true;
+    console_->SetKeys(KEY_B);
+    for (int i = 0; i < 2; ++i) console_->RunFrame();
+    console_->SetKeys(0);
+    for (int i = 0; i < 2; ++i) console_->RunFrame();
+    return FrameHolds();
   }
 
   // Start-up looks for the book index behind the NUL: those reads are its
@@ -355,7 +409,8 @@ class ReaderRun {
   // block table for Select and Start. (A text that ends just before the
   // index's place has the index in the watched bytes.)
   bool IsSoundIndexRead(const WatchedConsole::Read& read) const {
-    return index_ == IndexKind::kSound && read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
+    return (index_ == IndexKind::kSound || index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged) &&
+           read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
            read.address < indexEnd_;
   }
 
@@ -366,14 +421,24 @@ class ReaderRun {
   bool IsStartupBlockRead(const WatchedConsole::Read& read) const {
     static const std::uint32_t search = SymbolAddress("CheckSavedPosition");
     static const std::uint32_t searchEnd = SymbolAddress("MainLoop");
-    return index_ != IndexKind::kSound && read.pc >= search && read.pc < searchEnd &&
+    return !Indexed() && read.pc >= search && read.pc < searchEnd &&
            read.address >> 4 == textEnd_ >> 4;
   }
 
-  // The page shown is the one at the saved offset, and the other is blank.
+  bool Indexed() const {
+    return index_ == IndexKind::kSound || index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged;
+  }
+
+  // The page shown is the one at the saved offset (with the progress line
+  // where the book has it, as the preview draws it), and the other is blank.
   bool ShowsSavedPage() {
     const std::uint32_t offset = SavedOffset(console_->Save());
-    if (console_->ShownPage() != RenderExpectedPage(text_, offset).pixels) {
+    Page expected = RenderPage(book_, offset);
+    DrawProgressLine(book_, expected);
+    if (index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
+      return Fail("the preview draws another page than the reader's model at " + std::to_string(offset));
+    }
+    if (console_->ShownPage() != expected.pixels) {
       return Fail("the page shown is not the page at the saved offset " + std::to_string(offset));
     }
     const std::vector<std::uint8_t> back = console_->BackPage();
@@ -387,7 +452,7 @@ class ReaderRun {
   bool Answers() {
     console_->SetKeys(0);
     for (int i = 0; i < 2; ++i) console_->RunFrame();
-    if (!FrameHolds() || !ShowsSavedPage()) return false;
+    if (!FrameHolds() || !CloseOverlays() || !ShowsSavedPage()) return false;
     const std::uint32_t page = console_->Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
     const std::uint32_t key = kMoveKeys[Below(random_, 8)];
     const std::uint32_t expected = ExpectedMove(text_, SavedOffset(console_->Save()), key);
@@ -413,6 +478,7 @@ class ReaderRun {
     if (Below(random_, 2) == 0) {
       console_->SetKeys(0);
       console_->RunFrame();
+      if (!CloseOverlays()) return false;
       console_->SetKeys(kMoveKeys[Below(random_, 8)]);
       const std::uint32_t save = SymbolAddress("SavePosition");
       for (int i = 0; i < kStepsToSave && console_->Pc() != save; ++i) console_->Step();
@@ -437,7 +503,7 @@ class ReaderRun {
     if (!FrameHolds()) return false;
     static const std::uint32_t table = SymbolAddress("BookIndexTable");
     const std::uint32_t found = console_->Read32(table);
-    const std::uint32_t expected = index_ == IndexKind::kSound ? indexTable_ : 0;
+    const std::uint32_t expected = Indexed() ? indexTable_ : 0;
     if (found != expected) {
       return Fail("the " + std::string(start) + " took the index table at " + std::to_string(found) + ", not " +
                   std::to_string(expected));
@@ -457,6 +523,9 @@ class ReaderRun {
   std::uint32_t expectedStart_ = 0;
   std::uint32_t textEnd_ = 0;  // the address of the NUL
   IndexKind index_ = IndexKind::kNone;
+  bool menus_ = false;  // the book has the menus, and so the way back
+  std::uint32_t untouched_ = 0;  // save bytes 12 to 15 as the cartridge came
+  Book book_;           // as the preview reads it
   std::uint32_t indexTable_ = 0;  // where a sound index's block table lies
   std::uint32_t indexEnd_ = 0;    // and the address behind its checksum
   int frame_ = -1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/ops/frontend_ops.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ const char* StepOf(BuildResult result) {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+// The summary's note of the reading aids a book carries, if any.
+std::string ReadingAidsText(std::uint32_t aids) {
+  if (aids == 0) return "";
+  std::string text = "; on the console: ";
+  if (aids & BOOK_AID_PROGRESS_LINE) text += "a progress line";
+  if (aids == (BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS)) text += ", ";
+  if (aids & BOOK_AID_MENUS) text += "where am I (Right), the chapter list (Left)";
+  return text;
+}
+
 DialogMessage WithDetails(BuildResult result, const std::vector<std::string>& lines) {
   BuildMessage fixed = MessageForBuildResult(result);
   DialogMessage message{fixed.text, fixed.caption};
@@ -44,6 +55,9 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
   if (build.result == OutputIsSource) return OutputIsSourceText(source, output);
   if (build.result == EpubInvalid) {
     return "build failed: " + Quoted(source) + " is not a readable EPUB book: " + build.failure.reason;
+  }
+  if (build.result == GlyphsMissing) {
+    return "build failed: " + Quoted(source) + ": " + build.failure.reason;
   }
   if (build.result == BookTooLarge) {
     if (build.failedPath == source && !build.failedPathIsTemporary) {
@@ -79,7 +93,9 @@ std::string LongPathNote(const std::string& path) {
 std::string BuildSummaryText(const std::string& output, const BuildReport& report) {
   return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
          " lines, " + std::to_string(report.chapters) + " chapters, " +
-         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph";
+         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+         (report.charactersWithoutGlyph > 0 ? " (" + report.MissingScripts() + ")" : "") +
+         ReadingAidsText(report.aids);
 }
 
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
@@ -89,7 +105,13 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
     warnings.push_back(Quoted(source) + ": the " + std::to_string(report.bytesAfterCtrlZ) +
                        " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");
   }
-  if (report.bytes > kMultibootLimit) {
+  if (report.bytesNotValidUtf8 > 0) {
+    warnings.push_back(Quoted(source) + ": " + std::to_string(report.bytesNotValidUtf8) +
+                       " bytes were not valid UTF-8");
+  }
+  // Only a book meant for a multiboot transfer (named .mb, as such images
+  // are) must fit work RAM; a cartridge or an emulator reads any size.
+  if (report.bytes > kMultibootLimit && IsMultibootPath(output)) {
     warnings.push_back(output + " is larger than 256 KiB: too big for a multiboot transfer");
   }
   return warnings;

@@ -20,11 +20,13 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
 // for shorter paths.
 std::string LongPathNote(const std::string& path);
 
-// "OUTPUT: N bytes, N lines, N chapters, N characters without a glyph".
+// "OUTPUT: N bytes, N lines, N chapters, N characters without a glyph",
+// and when N is not 0 their scripts and shares: " (Greek 0.4%)".
 std::string BuildSummaryText(const std::string& output, const BuildReport& report);
 
 // What a successful build still warns about: source bytes a Ctrl-Z left
-// out, a book too big for a multiboot transfer. Possibly none.
+// out, stray bytes of a book read as UTF-8, a book too big for a multiboot
+// transfer when `output` is named for one (.mb). Possibly none.
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report);
 

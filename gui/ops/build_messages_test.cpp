@@ -100,13 +100,30 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
 
   build.report.bytes = 256 * 1024 + 1;
   build.report.bytesAfterCtrlZ = 3;
-  message = DialogMessageForBuild(build, "book.txt", "book.gba");
+  build.report.bytesNotValidUtf8 = 2;
+  message = DialogMessageForBuild(build, "book.txt", "book.MB");
   EXPECT_EQ(message.text,
-            "Successfully created GBA e-Book ROM.\n\nbook.gba: 262145 bytes, 2 lines, 1 chapters, 0 characters "
+            "Successfully created GBA e-Book ROM.\n\nbook.MB: 262145 bytes, 2 lines, 1 chapters, 0 characters "
             "without a glyph\n"
             "Warning: 'book.txt': the 3 bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends "
             "there\n"
-            "Warning: book.gba is larger than 256 KiB: too big for a multiboot transfer");
+            "Warning: 'book.txt': 2 bytes were not valid UTF-8\n"
+            "Warning: book.MB is larger than 256 KiB: too big for a multiboot transfer");
+}
+
+// Past 256 KiB only a book named for a multiboot transfer (.mb) warns that
+// it is too big for one; a cartridge or an emulator reads any size.
+TEST(BuildWarningTextsTest, MultibootOnlyForMbOutputs) {
+  const std::pair<const char*, bool> outputs[] = {
+      {"book.mb", true}, {"dir/Book.Mb", true}, {"book.gba", false}, {"book.mb.gba", false},
+      {"book.gb", false}, {"mb", false}};
+  BuildReport report;
+  report.bytes = 256 * 1024 + 1;
+  for (const auto& [output, warns] : outputs) {
+    EXPECT_EQ(BuildWarningTexts("book.txt", output, report).size(), warns ? 1u : 0u) << output;
+  }
+  report.bytes = 256 * 1024;
+  EXPECT_TRUE(BuildWarningTexts("book.txt", "book.mb", report).empty());
 }
 
 }  // namespace

@@ -24,7 +24,18 @@ long LastSeparator(const std::string& path) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
+// The file name's extension from its dot on, in lower case; empty without.
+std::string LowerExtension(const std::string& path) {
+  long dot = LastDot(path);
+  if (dot < 0 || dot < LastSeparator(path)) return "";
+  std::string extension;
+  for (std::string::size_type i = dot; i < path.size(); ++i) extension += LowerAscii(path[i]);
+  return extension;
+}
+
 }  // namespace
+
+bool IsMultibootPath(const std::string& path) { return LowerExtension(path) == ".mb"; }
 
 bool IsHtmlPath(const std::string& path) {
   long dot = LastDot(path);
@@ -38,10 +49,7 @@ bool IsHtmlPath(const std::string& path) {
 }
 
 BuildFlags SourceFormatFlags(const std::string& path) {
-  long dot = LastDot(path);
-  if (dot < 0 || dot < LastSeparator(path)) return 0;
-  std::string extension;
-  for (std::string::size_type i = dot; i < path.size(); ++i) extension += LowerAscii(path[i]);
+  const std::string extension = LowerExtension(path);
   if (extension == ".epub") return InputIsEpub;
   if (extension == ".xhtml" || extension == ".xht") return InputIsHtml5;
   return 0;

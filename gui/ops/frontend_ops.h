@@ -17,6 +17,10 @@ bool IsHtmlPath(const std::string& path);
 // (the case of ASCII letters ignored).
 BuildFlags SourceFormatFlags(const std::string& path);
 
+// Whether an output is named for a multiboot transfer, as such images are:
+// its extension is ".mb" (in any case).
+bool IsMultibootPath(const std::string& path);
+
 // `flags` (from the check boxes or options) with the source's own format:
 // an EPUB or XHTML source replaces the HTML choice.
 BuildFlags WithSourceFormat(BuildFlags flags, const std::string& path);

@@ -1,11 +1,10 @@
 #include "gui/ops/private_build.h"
 
-#include <chrono>
-#include <cstdint>
+#include <cerrno>
 #include <filesystem>
-#include <random>
 #include <vector>
 
+#include "builder/abandoned_files.h"
 #include "builder/unfinished_files.h"
 
 namespace fs = std::filesystem;
@@ -16,41 +15,38 @@ namespace {
 fs::path PathOf(const std::string& path) { return fs::u8path(path); }
 std::string StringOf(const fs::path& path) { return path.u8string(); }
 
-// A name no other process is likely to pick; creation still checks.
-std::string RandomName(std::mt19937_64& random) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string name = "quillark-build-";
-  std::uint64_t bits = random();
-  for (int i = 0; i < 16; ++i, bits >>= 4) name += kDigits[bits & 15];
-  return name;
-}
+// Private folders are named so, then the process's id and a random part.
+constexpr char kFolderMarker[] = "quillark-build-";
 
-// A new empty folder under the temporary folder, or an empty path.
-fs::path CreatePrivateFolder(std::error_code& error) {
+// A new empty folder under the temporary folder, or an empty path. It is
+// tracked for an interrupt (in `slot`) before it is made, so that no
+// interrupt comes between making and tracking it.
+fs::path CreatePrivateFolder(std::error_code& error, int& slot) {
   // Absolute, as TMPDIR may not be: the build runs inside the folder, and an
   // interrupt removes it by the path tracked here.
   fs::path temp = fs::temp_directory_path(error);
   if (!error) temp = fs::absolute(temp, error);
   if (error) return fs::path();
-  std::random_device device;
-  std::mt19937_64 random(
-      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  // What killed builds left (their process gone) goes first.
+  RemoveAbandoned(StringOf(temp), kFolderMarker, "", true);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = temp / RandomName(random);
+    fs::path candidate = temp / ProcessOwnedName(kFolderMarker, 16);
+    slot = TrackUnfinishedFile(StringOf(candidate), true);
     if (fs::create_directory(candidate, error)) return candidate;
+    ForgetUnfinishedFile(slot);
+    slot = -1;
     if (error) return fs::path();  // not merely taken
   }
   error = std::make_error_code(std::errc::file_exists);
   return fs::path();
 }
 
-// The folder's files and the folder, tracked for an interrupt while the
-// build runs.
+// The folder's files and the folder (already tracked in `folderSlot`),
+// tracked for an interrupt while the build runs.
 class TrackedFolder {
  public:
-  explicit TrackedFolder(const fs::path& folder) {
-    slots_.push_back(TrackUnfinishedFile(StringOf(folder), true));
+  TrackedFolder(const fs::path& folder, int folderSlot) {
+    slots_.push_back(folderSlot);
     for (const char* name : BuildTemporaryFileNames()) {
       slots_.push_back(TrackUnfinishedFile(StringOf(folder / name)));
     }
@@ -80,18 +76,32 @@ std::string AbsolutePath(const std::string& path) {
   return error || absolute.empty() ? path : StringOf(absolute);
 }
 
+std::string ResolvedPath(const std::string& path) {
+  const std::string absolute = AbsolutePath(path);
+#if !defined(_WIN32)
+  const fs::path whole = PathOf(absolute);
+  std::error_code error;
+  if (whole.has_filename()) {
+    const fs::path folder = fs::canonical(whole.parent_path(), error);
+    if (!error) return StringOf(folder / whole.filename());
+  }
+#endif
+  return absolute;
+}
+
 PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output,
                                   BuildFlags flags, std::FILE* outputStream) {
   PrivateBuild build;
-  const std::string absoluteSource = AbsolutePath(source);
-  const std::string absoluteOutput = AbsolutePath(output);
+  const std::string absoluteSource = ResolvedPath(source);
+  const std::string absoluteOutput = ResolvedPath(output);
 
   fs::path previous = fs::current_path(build.setupError);
   if (build.setupError) return build;
-  fs::path folder = CreatePrivateFolder(build.setupError);
+  int folderSlot = -1;
+  fs::path folder = CreatePrivateFolder(build.setupError, folderSlot);
   if (build.setupError) return build;
   {
-    TrackedFolder tracked(folder);
+    TrackedFolder tracked(folder, folderSlot);
     fs::current_path(folder, build.setupError);
     if (!build.setupError) {
       build.result =
@@ -100,8 +110,16 @@ PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& 
                              &build.report)
               : BuildRom(absoluteSource.c_str(), absoluteOutput.c_str(), flags, &build.failure,
                          &build.report);
+      std::error_code restoreError;
+      fs::current_path(previous, restoreError);
+      // Success means the book is where the user named it.
       std::error_code ignored;
-      fs::current_path(previous, ignored);
+      if (build.result == BuildOk && outputStream == nullptr &&
+          !fs::exists(PathOf(restoreError ? absoluteOutput : output), ignored)) {
+        build.result = WriteOrReadFailed;
+        build.failure = {"write", "", ENOENT, ""};
+        build.failure.path = absoluteOutput.c_str();
+      }
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -109,7 +127,8 @@ PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& 
 
   if (build.result != BuildOk) {
     const std::string path = build.failure.path;
-    if (path == absoluteSource) {
+    // Two spellings of one file resolve alike: the refusal names the output.
+    if (path == absoluteSource && (path != absoluteOutput || build.result != OutputIsSource)) {
       build.failedPath = source;
     } else if (path == absoluteOutput || (outputStream != nullptr && path == "standard output")) {
       build.failedPath = output;

@@ -3,11 +3,14 @@
 //
 // BuildRom writes its temporary files into the working directory, which
 // may be a folder the user cannot write to (a program folder, a read-only
-// share) or one where another build is running. So both paths are made
-// absolute against the current working directory, and BuildRom runs with a
+// share) or one where another build is running. So both paths are resolved
+// (ResolvedPath) before anything moves, and BuildRom runs with a
 // fresh folder under the system's temporary folder as its working
 // directory; afterwards the working directory is restored and the folder
-// removed with anything a failed build left in it. While the build runs,
+// removed with anything a failed build left in it; a build reported as a
+// success has its output where the caller named it. The folder's name
+// holds the process id, and making one removes those of killed builds
+// (builder/abandoned_files.h). While the build runs,
 // the folder's files are among the unfinished files that an interrupt
 // removes (builder/unfinished_files.h).
 #pragma once
@@ -35,6 +38,12 @@ struct PrivateBuild {
 // current working directory, or `path` itself when it has none (an empty
 // path): BuildRom then says what is wrong with it.
 std::string AbsolutePath(const std::string& path);
+
+// AbsolutePath with its folder's links resolved on POSIX (/proc/self/cwd,
+// a linked folder): the same file once the working directory has moved.
+// The name itself stays, so that an output that is a link is followed as
+// the output file follows it.
+std::string ResolvedPath(const std::string& path);
 
 // Builds `source` into `output` (8-bit paths, UTF-8 on Windows) with
 // `flags`. When `outputStream` is given (standard output), the book goes

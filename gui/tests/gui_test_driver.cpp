@@ -876,8 +876,10 @@ void CheckUnicodePaths(Session& s)
 }
 
 // A UTF-8 book without a BOM: the build guesses its encoding and the ROM
-// holds its quotes, dashes and accents as the console's Windows-1252 bytes;
-// a character without a glyph becomes '?' and the summary counts it.
+// holds its quotes, dashes and accents as the console's Windows-1252 bytes,
+// its Polish letters at the codes the book leaves free (a set of its own);
+// a character without a glyph becomes '?' and the summary counts it and
+// names its script.
 void CheckUtf8Book(Session& s)
 {
     Gui& gui = s.gui;
@@ -891,9 +893,9 @@ void CheckUtf8Book(Session& s)
     SetText(gui.Item(kRomEdit), s.Work("utf8.gba"));
     std::string caption, text;
     PressGo(gui, &caption, &text);
-    Check(caption == "Success" && Contains(text, ", 1 characters without a glyph") &&
+    Check(caption == "Success" && Contains(text, ", 1 characters without a glyph (Chinese ") &&
               IsBook(ReadFile(s.Work("utf8.gba")), "\x93What a pity,\x94 said Madame.\r"
-                                                   "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, l\xF3""dz ?\r"),
+                                                   "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, \x80\xF3""d\x81 ?\r"),
           "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
     gui.SetChecked(kHtmlCheck, html);
     gui.SetChecked(kUnwrapCheck, unwrap);

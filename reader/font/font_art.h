@@ -1,6 +1,6 @@
 // The font art, as text a person can read and edit: every glyph is 12 rows
 // of one symbol per pixel, and the palette says which colour each symbol is.
-// make_font_art writes the two .inc files; they may be retouched by hand.
+// make_font_art writes the .inc files; they may be retouched by hand.
 #pragma once
 
 #include <array>
@@ -23,4 +23,14 @@ inline constexpr std::array<PaletteArtEntry, kPaletteColours> kPaletteArt = {{
 // is as long as the glyph's width.
 inline constexpr std::array<std::string_view, kGlyphCount * kGlyphRows> kGlyphArt = {
 #include "glyph_art.inc"
+};
+
+// The glyphs beyond Windows-1252, by code point, ascending; each row is as
+// long as the glyph is wide.
+struct RepertoireArt {
+  char32_t codePoint;
+  std::array<std::string_view, kGlyphRows> rows;
+};
+inline constexpr RepertoireArt kRepertoireArt[] = {
+#include "repertoire_art.inc"
 };

@@ -1,6 +1,10 @@
 #include "glyph_strip.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "font_art.h"
+#include "font_repertoire.h"
 
 namespace {
 
@@ -37,6 +41,27 @@ constexpr bool ArtFitsWidths() {
 }
 static_assert(ArtFitsWidths(), "every glyph row must be as long as its width, in palette symbols 0 to 78");
 
+// The repertoire too: rows of one width between 2 and 14, known symbols,
+// code points in ascending order.
+constexpr bool RepertoireIsWellFormed() {
+  char32_t previous = 0;
+  for (const RepertoireArt& art : kRepertoireArt) {
+    if (art.codePoint <= previous) return false;
+    previous = art.codePoint;
+    const std::size_t width = art.rows[0].size();
+    if (width < 2 || width > 14) return false;
+    for (std::string_view row : art.rows) {
+      if (row.size() != width) return false;
+      for (char symbol : row) {
+        const int index = IndexOfSymbol(symbol);
+        if (index < 0 || index == kUnusedIndex) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(RepertoireIsWellFormed(), "every repertoire glyph: rows of one width in 2..14, in palette symbols 0 to 78, code points ascending");
+
 constexpr bool SymbolsAreDistinct() {
   for (std::size_t i = 0; i < kPaletteArt.size(); ++i) {
     if (IndexOfSymbol(kPaletteArt[i].symbol) != static_cast<int>(i)) return false;
@@ -60,17 +85,43 @@ static_assert(kPaletteArt[0].colour == 0x7FFF && kPaletteArt[47].colour == 0x000
 }  // namespace
 
 std::vector<std::uint8_t> MakeGlyphStrip() {
+  std::array<GlyphArt, kGlyphCount> glyphs;
+  for (std::size_t g = 0; g < kGlyphCount; ++g) glyphs[g] = Windows1252Glyph(kFirstGlyphCode + static_cast<int>(g));
+  return MakeGlyphStrip(glyphs);
+}
+
+std::vector<std::uint8_t> MakeGlyphStrip(const std::array<GlyphArt, kGlyphCount>& glyphs) {
   std::vector<std::uint8_t> strip(kStripSize, 0);
   std::size_t column = 0;
-  for (std::size_t g = 0; g < kGlyphCount; ++g) {
-    for (std::size_t x = 0; x < kGlyphWidths[g]; ++x, ++column) {
+  for (const GlyphArt& glyph : glyphs) {
+    for (std::size_t x = 0; x < glyph.width && column < kStripColumns; ++x, ++column) {
+      if (glyph.rows == nullptr) continue;
       for (std::size_t r = 0; r < kGlyphRows; ++r) {
-        const char symbol = kGlyphArt[g * kGlyphRows + r][x];
-        strip[column * kGlyphRows + r] = static_cast<std::uint8_t>(IndexOfSymbol(symbol));
+        strip[column * kGlyphRows + r] = static_cast<std::uint8_t>(IndexOfSymbol(glyph.rows[r][x]));
       }
     }
   }
   return strip;
+}
+
+GlyphArt Windows1252Glyph(int code) {
+  const std::size_t g = static_cast<std::size_t>(code - kFirstGlyphCode);
+  return {kGlyphWidths[g], &kGlyphArt[g * kGlyphRows]};
+}
+
+GlyphArt RepertoireGlyph(char32_t codePoint) {
+  const RepertoireArt* end = std::end(kRepertoireArt);
+  const RepertoireArt* entry = std::lower_bound(
+      std::begin(kRepertoireArt), end, codePoint,
+      [](const RepertoireArt& art, char32_t c) { return art.codePoint < c; });
+  if (entry == end || entry->codePoint != codePoint) return {};
+  return {static_cast<std::uint8_t>(entry->rows[0].size()), entry->rows.data()};
+}
+
+std::vector<char32_t> RepertoireCharacters() {
+  std::vector<char32_t> characters;
+  for (const RepertoireArt& art : kRepertoireArt) characters.push_back(art.codePoint);
+  return characters;
 }
 
 std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours() {

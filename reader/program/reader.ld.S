@@ -19,5 +19,5 @@ SECTIONS
 
 ASSERT(ReaderStart == IMAGE_CODE_ADDRESS, "ReaderStart must be the first instruction of the code")
 ASSERT(LOADADDR(.iwram) == IwramCodeImage, "the work RAM part must be stored where start-up copies it from")
-ASSERT(ADDR(.iwram) + SIZEOF(.iwram) <= STACK_TOP - STACK_BYTES, "the work RAM part runs into the stack")
+ASSERT(ADDR(.iwram) + SIZEOF(.iwram) <= READER_EXTENSION_IWRAM, "the work RAM part runs into the reader extension's")
 ASSERT(LOADADDR(.iwram) + SIZEOF(.iwram) <= ROM_BASE + IMAGE_SAVE_TYPE_ID, "the code does not fit into the image")

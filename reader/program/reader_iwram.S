@@ -14,7 +14,16 @@
 
         .global IwramCodeStart, IwramCodeEnd
         .global SavePosition, ClearPage, FindBookIndex, CheckSavedPosition, MainLoop
-        .global DrawPage, DrawLine, WritePair, StepBackLines, SampleKeys, BookIndexTable
+        .global DrawPage, DrawLine, DrawLineTo, WritePair, StepBackLines, SampleKeys, WaitForKeys
+        .global BookIndexTable, ExtensionCode
+
+        @ Calls hook `offset` of the reader extension, if the book has one.
+        .macro  CALL_EXTENSION offset
+        ldr     r12, ExtensionCode
+        cmp     r12, #0
+        movne   lr, pc
+        addne   pc, r12, #\offset
+        .endm
 
 IwramCodeStart:
 
@@ -45,7 +54,8 @@ ClearPage:
 @ BookIndexTable; without one that stays 0 and every move walks the text.
 @ Reading there has no effect beyond the values read, and a candidate counts
 @ only when its NUL, length, place, checksum and every chapter line it names
-@ agree with the text. Changes r0-r7, r11 and r12.
+@ agree with the text. An index of version 2 with reading aids brings a
+@ reader extension, which LoadExtension takes. Changes r0-r7, r11 and r12.
         .macro  CHAPTER_LINE_OR_REJECT offset   @ TextStart + offset starts a line with '~'
         add     r2, TextStart, \offset
         ldrb    lr, [r2]
@@ -72,8 +82,10 @@ FindBookIndex:
         ldmib   r11, {r1, r4, r5, r6}           @ signature's 2nd word, version, n, K
         ldr     r12, =BOOK_INDEX_SIGNATURE_1
         cmp     r1, r12
-        cmpeq   r4, #BOOK_INDEX_VERSION
         bne     .Lprobe
+        sub     r7, r4, #BOOK_INDEX_VERSION     @ r7: 1 with the aids word, else 0
+        cmp     r7, #(BOOK_INDEX_VERSION_AIDS - BOOK_INDEX_VERSION)
+        bhi     .Lprobe
         @ The NUL at n, in the BOOK_INDEX_ALIGN bytes before the index.
         mov     r4, r5                          @ r4: n
         sub     r1, r11, TextStart
@@ -91,19 +103,13 @@ FindBookIndex:
         cmp     r6, r12, lsr #BOOK_INDEX_BLOCK_BITS
         bne     .Lprobe
         add     r6, r11, r6, lsl #3
-        add     r6, r6, #(4 * BOOK_INDEX_HEADER_WORDS)  @ r6: the checksum word
-        cmp     r6, r3
+        add     r6, r6, #(4 * BOOK_INDEX_HEADER_WORDS)  @ r6: the table's end
+        add     r1, r6, r7, lsl #2              @ r1: the checksum word
+        cmp     r1, r3
         bhs     .Lprobe
         mov     r7, r11
-        mov     r12, #0
-.Lsum:
-        ldr     r1, [r7], #4
-        add     r12, r1, r12, ror #31
-        cmp     r7, r6
-        blo     .Lsum
-        ldr     r1, [r6]
-        cmp     r1, r12
-        bne     .Lprobe
+        bl      CheckSum
+        bne     .Lreject
         @ Each block's two chapter lines: in order, before and behind it.
         add     r7, r11, #(4 * BOOK_INDEX_HEADER_WORDS)
         mov     r12, #0                         @ r12: the block's first offset
@@ -143,8 +149,63 @@ FindBookIndex:
         add     r1, r11, #(4 * BOOK_INDEX_HEADER_WORDS)
         ldr     r2, =BookIndexTable
         str     r1, [r2]
+        ldr     r1, [r11, #8]
+        cmp     r1, #BOOK_INDEX_VERSION_AIDS
+        bne     .Lno_index
+        ldr     r2, [r6], #8                    @ the aids; r6: behind the checksum
+        cmp     r2, #0
+        blne    LoadExtension
 .Lno_index:
         pop     {pc}
+
+@ CheckSum(r7 = first word, r1 = the checksum word): "eq" when the word
+@ at r1 is the checksum of the words from r7 up to it (reader_layout.h).
+@ Changes r2, r7 and r12.
+CheckSum:
+        mov     r12, #0
+.Lsum:
+        ldr     r2, [r7], #4
+        add     r12, r2, r12, ror #31
+        cmp     r7, r1
+        blo     .Lsum
+        ldr     r2, [r1]
+        cmp     r2, r12
+        bx      lr
+
+@ LoadExtension(r3 = the end, r6 = the block, r11 = the index): takes the
+@ reader extension (reader_layout.h) when its header and checksum hold:
+@ its code goes to READER_EXTENSION_IWRAM, ExtensionCode points there, and
+@ its start hook runs, with r6 = the code in the block. Changes r0-r7, r12.
+LoadExtension:
+        push    {lr}
+        ldmia   r6!, {r0, r1, r4, r5, r7}       @ signature, version, C, D
+        ldr     r12, =READER_EXTENSION_SIGNATURE_0
+        cmp     r0, r12
+        ldreq   r12, =READER_EXTENSION_SIGNATURE_1
+        cmpeq   r1, r12
+        cmpeq   r4, #READER_EXTENSION_VERSION
+        popne   {pc}
+        sub     r0, r5, #32                     @ C: 32 to the limit, in blocks of eight words
+        ror     r0, r0, #5
+        cmp     r0, #(READER_EXTENSION_CODE_LIMIT / 32)
+        pophs   {pc}
+        sub     r0, r3, r6                      @ D before the end, so that no sum wraps round
+        cmp     r7, r0
+        pophs   {pc}
+        add     r1, r6, r5
+        add     r1, r1, r7                      @ r1: the checksum word
+        cmp     r1, r3
+        pophs   {pc}
+        sub     r7, r6, #(4 * READER_EXTENSION_HEADER_WORDS)
+        bl      CheckSum
+        popne   {pc}
+        mov     r0, r6
+        ldr     r1, =READER_EXTENSION_IWRAM
+        str     r1, ExtensionCode
+        lsr     r2, r5, #2
+        swi     SWI_CPU_FAST_SET
+        pop     {lr}
+        ldr     pc, ExtensionCode               @ hook +0, start
 
 @ CheckSavedPosition: ReadingPosition = TextStart + the saved offset. An
 @ offset at or beyond the text's NUL starts the book at TextStart; one in
@@ -209,6 +270,7 @@ MainLoop:
         bl      DrawPage
         cmp     r11, #0
         bne     SampleKeys                      @ DrawPage waited for this frame's vertical blank
+WaitForKeys:
 .Lwait:
         swi     SWI_VBLANK_INTR_WAIT
 SampleKeys:                                     @ once per frame, after the vertical blank
@@ -216,6 +278,7 @@ SampleKeys:                                     @ once per frame, after the vert
         ldrh    r0, [r0]
         bic     r1, PreviousKeys, r0            @ KeyEdge: held now, released before
         mov     PreviousKeys, r0
+        CALL_EXTENSION READER_HOOK_KEYS
         tst     r1, #KEY_DOWN
         bne     MoveLineForward
         mov     r2, #1
@@ -357,6 +420,7 @@ DrawPage:
         cmp     r1, #0
         moveq   r0, ReadingPosition
         mov     NextPageStart, r0
+        CALL_EXTENSION READER_HOOK_PAGE_DRAWN
         @ The screen reads the page line by line: a flip while it draws
         @ lines 0 to 159 would show the old page above and the new one
         @ below for a frame. Inside the vertical blank the flip is safe at
@@ -386,9 +450,12 @@ DrawPage:
 @ with a blank neighbour. Nothing is drawn from x = 240 on. Codes below 32
 @ other than CR are 12 blank columns.
 @ The state registers are saved, and r4-r11 serve as plain registers here.
+@ DrawLineTo takes the clip address in r2: a line drawn from x > 0 still
+@ ends at the screen's edge.
 DrawLine:
-        push    {r4-r11, lr}
         add     r2, r1, #SCREEN_WIDTH           @ clip address
+DrawLineTo:
+        push    {r4-r11, lr}
         mov     r3, #0                          @ no column waiting
         ldr     r5, =0x00FF00FF
 .Lglyph:
@@ -461,6 +528,10 @@ WritePair:
 @ The book index's block table, or 0 while the book has none; set once by
 @ FindBookIndex.
 BookIndexTable:
+        .word   0
+@ The reader extension's code in work RAM, or 0 while the book has none;
+@ set once by LoadExtension.
+ExtensionCode:
         .word   0
 BlankColumn:
         .space  GLYPH_ROWS

@@ -39,6 +39,14 @@ std::vector<std::uint8_t> MakeIndexedBook(const std::string& text) {
   return book;
 }
 
+std::vector<std::uint8_t> MakeAidsBook(const std::string& text, std::uint32_t aids) {
+  if (aids == 0) return MakeIndexedBook(text);
+  std::vector<std::uint8_t> book = MakeBook(text);
+  const std::string behind = AidsBehind(text, aids);
+  book.insert(book.end(), behind.begin(), behind.end());
+  return book;
+}
+
 const char* BookKindName(BookKind kind) { return kind == BookKind::kPlain ? "Plain" : "Indexed"; }
 
 std::vector<std::uint8_t> MakeBook(const std::string& text, BookKind kind) {

@@ -23,6 +23,10 @@ std::vector<std::uint8_t> MakeBook(const std::string& text);
 // The same with the book index behind the NUL, as the builder writes it.
 std::vector<std::uint8_t> MakeIndexedBook(const std::string& text);
 
+// The same with the reading aids `aids` (BOOK_AID_* bits; 0 gives
+// MakeIndexedBook's book), as a build with --progress or --menus writes it.
+std::vector<std::uint8_t> MakeAidsBook(const std::string& text, std::uint32_t aids);
+
 
 // The books a test runs with: without an index and with one.
 enum class BookKind { kPlain, kIndexed };

@@ -8,6 +8,7 @@
 
 #include "builder/book_index.h"
 #include "builder/reader_image.h"
+#include "builder/reading_aids.h"
 
 // Where the chapter lines of a wrapped text start: lines that start with '~'.
 inline std::vector<std::uint32_t> ChapterLinesOf(const std::string& text) {
@@ -28,12 +29,39 @@ inline std::string IndexBehind(const std::string& text) {
   return std::string(index.begin(), index.end());
 }
 
+// What a build counts of a wrapped `text` for the reading aids.
+inline TextFigures FiguresOf(const std::string& text) {
+  TextFigures figures;
+  figures.length = static_cast<std::uint32_t>(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    while (figures.linesBeforeBlock.size() * BOOK_INDEX_BLOCK <= at) figures.linesBeforeBlock.push_back(figures.lines);
+    if (text[at] == '\r') ++figures.lines;
+  }
+  figures.chapterLines = ChapterLinesOf(text);
+  return figures;
+}
+
+// The bytes a build with the reading aids `aids` (BOOK_AID_* bits) writes
+// behind the NUL of `text`: the index of version 2 and the aids' block.
+inline std::string AidsBehind(const std::string& text, std::uint32_t aids) {
+  std::vector<unsigned char> bytes =
+      MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLinesOf(text), aids);
+  const std::vector<unsigned char> block = MakeReadingAidsBlock(FiguresOf(text));
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // What follows the reader image in a built file up to and including the
 // text's NUL; "no image" or "no index" when the file does not start with
-// the image or does not end with the text's index.
+// the image (or with the image in a book's own character set: the same
+// header and code, its own font tables) or does not end with the text's
+// index.
 inline std::string TextOfBook(const std::string& rom) {
   const std::string image(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
-  if (rom.compare(0, image.size(), image) != 0) return "no image";
+  std::uint32_t widths = 0;  // where the font tables start: PointerTable entry 2
+  for (int i = 3; i >= 0; --i) widths = widths << 8 | ReaderImage[IMAGE_POINTER_TABLE + PT_CHAR_WIDTHS + i];
+  const std::size_t fontTables = widths - ROM_BASE;
+  if (rom.size() < image.size() || rom.compare(0, fontTables, image, 0, fontTables) != 0) return "no image";
   const std::size_t nul = rom.find('\0', image.size());
   if (nul == std::string::npos) return "no NUL";
   const std::string text = rom.substr(image.size(), nul - image.size());

@@ -1,24 +1,22 @@
-// The functions the page calls in the WebAssembly module. The page writes the
-// book into the module's in-memory file system, asks for a build with the
-// book's path, reads the cartridge image back from the output path and
-// removes both files. Every call is synchronous; results that have more than
+// The functions the page calls in the WebAssembly module. Builds run in the
+// page's worker (web/page/quillark-worker.js): it writes the book into the
+// module's in-memory file system, asks for a build with the book's path,
+// reads the cartridge image back from the output path and removes both
+// files. The page's own instance reads options and shows the preview. Every call is synchronous; results that have more than
 // one part come back as a JSON object in a string that stays valid until the
 // next call.
 
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/build_flags.h"
-#include "builder/epub/zip_archive.h"
 #include "cli/build_options.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
-#include "web/module/page_inflate.h"
 #include "web/module/page_preview.h"
 
 namespace {
@@ -28,10 +26,15 @@ std::string lastResult;
 // The book the preview calls draw from, and the last screen drawn.
 PagePreview preview;
 std::vector<std::uint8_t> screen;
+// A cartridge image on its way to the preview.
+std::vector<std::uint8_t> previewFile;
 
 }  // namespace
 
 extern "C" {
+
+// The page's version: the project's, as `quillark --version` says it.
+EMSCRIPTEN_KEEPALIVE const char* quillark_version() { return QUILLARK_VERSION; }
 
 // The flags the command line builds a book of this file name with, given
 // `arguments`: its build options, one a line ("--unwrap\n--no-html").
@@ -71,45 +74,21 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_build(const char* sourcePath, const ch
   return lastResult.c_str();
 }
 
-// The deflated entries of the ZIP archive at `path` that the page is to
-// inflate ahead of an EPUB build: {"entries":[[offset,compressedSize,size],
-// ...]} with where each one's compressed bytes lie in the file and how long
-// it inflates. None for a file that is no readable archive: the build then
-// says what is wrong with it.
-EMSCRIPTEN_KEEPALIVE const char* quillark_zip_entries(const char* path) {
-  lastResult = "{\"entries\":[";
-  std::FILE* file = std::fopen(path, "rb");
-  ZipArchive archive;
-  std::string error;
-  if (file != nullptr && archive.Open(file, error)) {
-    bool first = true;
-    for (const ZipEntry& entry : archive.entries()) {
-      if (entry.method != 8 || entry.encrypted) continue;
-      if (entry.uncompressedSize > ZipArchive::kLargestEntry) continue;  // refused on reading
-      lastResult += first ? "[" : ",[";
-      lastResult += std::to_string(entry.dataOffset) + "," + std::to_string(entry.compressedSize) +
-                    "," + std::to_string(entry.uncompressedSize) + "]";
-      first = false;
-    }
-  }
-  if (file != nullptr) std::fclose(file);
-  lastResult += "]}";
-  return lastResult.c_str();
+// Room for a cartridge image of `size` bytes, which the page fills and then
+// hands to quillark_preview_load: so the image is copied into the module
+// once.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* quillark_preview_room(std::size_t size) {
+  previewFile.assign(size, 0);
+  return previewFile.data();
 }
 
-// Hands in one entry the page inflated (see page_inflate.h).
-EMSCRIPTEN_KEEPALIVE void quillark_inflated_add(const unsigned char* compressed, std::size_t compressedSize,
-                                                const unsigned char* inflated, std::size_t inflatedSize) {
-  AddInflatedEntry(compressed, compressedSize, inflated, inflatedSize);
-}
-
-EMSCRIPTEN_KEEPALIVE void quillark_inflated_clear() { ClearInflatedEntries(); }
-
-// Reads a cartridge image for the preview calls below (the module keeps a
-// copy). Returns {"pages":N}, or {"error":"..."} when it is no book.
-EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load(const std::uint8_t* bytes, std::size_t size) {
+// Reads the cartridge image in the room for the preview calls below.
+// Returns {"pages":N}, or {"error":"..."} when it is no book.
+EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load() {
   std::string why;
-  if (preview.Load(std::vector<std::uint8_t>(bytes, bytes + size), why)) {
+  const bool loaded = preview.Load(previewFile, why);
+  previewFile = std::vector<std::uint8_t>();  // the preview keeps what it needs
+  if (loaded) {
     lastResult = "{\"pages\":" + std::to_string(preview.PageCount()) + "}";
   } else {
     lastResult = "{\"error\":" + JsonString("This is not a book: " + why + ".") + "}";
@@ -138,6 +117,14 @@ EMSCRIPTEN_KEEPALIVE long quillark_preview_move(long position, int key) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quillark_preview_screen(long position) {
   screen = preview.Screen(static_cast<std::size_t>(position));
   return screen.data();
+}
+
+// The text of the screen's lines at `position` (Windows-1252, lines ended
+// by CR), valid until the next call; its length is in *length.
+EMSCRIPTEN_KEEPALIVE const char* quillark_preview_lines(long position, std::size_t* length) {
+  lastResult = preview.ScreenText(static_cast<std::size_t>(position));
+  *length = lastResult.size();
+  return lastResult.c_str();
 }
 
 }  // extern "C"

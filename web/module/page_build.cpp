@@ -25,6 +25,10 @@ std::string PlainError(BuildResult code, const BuildFailure& failure) {
     case DecodeStageFailed: what = "The book's characters could not be decoded."; break;
     case EpubInvalid: what = "This is not an EPUB book that can be read: " + failure.reason + "."; break;
     case ChapterStageFailed: what = "The chapters could not be marked."; break;
+    case GlyphsMissing:
+      what = failure.reason + ".";
+      if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
+      break;
     default: what = "The build failed (step " + std::to_string(code) + ")."; break;
   }
   // A book too large carries EFBIG only to name the fault; no file system said it.

@@ -1,21 +1,24 @@
 #include "web/module/page_inflate.h"
 
+#include <emscripten/emscripten.h>
+
 #include <array>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "builder/epub/inflate_raw.h"
 
 namespace {
 
-struct InflatedEntry {
-  std::string compressed;
-  std::string inflated;
-};
-
-// A book has a few hundred entries at most, so a list does.
-std::vector<InflatedEntry> entries;
+// 1 when the `size` bytes at `data` are a complete raw DEFLATE stream of
+// exactly `expectedSize` bytes, written to `out`; 0 otherwise, and 0
+// where no inflater was given (the module outside the worker).
+EM_JS(int, InflateWithScript, (const unsigned char* data, std::size_t size, unsigned char* out,
+                                std::size_t expectedSize), {
+  if (typeof globalThis.quillarkInflateRaw !== 'function') return 0;
+  return globalThis.quillarkInflateRaw(HEAPU8.subarray(data, data + size),
+                                       HEAPU8.subarray(out, out + expectedSize)) ? 1 : 0;
+});
 
 // The module has no zlib: the CRC-32 comes from its table, a byte at a time.
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
@@ -32,23 +35,13 @@ constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
-void AddInflatedEntry(const unsigned char* compressed, std::size_t compressedSize,
-                      const unsigned char* inflated, std::size_t inflatedSize) {
-  entries.push_back({std::string(reinterpret_cast<const char*>(compressed), compressedSize),
-                     std::string(reinterpret_cast<const char*>(inflated), inflatedSize)});
-}
-
-void ClearInflatedEntries() { entries.clear(); }
-
 bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize,
                 std::string& out) {
-  const std::string_view wanted(reinterpret_cast<const char*>(data), size);
-  for (const InflatedEntry& entry : entries) {
-    if (entry.compressed == wanted && entry.inflated.size() == expectedSize) {
-      out = entry.inflated;
-      return true;
-    }
-  }
+  out.assign(expectedSize, '\0');
+  // (An empty output still needs a valid address for the view.)
+  unsigned char spare;
+  unsigned char* into = expectedSize > 0 ? reinterpret_cast<unsigned char*>(&out[0]) : &spare;
+  if (InflateWithScript(data, size, into, expectedSize) != 0) return true;
   out.clear();
   return false;
 }

@@ -41,3 +41,15 @@ std::vector<std::uint8_t> PagePreview::Screen(std::size_t position) const {
   }
   return rgba;
 }
+
+std::string PagePreview::ScreenText(std::size_t position) const {
+  const std::vector<std::uint8_t>& text = book_.text;
+  std::size_t end = std::min(position, text.size());
+  for (int line = 0; line < kLinesPerPage && end < text.size(); ++line) {
+    const auto cr = std::find(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\r');
+    end = cr == text.end() ? text.size() : static_cast<std::size_t>(cr - text.begin()) + 1;
+  }
+  const std::size_t start = std::min(position, text.size());
+  return std::string(text.begin() + static_cast<std::ptrdiff_t>(start),
+                     text.begin() + static_cast<std::ptrdiff_t>(end));
+}

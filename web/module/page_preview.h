@@ -31,6 +31,10 @@ class PagePreview {
   // (c << 3) | (c >> 2), as emulators show it.
   std::vector<std::uint8_t> Screen(std::size_t position) const;
 
+  // The text of the screen's lines at `position`, as the book holds it
+  // (Windows-1252, each line ended by CR), for those who cannot see it.
+  std::string ScreenText(std::size_t position) const;
+
  private:
   Book book_;
   std::vector<std::size_t> pageStarts_;

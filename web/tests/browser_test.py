@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page in a real browser: headless Chromium driven by Selenium.
 
-The page's four files are copied into a temporary folder and served from
+The page's folder is copied into a temporary folder and served from
 127.0.0.1 on a free port by a server this test starts and stops; the
 browser may resolve no other host name, so a request that leaves the page's
 folder fails. Builds made by the page are compared byte for byte with the
@@ -17,6 +17,7 @@ import functools
 import http.server
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,7 +28,9 @@ import traceback
 import zipfile
 
 SKIP = 77
-PAGE_FILES = ("index.html", "quillark.js", "quillark.css", "quillark-module.js")
+# The files the page cannot work without (its folder holds a few more).
+PAGE_FILES = ("index.html", "quillark.js", "quillark.css", "quillark-worker.js",
+              "quillark-module.js", "pako_inflate.min.js", "service-worker.js")
 
 
 def skip(reason):
@@ -122,12 +125,18 @@ def damaged_epub():
 # ---------------------------------------------------------------------------
 
 class PageServer:
-    """Serves one folder on 127.0.0.1 at a free port, in a thread."""
+    """Serves one folder on 127.0.0.1 at a free port, in a thread; stopped,
+    it can start again at the same address."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        self.handler = functools.partial(QuietHandler, directory=folder)
+        self.port = 0
+        self.start()
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def start(self):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), self.handler)
+        self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -265,10 +274,13 @@ def expect_same_screen(shown, emulated, what):
 
 
 class Checks:
-    def __init__(self):
+    def __init__(self, only=None):
         self.failures = 0
+        self.only = only
 
     def run(self, name, check, *arguments):
+        if self.only is not None and self.only not in name:
+            return
         try:
             check(*arguments)
             print("PASS " + name)
@@ -314,6 +326,10 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.EPUB", epub_book(), {"unwrap": True, "chapters": True}, ["--unwrap", "--chapters"]),
         ("stored.epub", epub_book(deflated=False), {}, []),
         ("small.zip", epub_book(), {"epub": True}, ["--epub"]),
+        # Each format option both ways: false turns the guess from the name off.
+        ("guessed.epub", SMALL_HTML, {"epub": False}, ["--no-html"]),
+        ("guessed.xhtml", SMALL_XHTML, {"epub": False}, []),
+        ("guessed.epub", epub_book(), {"epub": False, "html": "html5"}, ["--html5"]),
     ]
     for file_name, data, options, arguments in cases:
         warnings = []
@@ -350,17 +366,45 @@ def check_broken_books_fail_as_on_command_line(driver, cli):
     assert result == {"error": "The book is larger than the largest cartridge (32 MiB).", "code": 8}, result
 
 
-def check_epub_needs_decompression_stream(driver):
-    # A browser without DecompressionStream is told so in plain words.
-    driver.execute_script("window.savedStream = window.DecompressionStream;"
-                          "window.DecompressionStream = undefined;")
-    try:
-        result = page_build(driver, epub_book(), "small.epub", None)
-    finally:
-        driver.execute_script("window.DecompressionStream = window.savedStream;")
-    assert result.get("name") == "QuillarkError", result
-    assert "browser cannot unpack EPUB" in result["error"], result
-    assert "rom" in page_build(driver, epub_book(), "small.epub", None)
+def epub_with_unread_entries(spine_blanks, unread):
+    """An EPUB whose spine names two documents of `spine_blanks` blanks each
+    (beside a few words), and that holds `unread` entries of 64 MiB of
+    blanks that nothing names (each deflates to about 64 KB)."""
+    blank = b" " * (64 << 20)
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(epub_book())) as source, zipfile.ZipFile(out, "w") as archive:
+        for info in source.infolist():
+            data = source.read(info)
+            if info.filename.endswith(".xhtml"):
+                data = data.replace(b"<body>", b"<body>" + b" " * spine_blanks)
+            archive.writestr(info, data, info.compress_type)
+        for n in range(unread):
+            archive.writestr("OEBPS/unread/%d.bin" % n, blank, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def check_epub_inflates_what_it_reads(driver, cli):
+    # (book, what it is): entries the book never names are never inflated
+    # (inflated ahead, these would take gigabytes); spine documents that
+    # inflate past the bound on one book's entries fail as on the command
+    # line, with its status and reason.
+    cases = [
+        (epub_with_unread_entries(0, 24), "24 unread entries of 64 MiB"),
+        (epub_with_unread_entries(63 << 20, 0), "two spine documents of 63 MiB"),
+        (epub_with_unread_entries(0, 0)[:-1], "a cut archive"),
+    ]
+    for data, what in cases:
+        status, expected, summary = cli.build(data, "book.epub", [])
+        result = page_build(driver, data, "book.epub", None)
+        if status == 0:
+            assert result.get("rom") == expected, (what, result.get("error"))
+            assert result["summary"] == summary, (what, result["summary"], summary)
+        else:
+            assert result.get("code") == status, (what, result, status)
+            message = subprocess.run([cli.program, "build", "book.epub", "-o", "x.gba"], cwd=cli.folder,
+                                     capture_output=True, text=True).stderr
+            reason = message.strip().rsplit(": ", 1)[-1]
+            assert reason in result["error"], (what, result["error"], message)
 
 
 def check_bad_arguments(driver):
@@ -374,15 +418,19 @@ def check_bad_arguments(driver):
         assert result.get("name") == "TypeError", result
 
 
-def choose_file(driver, path):
-    """Chooses `path` with the file input and waits until the page has read
-    it; returns the Build button."""
+def choose_file(driver, path, unwrap=False, chapters=False):
+    """Chooses `path` (or several, one a line) with the file input, waits
+    until the page shows it and sets the check boxes (the page remembers
+    them from the last build); returns the Build button."""
     from selenium.webdriver.support.ui import WebDriverWait
     driver.find_element("id", "file-input").send_keys(path)
-    name = os.path.basename(path)
+    name = os.path.basename(path.split("\n")[0])
     WebDriverWait(driver, 30).until(
-        lambda d: d.find_element("id", "drop-text").text.startswith(name + " (")
+        lambda d: name + " (" in d.find_element("id", "drop-text").text
         and d.find_element("id", "build-button").is_enabled())
+    for box, wanted in (("option-unwrap", unwrap), ("option-chapters", chapters)):
+        if driver.find_element("id", box).is_selected() != wanted:
+            driver.find_element("id", box).click()
     return driver.find_element("id", "build-button")
 
 
@@ -395,7 +443,7 @@ def downloaded_rom(driver):
     """The bytes behind the page's Download button."""
     data = driver.execute_async_script(TO_BASE64 + """
         const done = arguments[0];
-        fetch(document.getElementById('download').href)
+        fetch(document.querySelector('#results .download').dataset.href)
           .then((response) => response.arrayBuffer())
           .then((buffer) => done(toBase64(new Uint8Array(buffer))));
     """)
@@ -417,10 +465,9 @@ def check_epub_with_controls(driver, cli, folder):
     path = os.path.join(folder, "small.epub")
     with open(path, "wb") as f:
         f.write(epub_book())
-    choose_file(driver, path)
+    choose_file(driver, path, chapters=True)
     assert chosen_format(driver) == "epub"
     assert not driver.find_element("id", "option-encoding").is_enabled()
-    driver.find_element("id", "option-chapters").click()
     build_with_controls(driver)
     assert not driver.find_element("id", "error").is_displayed(), \
         driver.find_element("id", "error").text
@@ -436,7 +483,7 @@ def check_epub_with_controls(driver, cli, folder):
     build_with_controls(driver)
     error = driver.find_element("id", "error")
     assert error.is_displayed() and "two.xhtml" in error.text, error.text
-    assert not driver.find_element("id", "download").is_displayed()
+    assert not driver.find_elements("css selector", "#results .download")
     assert not driver.find_element("id", "preview").is_displayed()
     assert driver.find_element("id", "status").text == ""
 
@@ -461,9 +508,8 @@ def check_page_controls(driver, cli, sample, folder):
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path)
+    button = choose_file(driver, sample_path, unwrap=True)
     assert chosen_format(driver) == "text"
-    driver.find_element("id", "option-unwrap").click()
     started = time.monotonic()
     button.click()
     WebDriverWait(driver, 60, poll_frequency=0.01).until(
@@ -477,10 +523,10 @@ def check_page_controls(driver, cli, sample, folder):
           "after pressing Build" % (timing["buildMs"], timing["firstPageMs"]))
 
     status, expected, summary = cli.build(sample, "alice29.txt", ["--unwrap"])
-    assert driver.find_element("id", "status").text == summary
+    assert driver.find_element("id", "status").text == summary, (driver.find_element("id", "status").text, summary)
     assert not driver.find_element("id", "error").is_displayed()
-    link = driver.find_element("id", "download")
-    assert link.get_attribute("download") == "alice29.GBA"
+    button = driver.find_element("css selector", "#results .download")
+    assert button.get_attribute("data-name") == "alice29.GBA" and button.tag_name == "button"
     assert downloaded_rom(driver) == expected
 
     # The encoding chosen in the list.
@@ -495,6 +541,415 @@ def check_page_controls(driver, cli, sample, folder):
     assert driver.find_element("id", "status").text == summary
     assert downloaded_rom(driver) == expected
     Select(driver.find_element("id", "option-encoding")).select_by_value("auto")
+
+
+def shown_result(driver):
+    """The status line and the bytes behind the (first) Download button, or
+    None when there is none."""
+    status = driver.find_element("id", "status").text
+    if not driver.find_elements("css selector", "#results .download"):
+        return status, None
+    return status, downloaded_rom(driver)
+
+
+def wait_for_result(driver, timeout=60):
+    from selenium.webdriver.support.ui import WebDriverWait
+    WebDriverWait(driver, timeout, poll_frequency=0.01).until(
+        lambda d: d.find_element("id", "build-button").is_enabled()
+        and (d.find_elements("css selector", "#results .download")
+             or d.find_element("id", "error").is_displayed()))
+
+
+def check_rebuild_reads_the_file_again(driver, cli, folder):
+    # (how the book changes before the next Build, the text then built, what
+    # the page notes): chosen again after an edit, the same file gives the
+    # new text and says it changed; chosen again unchanged, nothing is said.
+    # (Apart from the command line's folder, where its copy is written.)
+    os.makedirs(os.path.join(folder, "chosen"), exist_ok=True)
+    path = os.path.join(folder, "chosen", "edited.txt")
+    cases = [
+        ("edited, chosen again", b"The second version, longer than the first.\n", "changed"),
+        ("unchanged, chosen again", b"The second version, longer than the first.\n", ""),
+        ("edited, chosen again", b"A third.\n", "changed"),
+    ]
+    with open(path, "wb") as f:
+        f.write(b"The first version.\n")
+    choose_file(driver, path).click()
+    wait_for_result(driver)
+    for number, (what, text, note) in enumerate(cases):
+        if what.startswith("edited"):
+            with open(path, "wb") as f:
+                f.write(text)
+            os.utime(path, (time.time() + number, time.time() + number))  # as an editor leaves it
+        choose_file(driver, path)
+        drop_text = driver.find_element("id", "drop-text").text
+        assert drop_text.startswith("edited.txt (%d bytes)" % len(text)), (what, drop_text)
+        assert note in driver.find_element("id", "file-note").text, what
+        assert (note == "") == (driver.find_element("id", "file-note").text == ""), what
+        driver.find_element("id", "build-button").click()
+        wait_for_result(driver)
+        _, expected, summary = cli.build(text, "edited.txt", [])
+        assert shown_result(driver) == (summary, expected), what
+
+    # Edited after being chosen: the build reads the file when Build is
+    # pressed, and says when that cannot be done (the browser holds only
+    # the file as it was chosen).
+    with open(path, "wb") as f:
+        f.write(b"Edited after it was chosen, and longer.\n")
+    os.utime(path, (time.time() + 10, time.time() + 10))
+    driver.find_element("id", "build-button").click()
+    wait_for_result(driver)
+    status, rom = shown_result(driver)
+    error = driver.find_element("id", "error")
+    _, expected, summary = cli.build(b"Edited after it was chosen, and longer.\n", "edited.txt", [])
+    assert (status, rom) == (summary, expected) or (
+        error.is_displayed() and "changed or moved since it was chosen" in error.text), (status, error.text)
+
+
+def big_text(sample, size):
+    """`size` bytes of the sample over and over (without its Ctrl-Z, which
+    would end the text)."""
+    sample = sample.replace(b"\x1a", b"")
+    return (sample * (size // len(sample) + 1))[:size]
+
+
+def check_newer_choice_wins(driver, cli, sample, folder):
+    # (what the user does while a big book builds): whatever comes last
+    # decides what the page shows; the big book's build is stopped and its
+    # result never shows up.
+    from selenium.webdriver.support.ui import WebDriverWait
+    big = os.path.join(folder, "big.txt")
+    with open(big, "wb") as f:
+        f.write(big_text(sample, 12 << 20))
+    small = os.path.join(folder, "small.epub")
+    with open(small, "wb") as f:
+        f.write(epub_book())
+    _, expected, summary = cli.build(epub_book(), "small.epub", [])
+    cases = [("chooses another book", False), ("chooses another book and builds it", True)]
+    for what, build_again in cases:
+        choose_file(driver, big).click()
+        WebDriverWait(driver, 10, poll_frequency=0.005).until(
+            lambda d: d.find_element("id", "status").text.startswith("Building"))
+        choose_file(driver, small)
+        if build_again:
+            driver.find_element("id", "build-button").click()
+            wait_for_result(driver)
+            assert shown_result(driver) == (summary, expected), what
+            assert driver.find_element("id", "preview").is_displayed()
+        # Long enough for the big book's build to have ended, had it gone on.
+        time.sleep(1.5)
+        assert driver.find_element("id", "drop-text").text.startswith("small.epub ("), what
+        assert len(driver.find_elements("css selector", "#results li")) == (1 if build_again else 0), what
+        if build_again:
+            assert shown_result(driver) == (summary, expected), what
+        else:
+            assert driver.find_element("id", "status").text == "", what
+            assert not driver.find_element("id", "preview").is_displayed(), what
+
+
+def check_several_books(driver, cli, sample, folder):
+    # Several books at once: each built with its own guess, each offered,
+    # and all of them in one ZIP.
+    books = [("first.txt", sample[:20000]), ("second.epub", epub_book()), ("third.html", SMALL_HTML)]
+    paths = []
+    for name, data in books:
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
+    choose_file(driver, "\n".join(paths)).click()
+    from selenium.webdriver.support.ui import WebDriverWait
+    WebDriverWait(driver, 60).until(lambda d: d.find_element("id", "download-all").is_displayed())
+    rows = driver.find_elements("css selector", "#results li")
+    assert len(rows) == len(books), [row.text for row in rows]
+    images = {}
+    for row, (name, data) in zip(rows, books):
+        _, expected, summary = cli.build(data, name, [])
+        assert row.find_element("css selector", ".summary").text == summary, (name, row.text)
+        url = row.find_element("css selector", ".download").get_attribute("data-href")
+        assert fetch_bytes(driver, url) == expected, name
+        images[os.path.splitext(name)[0] + ".GBA"] = expected
+    driver.find_element("id", "download-all").click()
+    archive = zipfile.ZipFile(io.BytesIO(fetch_bytes(
+        driver, driver.find_element("id", "download-all").get_attribute("data-href"))))
+    assert archive.testzip() is None
+    assert {name: archive.read(name) for name in archive.namelist()} == images
+
+
+def fetch_bytes(driver, url):
+    data = driver.execute_async_script(TO_BASE64 + """
+        const [url, done] = arguments;
+        fetch(url).then((response) => response.arrayBuffer())
+          .then((buffer) => done(toBase64(new Uint8Array(buffer))));
+    """, url)
+    return base64.b64decode(data)
+
+
+def check_keys_only_on_the_screen(driver, folder):
+    # (keys, where the focus is, whether the screen moves): the screen takes
+    # the console's keys only while it has the focus; Shift+Tab moves the
+    # focus on and moves nothing; modifiers are no console keys.
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+    path = os.path.join(folder, "pages.txt")
+    with open(path, "wb") as f:
+        f.write(navigation_book() * 20)
+    choose_file(driver, path).click()
+    wait_for_result(driver)
+    assert driver.execute_script("return document.activeElement.id") == "screen-frame"
+    top = driver.execute_script("return document.getElementById('screen-frame').getBoundingClientRect().top")
+    assert 0 <= top < driver.execute_script("return innerHeight"), "the screen is scrolled into view"
+
+    def keys(*names):
+        chain = ActionChains(driver)
+        for name in names:
+            chain.key_down(name)
+        for name in reversed(names):
+            chain.key_up(name)
+        return chain
+
+    cases = [
+        ("screen", (Keys.SHIFT,), False),
+        ("screen", (Keys.CONTROL,), False),
+        ("screen", (Keys.SHIFT, Keys.TAB), False),
+        ("page", (Keys.ARROW_DOWN,), False),
+        ("page", (Keys.SPACE,), False),
+        ("screen", (Keys.ARROW_DOWN,), True),
+    ]
+    for focus, names, moves in cases:
+        if focus == "screen":
+            driver.execute_script("document.getElementById('screen-frame').focus()")
+        else:
+            driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0)")
+        draws = int(driver.find_element("id", "screen").get_attribute("data-draws"))
+        keys(*names).perform()
+        if moves:
+            WebDriverWait(driver, 10).until(lambda d: int(
+                d.find_element("id", "screen").get_attribute("data-draws")) > draws)
+        else:
+            time.sleep(0.2)
+            assert int(driver.find_element("id", "screen").get_attribute("data-draws")) == draws, names
+        if names == (Keys.SHIFT, Keys.TAB):
+            assert driver.execute_script("return document.activeElement.id") != "screen-frame"
+        if focus == "page":
+            assert driver.execute_script("return scrollY") > 0, ("the page scrolls", names)
+
+
+def check_fits_a_phone(driver):
+    # (width, device pixels per CSS pixel): the screen fits the width with
+    # hard pixels, a whole number of device pixels to each console pixel;
+    # nothing sticks out; the keys are big enough to tap.
+    from selenium.webdriver.support.ui import WebDriverWait
+    assert driver.find_element("id", "preview").is_displayed()
+    cases = [(390, 3), (320, 2), (360, 1), (1000, 1)]
+    try:
+        for width, ratio in cases:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": 800, "deviceScaleFactor": ratio, "mobile": width < 600})
+            WebDriverWait(driver, 5).until(lambda d: d.execute_script("return innerWidth") == width)
+            time.sleep(0.1)
+            shown = driver.execute_script("""
+                const canvas = document.getElementById('screen').getBoundingClientRect();
+                const frame = document.getElementById('screen-frame').getBoundingClientRect();
+                const keys = [...document.querySelectorAll('#pad button')].map((b) => b.getBoundingClientRect());
+                return {canvas: canvas.width, canvasHeight: canvas.height, right: frame.right,
+                        scrollWidth: document.documentElement.scrollWidth,
+                        smallestKey: Math.min(...keys.map((k) => Math.min(k.width, k.height)))};
+            """)
+            what = "%d px at %dx: %s" % (width, ratio, shown)
+            assert shown["right"] <= width and shown["scrollWidth"] <= width, what
+            device_pixels = round(shown["canvas"] * ratio)
+            assert device_pixels % 240 == 0 and device_pixels >= 240, what
+            assert abs(shown["canvasHeight"] * 3 - shown["canvas"] * 2) < 1, what
+            assert shown["canvas"] > width / 2 or width > 900, what
+            assert shown["smallestKey"] >= 44, what
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def check_accessible(driver, folder):
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+    # The lists are named by their labels, not their hints.
+    for control, name in (("option-format", "The book is"), ("option-encoding", "Characters"),
+                          ("option-unwrap", None), ("build-button", "Build")):
+        label = driver.find_element("id", control).accessible_name
+        assert label == (name or label) and "guessed" not in label and "found:" not in label, label
+    # The screen's lines as text, and the page, in live regions.
+    path = os.path.join(folder, "pages.txt")
+    with open(path, "wb") as f:
+        f.write(navigation_book())
+    choose_file(driver, path).click()
+    wait_for_result(driver)
+    text = driver.find_element("id", "screen-text")
+    assert text.get_attribute("aria-live") == "polite"
+    lines = text.get_attribute("textContent").split("\n")
+    assert lines[:2] == ["~Chapter 1", "Line 1\tof the book, with some words."], lines
+    assert len(lines) == 13, lines
+    position = driver.find_element("id", "page-position")
+    assert position.get_attribute("aria-live") == "polite"
+    assert re.fullmatch(r"Page 1 of \d+", position.text), position.text
+    # Download is a button, and Space and Enter both press it.
+    button = driver.find_element("css selector", "#results .download")
+    assert button.tag_name == "button"
+    driver.execute_script("window.downloadPresses = 0; arguments[0].addEventListener("
+                          "'click', () => window.downloadPresses++)", button)
+    for presses, key in enumerate((Keys.ENTER, Keys.SPACE), 1):
+        button.send_keys(key)
+        WebDriverWait(driver, 5).until(lambda d: d.execute_script("return window.downloadPresses") == presses)
+
+
+def check_settings_remembered_and_dark(driver, server_url):
+    from selenium.webdriver.support.ui import Select, WebDriverWait
+    Select(driver.find_element("id", "option-encoding")).select_by_value("latin-1")
+    if not driver.find_element("id", "option-chapters").is_selected():
+        driver.find_element("id", "option-chapters").click()
+    driver.get(server_url)
+    WebDriverWait(driver, 10).until(lambda d: d.find_element("id", "version").text != "")
+    assert Select(driver.find_element("id", "option-encoding")).first_selected_option.get_attribute(
+        "value") == "latin-1"
+    assert driver.find_element("id", "option-chapters").is_selected()
+    Select(driver.find_element("id", "option-encoding")).select_by_value("auto")
+    driver.find_element("id", "option-chapters").click()
+    # Dark when the system is: the page turns, the console's screen keeps its colours.
+    colours = "return [getComputedStyle(document.documentElement).backgroundColor, " \
+              "getComputedStyle(document.getElementById('screen-frame')).backgroundColor]"
+    light = driver.execute_script(colours)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    try:
+        dark = driver.execute_script(colours)
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    assert dark[0] != light[0] and dark[1] == light[1] == "rgb(43, 43, 43)", (light, dark)
+    brightness = sum(int(v) for v in re.findall(r"\d+", dark[0])[:3])
+    assert brightness < 150, dark
+
+
+def check_version_and_what_a_gba_is(driver, cli):
+    version = subprocess.run([cli.program, "--version"], capture_output=True, text=True).stdout.split()[-1]
+    assert driver.find_element("id", "version").text == version
+    assert "flash cartridge" in driver.find_element("id", "what-is-gba").text
+    assert "emulator" in driver.find_element("id", "what-is-gba").text
+
+
+def check_installs_and_works_offline(driver, server, cli):
+    # Once opened, the page reloads and builds with no server at all, from
+    # what its service worker kept; its manifest makes it installable.
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.get(server.url)
+    driver.execute_async_script("""
+        const done = arguments[0];
+        navigator.serviceWorker.ready.then(() => done(true));
+    """)
+    WebDriverWait(driver, 10).until(lambda d: d.execute_script(
+        "return navigator.serviceWorker.controller !== null"))
+    manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+    assert not manifest.get("errors"), manifest
+    installable = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+    assert not installable.get("installabilityErrors"), installable
+    server.stop()
+    try:
+        driver.refresh()
+        WebDriverWait(driver, 10).until(lambda d: d.find_element("id", "version").text != "")
+        _, expected, summary = cli.build(epub_book(), "offline.epub", [])
+        result = page_build(driver, epub_book(), "offline.epub", None)
+        assert result.get("rom") == expected and result["summary"] == summary, result.get("error")
+    finally:
+        server.start()
+    driver.refresh()
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(parent, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def resident_bytes(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            pass
+    return total
+
+
+def check_big_book_beside_command_line(driver, cli, sample, folder):
+    """The 30 MB book built from the controls: the page stays responsive
+    (the progress bar moves) and its result is the command line's. Prints
+    (asserts nothing about) the time and memory beside the command line's."""
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.refresh()  # the renderer without what the checks before left in it
+    data = big_text(sample, 30 << 20)
+    path = os.path.join(folder, "thirty.txt")
+    with open(path, "wb") as f:
+        f.write(data)
+    for arguments, unwrap in (([], False), (["--unwrap", "--chapters"], True)):
+        rom = os.path.join(folder, "thirty.GBA")
+        started = time.monotonic()
+        process = subprocess.Popen([cli.program, "build", path, "-o", rom] + arguments,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        cli_seconds = time.monotonic() - started
+        assert status == 0
+        with open(rom, "rb") as f:
+            expected = f.read()
+        renderers = [pid for pid in descendants(driver.service.process.pid)
+                     if b"--type=renderer" in open("/proc/%d/cmdline" % pid, "rb").read()]
+        at_rest = resident_bytes(renderers)
+        choose_file(driver, path, unwrap=unwrap, chapters=unwrap)
+        driver.execute_script("document.getElementById('progress').dataset.updates = 0;"
+                              "window.quillark.lastBuild = null")
+        peak = [at_rest]
+        sampling = threading.Event()
+
+        def sample_memory():
+            while not sampling.is_set():
+                peak[0] = max(peak[0], resident_bytes(renderers))
+                time.sleep(0.01)
+
+        sampler = threading.Thread(target=sample_memory)
+        sampler.start()
+        try:
+            driver.find_element("id", "build-button").click()
+            WebDriverWait(driver, 120, poll_frequency=0.01).until(
+                lambda d: d.execute_script("return window.quillark.lastBuild"))
+        finally:
+            sampling.set()
+            sampler.join()
+        timing = driver.execute_script("return window.quillark.lastBuild")
+        updates = int(driver.find_element("id", "progress").get_attribute("data-updates"))
+        assert updates > 0, "no progress shown"
+        assert downloaded_rom(driver) == expected
+        driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        time.sleep(0.5)
+        after = resident_bytes(renderers)
+        print("figure: a 30 MB book %s: the page built it in %.0f ms (first page %.0f ms), the "
+              "command line in %.0f ms (%.2fx); memory: the page's renderer %.0f MB at rest, "
+              "%.0f MB at its peak, %.0f MB after (%.2fx the book); the command line's peak "
+              "%.0f MB; %d progress updates; in the worker: %s"
+              % (" ".join(arguments) or "(defaults)", timing["buildMs"], timing["firstPageMs"],
+                 cli_seconds * 1000, timing["buildMs"] / (cli_seconds * 1000), at_rest / 1e6,
+                 peak[0] / 1e6, after / 1e6, (after - at_rest) / len(data),
+                 usage.ru_maxrss / 1e3, updates,
+                 ", ".join("%s %.0f ms" % item for item in timing["worker"].items())))
 
 
 PREVIEW_SCRIPT = TO_BASE64 + """
@@ -566,10 +1021,12 @@ def check_keys_match_emulator(driver, cli, emulator, folder):
 
     steps = [(key(Keys.ARROW_DOWN), "down"), (key(Keys.ARROW_DOWN), "down"),
              (key(Keys.SPACE), "a"), (key("a"), "a"), (key(Keys.ARROW_UP), "up"),
-             (key("b"), "b"), (key(Keys.ENTER), "select"), (key(Keys.ENTER), "select"),
-             (key(Keys.SHIFT), "start"), (button("a"), "a"), (button("select"), "select"),
+             (key("b"), "b"), (key("s"), "select"), (key(Keys.BACKSPACE), "select"),
+             (key(Keys.ENTER), "start"), (button("a"), "a"), (button("select"), "select"),
              (key(Keys.ARROW_DOWN), "down"), (button("start"), "start"), (button("down"), "down"),
-             (button("up"), "up"), (button("b"), "b"), (key(Keys.SHIFT), "start")]
+             (button("up"), "up"), (button("b"), "b"), (key(Keys.ENTER), "start"),
+             (key(Keys.PAGE_DOWN), "a"), (key(Keys.ARROW_RIGHT), "a"), (key("l"), "a"),
+             (key("r"), "a"), (key(Keys.PAGE_UP), "b"), (key(Keys.ARROW_LEFT), "b")]
     screens = emulator.screens(rom, [console_key for _, console_key in steps])
     expect_same_screen(canvas_screen(driver), screens[0], "the first page")
     for number, (act, console_key) in enumerate(steps, 1):
@@ -589,8 +1046,7 @@ def save_page_screenshot(driver, sample, folder, path):
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path)
-    driver.find_element("id", "option-unwrap").click()
+    button = choose_file(driver, sample_path, unwrap=True)
     button.click()
     WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
     for _ in range(3):
@@ -605,6 +1061,23 @@ def save_page_screenshot(driver, sample, folder, path):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
     driver.save_screenshot(path)
     print("wrote " + path)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def save_phone_screenshot(driver, path):
+    """The README's phone picture: the page as a phone 390 pixels wide shows
+    it (at 2 device pixels a CSS pixel), scrolled to the screen."""
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 780, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        WebDriverWait(driver, 5).until(lambda d: d.execute_script("return innerWidth") == 390)
+        driver.execute_script("document.getElementById('preview').scrollIntoView()")
+        time.sleep(0.2)
+        driver.save_screenshot(path)
+        print("wrote " + path)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def check_requests_stay_in_folder(driver, url):
@@ -630,8 +1103,11 @@ def main():
     parser.add_argument("--sample", required=True, help="the sample book")
     parser.add_argument("--screenshot", help="also save a picture of the page showing the "
                         "sample's preview here (PNG)")
+    parser.add_argument("--phone-screenshot", help="also save a picture of that page on a "
+                        "phone's width here (PNG)")
     parser.add_argument("--emulator-screens", help="web_emulator_screens; without it the "
                         "preview is not compared with the emulator")
+    parser.add_argument("--only", help="run only the checks whose name holds this text")
     args = parser.parse_args()
 
     missing = [f for f in PAGE_FILES if not os.path.isfile(os.path.join(args.page, f))]
@@ -649,14 +1125,12 @@ def main():
 
     with open(args.sample, "rb") as f:
         sample = f.read()
-    size = sum(os.path.getsize(os.path.join(args.page, f)) for f in PAGE_FILES)
+    size = sum(os.path.getsize(os.path.join(args.page, f)) for f in os.listdir(args.page))
     print("figure: the page with its module: %d bytes (%.2f MB)" % (size, size / 1e6))
 
     with tempfile.TemporaryDirectory(prefix="quillark-web-") as temp:
         site = os.path.join(temp, "site")
-        os.mkdir(site)
-        for f in PAGE_FILES:
-            shutil.copy(os.path.join(args.page, f), site)
+        shutil.copytree(args.page, site)
         work = os.path.join(temp, "work")
         os.mkdir(work)
         cli = CommandLine(os.path.abspath(args.quillark), work)
@@ -664,16 +1138,17 @@ def main():
 
         server = PageServer(site)
         driver = None
-        checks = Checks()
+        checks = Checks(args.only)
         try:
-            driver = start_browser(webdriver, os.path.join(temp, "downloads"))
+            downloads = os.path.join(temp, "downloads")
+            driver = start_browser(webdriver, downloads)
             driver.get(server.url)
             checks.run("builds equal the command line's", check_builds_match_command_line,
                        driver, cli, sample)
             checks.run("broken EPUB books fail as on the command line",
                        check_broken_books_fail_as_on_command_line, driver, cli)
-            checks.run("an EPUB without DecompressionStream says why",
-                       check_epub_needs_decompression_stream, driver)
+            checks.run("an EPUB inflates what it reads, within the command line's bound",
+                       check_epub_inflates_what_it_reads, driver, cli)
             checks.run("bad arguments are TypeErrors", check_bad_arguments, driver)
             checks.run("the page's controls build and download", check_page_controls,
                        driver, cli, sample, work)
@@ -687,11 +1162,32 @@ def main():
                            check_preview_matches_emulator, driver, cli, emulator)
                 checks.run("keys and buttons move as on the console", check_keys_match_emulator,
                            driver, cli, emulator, work)
+            checks.run("a rebuild reads the file again", check_rebuild_reads_the_file_again,
+                       driver, cli, work)
+            checks.run("a newer choice stops an older build", check_newer_choice_wins,
+                       driver, cli, sample, work)
+            checks.run("several books at once, and one ZIP", check_several_books,
+                       driver, cli, sample, work)
+            checks.run("the console's keys only on the screen", check_keys_only_on_the_screen,
+                       driver, work)
+            checks.run("the screen fits a phone", check_fits_a_phone, driver)
+            checks.run("names, live regions and the Download button", check_accessible,
+                       driver, work)
+            checks.run("the version, and what a .GBA file is for", check_version_and_what_a_gba_is,
+                       driver, cli)
+            checks.run("settings remembered, dark when the system is",
+                       check_settings_remembered_and_dark, driver, server.url)
+            checks.run("a 30 MB book beside the command line", check_big_book_beside_command_line,
+                       driver, cli, sample, work)
             checks.run("no request leaves the page's folder", check_requests_stay_in_folder,
                        driver, server.url)
+            checks.run("installs, and reloads and builds offline", check_installs_and_works_offline,
+                       driver, server, cli)
             checks.run("no errors in the browser's console", check_no_console_errors, driver)
             if args.screenshot:
                 save_page_screenshot(driver, sample, work, os.path.abspath(args.screenshot))
+            if args.phone_screenshot:
+                save_phone_screenshot(driver, os.path.abspath(args.phone_screenshot))
         finally:
             if driver is not None:
                 driver.quit()

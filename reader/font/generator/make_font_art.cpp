@@ -349,7 +349,7 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
 // The first and last column of `g` that a reader sees as ink: a shift may
 // push the faint fringes beyond them out of the cell.
 Rgb Shade(const std::array<double, 3>& ink);
-std::pair<int, int> InkColumns(const Glyph& g) {
+std::pair<int, int> VisibleInkColumns(const Glyph& g) {
   int first = g.width, last = -1;
   for (int x = 0; x < g.width; ++x)
     for (int r = 0; r < kRows; ++r) {
@@ -405,7 +405,7 @@ void PlaceGlyphs(std::vector<Glyph>& glyphs, const PairWeights& weights) {
   std::vector<std::map<int, GlyphInk>> inkAt(n);
   for (int i = 0; i < n; ++i) {
     const int code = kFirstGlyphCode + i;
-    const auto [first, last] = InkColumns(glyphs[i]);
+    const auto [first, last] = VisibleInkColumns(glyphs[i]);
     const bool movable = last >= 0 && Unicode(code) != 0 && code != 0x7F;
     lo[i] = movable ? -first : 0;
     hi[i] = movable ? glyphs[i].width - 1 - last : 0;
@@ -491,6 +491,108 @@ void PlaceGlyphs(std::vector<Glyph>& glyphs, const PairWeights& weights) {
   descend();
   bestShift = shift;
   for (int i = 0; i < n; ++i) glyphs[i] = Shifted(unshifted[i], shift[i]);
+}
+
+// ---- The repertoire beyond Windows-1252 ------------------------------------
+// Glyphs for the letters of the other European scripts, which a book's own
+// character set places at the codes its text leaves free. Same cells, same
+// palette; each is as wide as the rendering needs.
+
+// The ranges rendered (first, last), skipping code points without a character.
+const std::vector<std::pair<std::uint32_t, std::uint32_t>> kRepertoireRanges = {
+    {0x0100, 0x017F},  // Latin Extended-A
+    {0x018F, 0x018F}, {0x01A0, 0x01A1}, {0x01AF, 0x01B0},  // Ə, Vietnamese horns
+    {0x01CD, 0x01DC},  // Pinyin: ǎ ǐ ǒ ǔ ǖ ǘ ǚ ǜ
+    {0x0218, 0x021B},  // Romanian: Ș ș Ț ț
+    {0x0259, 0x0259},  // ə
+    {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE},  // Greek
+    {0x0400, 0x045F},  // Cyrillic
+    {0x0490, 0x0493}, {0x049A, 0x049B}, {0x04A2, 0x04A3}, {0x04AE, 0x04B1}, {0x04BA, 0x04BB},
+    {0x04D8, 0x04D9}, {0x04E8, 0x04E9},  // Ukrainian Ґ, Kazakh
+    {0x1EA0, 0x1EF9},  // Vietnamese
+    {0x2116, 0x2116},  // №
+};
+
+struct CharacterData {
+  std::uint32_t base = 0;  // the first part of its canonical decomposition
+  bool lowercase = false;
+};
+
+// Decompositions and case from the Unicode Character Database.
+std::map<std::uint32_t, CharacterData> ReadCharacterData(const std::string& path) {
+  std::map<std::uint32_t, CharacterData> data;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t semi; (semi = line.find(';', start)) != std::string::npos; start = semi + 1)
+      fields.push_back(line.substr(start, semi - start));
+    if (fields.size() < 6) continue;
+    CharacterData c;
+    c.lowercase = fields[2] == "Ll";
+    if (!fields[5].empty() && fields[5][0] != '<') c.base = std::stoul(fields[5], nullptr, 16);
+    data[std::stoul(fields[0], nullptr, 16)] = c;
+  }
+  return data;
+}
+
+// The letter beneath all marks: the decomposition followed to its end.
+std::uint32_t BaseLetter(const std::map<std::uint32_t, CharacterData>& data, std::uint32_t cp) {
+  for (auto it = data.find(cp); it != data.end() && it->second.base != 0; it = data.find(cp)) cp = it->second.base;
+  return cp;
+}
+
+// The width of a Windows-1252 character's glyph, 0 for a character outside it.
+int Cp1252Width(std::uint32_t cp) {
+  for (int i = 0; i < kGlyphCount; ++i)
+    if (Unicode(kFirstGlyphCode + i) == cp) return kGlyphWidths[i];
+  return 0;
+}
+
+// Columns of clear ink (not the faint fringes) of `cp` rendered unsqueezed.
+int InkColumns(Renderer& renderer, std::uint32_t cp) {
+  const Glyph wide = renderer.Render(cp, 15);
+  int left = wide.width, right = -1;
+  for (int x = 0; x < wide.width; ++x)
+    for (int r = 0; r < kRows; ++r)
+      if (std::max({wide.ink[r * wide.width + x][0], wide.ink[r * wide.width + x][1], wide.ink[r * wide.width + x][2]}) >
+          0.25)
+        left = std::min(left, x), right = std::max(right, x);
+  return right < left ? 0 : right - left + 1;
+}
+
+struct RepertoireGlyph {
+  std::uint32_t codePoint;
+  Glyph glyph;
+};
+
+// A letter with marks is as wide as its base letter, or wider when its ink
+// needs it (ł, ơ); any other character as wide as its clear ink, which
+// Render then squeezes by about a column to leave the spacing, as most
+// Windows-1252 letters are; between 2 and 14.
+std::vector<RepertoireGlyph> RenderRepertoire(Renderer& renderer, const std::map<std::uint32_t, CharacterData>& data) {
+  std::vector<RepertoireGlyph> glyphs;
+  for (const auto& [first, last] : kRepertoireRanges) {
+    for (std::uint32_t cp = first; cp <= last; ++cp) {
+      if (!data.count(cp) || Cp1252Width(cp) != 0 || FT_Get_Char_Index(renderer.face, cp) == 0) continue;
+      const std::uint32_t base = BaseLetter(data, cp);
+      const int ink = InkColumns(renderer, cp);
+      int width = std::max({2, ink, base != cp ? Cp1252Width(base) : 0});
+      width = std::min(width, 14);
+      Glyph g = renderer.Render(cp, width);
+      // Marks above lift clear of their letter, as in the Windows-1252 art.
+      if (base != cp) {
+        const int letterTop = TopInkRow(renderer.Render(base, width));
+        if (letterTop > 0 && letterTop < kRows && RowHasInk(g, letterTop - 1) && !RowHasInk(g, 0))
+          LiftRows(g, letterTop - 1, true);
+      }
+      // Ascenders reach above the capitals.
+      if (data.at(cp).lowercase && TopInkRow(g) == kCapTopRow) LiftRows(g, kCapTopRow + 1, false);
+      glyphs.push_back({cp, g});
+    }
+  }
+  return glyphs;
 }
 
 struct Palette {
@@ -621,6 +723,27 @@ void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const st
   }
 }
 
+void WriteRepertoireArt(const std::vector<RepertoireGlyph>& glyphs, const Palette& palette, const std::string& outDir) {
+  std::ofstream art(outDir + "/repertoire_art.inc");
+  art << "// Generated by make_font_art (reader/font/generator) from DejaVu Sans Condensed;\n"
+         "// may be edited by hand. The glyphs beyond Windows-1252, by code point, in the\n"
+         "// cells and symbols of glyph_art.inc; each row as long as the glyph's width.\n";
+  for (const RepertoireGlyph& r : glyphs) {
+    char head[64];
+    std::snprintf(head, sizeof head, "// U+%04X '", r.codePoint);
+    art << head << Utf8(r.codePoint) << "', width " << r.glyph.width << '\n';
+    std::snprintf(head, sizeof head, "{0x%04X, {", r.codePoint);
+    art << head;
+    for (int row = 0; row < kRows; ++row) {
+      art << (row ? ", " : "") << '"';
+      for (int x = 0; x < r.glyph.width; ++x)
+        art << palette.symbols[NearestIndex(palette, Shade(r.glyph.ink[row * r.glyph.width + x]))];
+      art << '"';
+    }
+    art << "}},\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -635,8 +758,11 @@ int main(int argc, char** argv) {
   }
   FT_Library_SetLcdFilter(renderer.library, FT_LCD_FILTER_DEFAULT);
 
+  // Then the Unicode Character Database, and the prose texts in which the
+  // letter pairs are weighed (without them each glyph keeps its place).
+  const std::string ucdPath = argc > 3 ? argv[3] : "/usr/share/unicode/UnicodeData.txt";
   std::vector<std::string> texts;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = 4; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "cannot read %s\n", argv[i]);
@@ -649,6 +775,8 @@ int main(int argc, char** argv) {
   std::vector<Glyph> glyphs = RenderGlyphs(renderer);
   AdjustGlyphs(renderer, glyphs);
   if (!texts.empty()) PlaceGlyphs(glyphs, weights);
+  // The palette comes from the Windows-1252 glyphs alone, so that they stay
+  // as they are; the other glyphs take its nearest shades.
   const Palette palette = ChoosePalette(glyphs);
   WriteArt(glyphs, palette, outDir);
   if (!texts.empty()) {
@@ -663,5 +791,11 @@ int main(int argc, char** argv) {
           strip.push_back(static_cast<std::uint8_t>(NearestIndex(palette, Shade(g.ink[r * g.width + x]))));
     std::fprintf(stderr, "%s", FormatGapReport(MeasureGaps(InkOfStrip(strip, colours.data()), weights)).c_str());
   }
+  const auto data = ReadCharacterData(ucdPath);
+  if (data.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", ucdPath.c_str());
+    return 1;
+  }
+  WriteRepertoireArt(RenderRepertoire(renderer, data), palette, outDir);
   return 0;
 }

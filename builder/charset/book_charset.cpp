@@ -1,0 +1,105 @@
+#include "builder/charset/book_charset.h"
+
+#include <algorithm>
+
+#include "builder/charset/scripts.h"
+#include "builder/charset/text_decoder.h"
+#include "reader/font/font_repertoire.h"
+
+int Windows1252Code(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i) {
+    // The five unassigned codes read as C1 controls, which are no characters.
+    if (kWindows1252High[i] == c && c >= 0x100) return 0x80 + i;
+  }
+  return 0;
+}
+
+bool HasGlyphArt(char32_t c) { return Windows1252Code(c) != 0 || RepertoireGlyph(c).rows != nullptr; }
+
+BookCharset::BookCharset(const std::array<char32_t, kSetCodes>& characters)
+    : characters_(characters), codes_(0x10000, 0) {
+  for (int i = 0; i < kSetCodes; ++i) {
+    if (characters[i] != 0 && characters[i] < 0x10000) codes_[characters[i]] = static_cast<std::uint8_t>(0x80 + i);
+  }
+}
+
+ConsoleBytes BookCharset::MapOutside(char32_t c) const {
+  ConsoleBytes bytes = ToConsoleBytes(c);
+  // A stand-in's Windows-1252 characters are in this set only where it
+  // kept them.
+  for (int i = 0; i < bytes.length; ++i) {
+    if (bytes.bytes[i] < 0x80) continue;
+    char32_t inSet = bytes.bytes[i] >= 0xA0 ? char32_t{bytes.bytes[i]} : char32_t{kWindows1252High[bytes.bytes[i] - 0x80]};
+    if (inSet < 0x10000 && codes_[inSet] != 0) {
+      bytes.bytes[i] = codes_[inSet];
+    } else {
+      return {1, true, {'?'}};
+    }
+  }
+  if (HasGlyphArt(c)) bytes.noGlyph = true;
+  return bytes;
+}
+
+std::string BookCharset::Name() const {
+  if (codes_.empty()) return "Windows-1252";
+  bool scripts[kScriptCount] = {};
+  for (char32_t c : characters_) {
+    if (c != 0 && Windows1252Code(c) == 0) scripts[static_cast<int>(ScriptOf(c))] = true;
+  }
+  std::string name;
+  for (Script s : {Script::Cyrillic, Script::Greek, Script::Latin, Script::Symbols}) {
+    if (!scripts[static_cast<int>(s)]) continue;
+    if (!name.empty()) name += " and ";
+    name += ScriptName(s);
+  }
+  return name;
+}
+
+BookCharset ChooseCharset(const CharacterCounts& counts,
+                          const std::function<bool(const BookCharset&)>& fits) {
+  std::vector<char32_t> candidates;
+  bool beyond1252 = false;
+  const std::vector<std::uint32_t>& all = counts.all();
+  for (char32_t c = 0x80; c < all.size(); ++c) {
+    if (all[c] == 0 || !HasGlyphArt(c)) continue;
+    candidates.push_back(c);
+    beyond1252 |= Windows1252Code(c) == 0;
+  }
+  if (!beyond1252) return BookCharset();
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&all](char32_t a, char32_t b) { return all[a] > all[b]; });
+
+  // The set of the first `k` candidates that find a code.
+  auto setOf = [&candidates](std::size_t k) {
+    std::array<char32_t, kSetCodes> characters{};
+    std::vector<char32_t> others;
+    int taken = 0;
+    for (std::size_t i = 0; i < k && taken < kSetCodes; ++i) {
+      const int code = Windows1252Code(candidates[i]);
+      if (code != 0) {
+        characters[code - 0x80] = candidates[i];
+      } else {
+        others.push_back(candidates[i]);
+      }
+      ++taken;
+    }
+    // The others take the free codes, from 128 up.
+    std::size_t next = 0;
+    for (char32_t& slot : characters) {
+      if (slot == 0 && next < others.size()) slot = others[next++];
+    }
+    return BookCharset(characters);
+  };
+  std::size_t most = std::min<std::size_t>(candidates.size(), kSetCodes);
+  BookCharset full = setOf(most);
+  if (fits(full)) return full;
+  // The largest k that fits, by halving.
+  std::size_t low = 0, high = most;  // fits(low) holds, fits(high) does not
+  while (high - low > 1) {
+    const std::size_t middle = (low + high) / 2;
+    (fits(setOf(middle)) ? low : high) = middle;
+  }
+  return setOf(low);
+}
