@@ -1,6 +1,7 @@
 #include "builder/book_font.h"
 
 #include <cstring>
+#include <memory>
 
 #include "builder/char_width_table.h"
 #include "reader/font/font_repertoire.h"
@@ -85,5 +86,21 @@ std::array<int, 256> BookWidthTable(const BookFont& font) {
 }
 
 BookCharset ChooseBookCharset(const CharacterCounts& counts) {
-  return ChooseCharset(counts, [](const BookCharset& charset) { return FontFits(MakeBookFont(charset)); });
+  std::shared_ptr<const BookFont> last;  // the font of the last set that fits
+  std::array<char32_t, kSetCodes> lastCharacters{};
+  BookCharset charset = ChooseCharset(counts, [&](const BookCharset& candidate) {
+    auto font = std::make_shared<const BookFont>(MakeBookFont(candidate));
+    if (!FontFits(*font)) return false;
+    last = std::move(font);
+    lastCharacters = candidate.characters();
+    return true;
+  });
+  if (!charset.isWindows1252() && last != nullptr && lastCharacters == charset.characters()) {
+    charset.KeepFont(std::move(last));
+  }
+  return charset;
+}
+
+BookFont FontOf(const BookCharset& charset) {
+  return charset.font() != nullptr ? *charset.font() : MakeBookFont(charset);
 }

@@ -41,5 +41,9 @@ std::array<unsigned char, kReaderImageSize> MakeBookImage(const BookFont& font);
 // own font.
 std::array<int, 256> BookWidthTable(const BookFont& font);
 
-// ChooseCharset with the room of the image: the set whose font fits.
+// ChooseCharset with the room of the image: the set whose font fits; the
+// set keeps its font.
 BookCharset ChooseBookCharset(const CharacterCounts& counts);
+
+// The font of `charset`: the one it keeps, or MakeBookFont's.
+BookFont FontOf(const BookCharset& charset);

@@ -293,7 +293,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   if (report.charset.isWindows1252()) {
     WriteBytes(ReaderImage, kReaderImageSize, output.stream());
   } else {
-    const BookFont font = MakeBookFont(report.charset);
+    const BookFont font = FontOf(report.charset);
     WriteBytes(MakeBookImage(font).data(), kReaderImageSize, output.stream());
     widths = BookWidthTable(font);
   }

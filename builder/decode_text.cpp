@@ -59,6 +59,28 @@ class ConsoleWriter {
 
   bool holdsCr() const { return heldCr_; }
 
+  // The two-byte UTF-8 sequences from `p` (most letters of the Greek and
+  // Cyrillic scripts, and of Latin beyond ASCII) whose characters a set of
+  // the book's own holds, written straight to their codes; returns where
+  // the first other byte is. No CR may be held.
+  const unsigned char* PutTwoByteLetters(const unsigned char* p, const unsigned char* end) {
+    if (charset_ == nullptr || charset_->isWindows1252()) return p;
+    const std::size_t start = out_.size();
+    out_.resize(start + (end - p) / 2);
+    char* to = &out_[start];
+    while (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+      const unsigned char code = charset_->CodeOf(char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu));
+      if (code == 0) break;
+      *to++ = static_cast<char>(code);
+      p += 2;
+    }
+    const std::size_t written = to - &out_[start];
+    out_.resize(start + written);
+    unitsBefore_ += written;
+    characters_ += written;
+    return p;
+  }
+
   void Finish() {
     if (heldCr_ && !ended_) Put('\r');
     heldCr_ = false;
@@ -158,6 +180,9 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
     const unsigned char* run = p + 1;
     while (run != end && *run >= 0x80) ++run;
     if constexpr (Map) {
+      if (decoder.encoding() == TextEncoding::Utf8 && decoder.idle() && !writer.holdsCr()) {
+        p = writer.PutTwoByteLetters(p, run);
+      }
       decoder.Decode(p, run - p, writer);
     } else {
       for (; p != run; ++p) writer(*p);
@@ -198,6 +223,11 @@ class EncodingGuess {
       const unsigned char* run = p;
       while (run != textEnd && *run >= 0x80) ++run;
       if (run == p && p != textEnd) ++run;  // an ASCII byte that ends a held sequence
+      // Valid two-byte sequences, most letters beyond ASCII, noted directly.
+      while (utf8_.idle() && run - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+        Note(char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu));
+        p += 2;
+      }
       utf8_.Decode(p, run - p, note);
       p = run;
     }

@@ -164,6 +164,37 @@ TEST_F(PreviewCommandTest, SheetCutShortAtTheEndOfTheBook) {
   EXPECT_EQ(ReadPng("sheet.png").width, 241 + 1);
 }
 
+// A book with the reading aids: the bar on every page, and the box and the
+// list that Right and Left open, as the console shows them after the keys.
+TEST_F(PreviewCommandTest, TheAidsEqualTheScreenOfTheirBook) {
+  WriteFile("alice.txt", Sample());
+  ASSERT_EQ(Run("build alice.txt --unwrap --chapters --progress --menus -o alice.gba").status, 0);
+  const std::string file = ReadFile("alice.gba");
+  struct Case {
+    const char* args;
+    std::vector<std::uint32_t> keys;
+  };
+  const Case cases[] = {
+      {"--page 3", {KEY_A, KEY_A}},
+      {"--page 3 --show where", {KEY_A, KEY_A, KEY_RIGHT}},
+      {"--page 30 --show chapters", std::vector<std::uint32_t>(29, KEY_A)},
+  };
+  for (const Case& c : cases) {
+    const ShellResult result = Run(std::string("preview alice.gba ") + c.args + " -o page.png");
+    ASSERT_EQ(result.status, 0) << c.args << "\n" << result.err;
+    Console console(std::vector<std::uint8_t>(file.begin(), file.end()), BootMode::kCartridge);
+    ASSERT_TRUE(console.WaitForFirstPage());
+    for (std::uint32_t keys : c.keys) console.Press(keys);
+    if (std::string(c.args).find("chapters") != std::string::npos) console.Press(KEY_LEFT);
+    console.RunFrames(1);
+    Levels screen;
+    for (std::uint32_t pixel : console.Frame()) {
+      for (int shift : {0, 8, 16}) screen.push_back(((pixel >> shift) & 0xFF) >> 3);
+    }
+    EXPECT_TRUE(PageAt(ReadPng("page.png"), 0, 0, 1) == screen) << c.args;
+  }
+}
+
 TEST_F(PreviewCommandTest, HelpNamesThePreviewsOptionsAndTheBuildOptions) {
   const ShellResult help = Run("preview --help");
   EXPECT_EQ(help.status, 0);
@@ -226,6 +257,8 @@ TEST_F(PreviewCommandTest, BadInputGivesAClearErrorAndNoPicture) {
       {"book.gba --sheet 5000 --scale 16 -o old.png", 64, "too large"},
       {"book.gba --colour -o old.png", 64, "unknown option '--colour'"},
       {"two-pages.txt --html -o", 64, "-o needs a file name"},
+      {"book.gba --show where -o old.png", 64, "'book.gba' has no chapter menus to show; build it with --menus"},
+      {"book.gba --show all -o old.png", 64, "--show needs 'where' or 'chapters'"},
   };
   for (const Case& c : cases) {
     const ShellResult result = Run(std::string("preview ") + c.args);

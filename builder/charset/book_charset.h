@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "builder/charset/scripts.h"
 
 inline constexpr int kSetCodes = 128;  // codes 128 to 255
+
+struct BookFont;  // builder/book_font.h
 
 // How often each character beyond ASCII occurs (the Basic Multilingual
 // Plane, where every character the font can draw lies).
@@ -66,14 +69,23 @@ class BookCharset {
     return MapOutside(c);
   }
 
+  // The code of `c` in a set of its own, 0 when the set does not hold it.
+  unsigned char CodeOf(char32_t c) const { return c < 0x10000 && !codes_.empty() ? codes_[c] : 0; }
+
   // The scripts the set adds to ASCII: "Cyrillic", "Greek and Latin".
   std::string Name() const;
+
+  // The set's font, when the one who made the set made it too (it takes
+  // an LZ77 parse, so it is made once); null otherwise.
+  const std::shared_ptr<const BookFont>& font() const { return font_; }
+  void KeepFont(std::shared_ptr<const BookFont> font) { font_ = std::move(font); }
 
  private:
   ConsoleBytes MapOutside(char32_t c) const;
 
   std::array<char32_t, kSetCodes> characters_{};
   std::vector<std::uint8_t> codes_;  // code of each BMP character, 0 for none
+  std::shared_ptr<const BookFont> font_;
 };
 
 // Whether the font can draw `c` in a set of its own: a Windows-1252

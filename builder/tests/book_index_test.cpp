@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -43,6 +44,26 @@ TEST(BookIndex, SitsAtTheFirstAlignedPlaceBehindTheNulWithItsHeaderAndChecksum) 
     std::uint32_t sum = 0;
     for (std::size_t at = start; at < end; at += 4) sum = (sum << 1 | sum >> 31) + WordAt(bytes, at);
     EXPECT_EQ(WordAt(bytes, end), sum);
+  }
+}
+
+// With reading aids the index is of version 2 and holds them in one word
+// between the block table and the checksum, which covers it.
+TEST(BookIndex, WithAidsIsVersionTwoWithTheAidsBeforeTheChecksum) {
+  for (std::uint32_t aids : {1u, 2u, 3u}) {
+    for (std::uint32_t length : {0u, 2047u, 16385u}) {
+      SCOPED_TRACE(std::to_string(aids) + " " + std::to_string(length));
+      const std::vector<unsigned char> plain = MakeBookIndex(length, {});
+      const std::vector<unsigned char> bytes = MakeBookIndex(length, {}, aids);
+      ASSERT_EQ(bytes.size(), BookIndexBytes(length, aids));
+      ASSERT_EQ(bytes.size(), plain.size() + 4);
+      const std::size_t start = IndexStart(bytes), end = bytes.size() - 4;
+      EXPECT_EQ(WordAt(bytes, start + 8), std::uint32_t{BOOK_INDEX_VERSION_AIDS});
+      EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + start + 8, bytes.begin()));
+      EXPECT_TRUE(std::equal(plain.begin() + start + 12, plain.end() - 4, bytes.begin() + start + 12));
+      EXPECT_EQ(WordAt(bytes, end - 4), aids);
+      EXPECT_EQ(WordAt(bytes, end), IndexChecksum(&bytes[start], (end - start) / 4));
+    }
   }
 }
 

@@ -349,6 +349,40 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
   EXPECT_NE(sample.out.find(" 12 chapters, "), std::string::npos) << sample.out;
 }
 
+// --progress and --menus: the text as without them, then the version-2
+// index with their bits and the aids' block for this text; the summary
+// names them.
+TEST_F(QuillarkTest, ReadingAidsFollowTheTextsIndex) {
+  if (kReaderAidsCodeSize == 0) GTEST_SKIP() << "built with a prebuilt reader image without the aids";
+  Result plain = Shell("quillark build '" QUILLARK_SAMPLE "' --unwrap --chapters -o plain.gba");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string text = TextOf(ReadFile("plain.gba"));
+  ASSERT_NE(text, "no index");
+  const std::string body = text.substr(0, text.size() - 1);  // without its NUL
+  struct Case {
+    const char* options;
+    std::uint32_t aids;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"--progress", BOOK_AID_PROGRESS_LINE, "; on the console: a progress line\n"},
+      {"--menus", BOOK_AID_MENUS, "; on the console: where am I (Right), the chapter list (Left)\n"},
+      {"--menus --progress", BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS,
+       "; on the console: a progress line, where am I (Right), the chapter list (Left)\n"},
+  };
+  for (const Case& c : cases) {
+    Result built = Shell("quillark build '" QUILLARK_SAMPLE "' --unwrap --chapters " + std::string(c.options) +
+                         " -o aids.gba");
+    ASSERT_EQ(built.status, 0) << c.options << "\n" << built.err;
+    const std::string rom = ReadFile("aids.gba");
+    EXPECT_TRUE(rom == std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text +
+                           AidsBehind(body, c.aids))
+        << c.options;
+    EXPECT_NE(built.out.find(std::to_string(rom.size()) + " bytes, "), std::string::npos) << built.out;
+    EXPECT_EQ(built.out.substr(built.out.size() - std::strlen(c.summary)), c.summary) << built.out;
+  }
+}
+
 TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   WriteFile("book.txt", "text\n");
   WriteFile("book.epub", "text\n");

@@ -43,11 +43,12 @@
 #define AIDS_BAR_ROW            158
 #define AIDS_BAR_ROWS           2
 
-/* "Where am I": a box over the page's last lines, a rule of ink on its top
- * row, then the chapter's title and "page N of M" with the percentage. */
-#define AIDS_BOX_TOP            128
-#define AIDS_BOX_TITLE_ROW      132
-#define AIDS_BOX_PAGE_ROW       144
+/* "Where am I": a box over the page's last three lines, a rule of ink on
+ * its top row, then the chapter's title and "page N of M" with the
+ * percentage. */
+#define AIDS_BOX_TOP            (10 * GLYPH_ROWS)
+#define AIDS_BOX_TITLE_ROW      125
+#define AIDS_BOX_PAGE_ROW       140
 #define AIDS_BOX_END            156
 #define AIDS_BOX_TEXT_X         4
 
@@ -114,12 +115,14 @@ static inline char* AidsPutNumber(char* out, unsigned value) {
   return out;
 }
 
-/* The box's second line, "page N of M · P%", and the list's first entry,
- * "Back to page N"; NUL-ended, at most AIDS_TEXT_BYTES. */
+/* The box's second line, "page N of M, P%", and the list's first entry,
+ * "Back to page N"; NUL-ended, at most AIDS_TEXT_BYTES. ASCII only: a book
+ * with a character set of its own may give the codes above 127 to other
+ * letters. */
 static inline void AidsWhereText(char* out, unsigned page, unsigned pages, unsigned percent) {
   out = AidsPutNumber(AidsPut(out, "page "), page);
   out = AidsPutNumber(AidsPut(out, " of "), pages);
-  out = AidsPutNumber(AidsPut(out, " \xB7 "), percent);
+  out = AidsPutNumber(AidsPut(out, ", "), percent);
   *out++ = '%';
   *out = '\0';
 }
