@@ -14,7 +14,6 @@ set(QUILLARK_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 if(QUILLARK_TESTS AND TARGET reader_console)
   quillark_add_test(web_reader_moves_tests
     ${PROJECT_SOURCE_DIR}/web/tests/reader_moves_test.cpp
-    ${PROJECT_SOURCE_DIR}/web/module/reader_moves.cpp
     LIBRARIES reader_console quillark_preview)
   target_include_directories(web_reader_moves_tests PRIVATE ${PROJECT_SOURCE_DIR})
   add_executable(web_emulator_screens ${PROJECT_SOURCE_DIR}/web/tests/emulator_screens.cpp)

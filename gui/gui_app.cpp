@@ -11,6 +11,9 @@ BOOL GuiApp::InitInstance()
     Enable3dControls();
 
     MainDialog dlg;
+    // "Open with" and a book dropped on the program's icon start it with
+    // the book's path.
+    dlg.OpenWith(m_arguments);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // The dialog is closed (its window destroyed) and leaves with this scope.

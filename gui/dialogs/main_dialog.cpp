@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builder/wide_path.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/preview_dialog.h"
 #include "builder/file_identity.h"
@@ -15,6 +16,15 @@
 #include "gui/resources/resource.h"
 
 namespace {
+
+// Posted to itself once the dialog is up: the paths it was started with.
+constexpr UINT WM_OPEN_WITH = WM_APP + 2;
+
+bool IsFolder(const std::string& path)
+{
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 // Pairs of label and pattern, each ended by a NUL; the literal's own NUL
 // ends the list. The first pair, chosen when the dialog opens, shows every
@@ -77,7 +87,9 @@ const AFX_MSGMAP* MainDialog::GetMessageMap() const
         AfxMapQueryDragIcon<&MainDialog::OnQueryDragIcon>(),
         AfxMapClicked<&MainDialog::OnBrowseText>(IDC_BROWSE_TEXT),
         AfxMapClicked<&MainDialog::OnBrowseRom>(IDC_BROWSE_ROM),
-        AfxMapMessage<&MainDialog::OnPathDropped>(WM_PATH_DROPPED),
+        AfxMapMessage<&MainDialog::OnPathsDropped>(WM_PATHS_DROPPED),
+        AfxMapDropFiles<&MainDialog::OnDropFiles>(),
+        AfxMapMessage<&MainDialog::OnOpenWith>(WM_OPEN_WITH),
         AfxMapEnd(),
     };
     static const AFX_MSGMAP map = {&CDialog::GetThisMessageMap, entries};
@@ -113,6 +125,12 @@ BOOL MainDialog::OnInitDialog()
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hSmallIcon, FALSE);
+    // A file dropped anywhere on the dialog, not only on a path box, is
+    // taken as the source. The template keeps its extended style; the
+    // system adds the drop target's at run time.
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    if (!m_openWith.empty())
+        ::PostMessageA(m_hWnd, WM_OPEN_WITH, 0, 0);
     return TRUE;
 }
 
@@ -169,13 +187,13 @@ void MainDialog::ShowPreview()
     // come from elsewhere.
     if (m_lastBook.empty())
         return;
-    Picture picture;
+    PagePreview pages;
     std::string why;
-    if (!FirstPagePicture(m_lastBook, 2, picture, why)) {
+    if (!LoadBookPages(m_lastBook, pages, why)) {
         MessageBoxA(("Unable to show the preview.\n\n" + why).c_str(), "Error!", MB_OK);
         return;
     }
-    PreviewDialog preview(picture, "Preview: " + FileNameOf(m_lastBook), this);
+    PreviewDialog preview(pages, "Preview: " + FileNameOf(m_lastBook), this);
     preview.DoModal();
 }
 
@@ -234,15 +252,40 @@ void MainDialog::OnBrowseRom()
         ReportFileDialogFailure();
 }
 
-LRESULT MainDialog::OnPathDropped(WPARAM wParam, LPARAM lParam)
+LRESULT MainDialog::OnPathsDropped(WPARAM wParam, LPARAM lParam)
 {
-    // A dropped file counts as one chosen in that box's file dialog.
-    const char* path = reinterpret_cast<const char*>(lParam);
-    if (wParam == IDC_TEXT_EDIT)
-        UseSourcePath(path);
-    else if (wParam == IDC_ROM_EDIT)
-        m_RomEdit.SetWindowTextA(path);
+    UseDroppedPaths(static_cast<int>(wParam), *reinterpret_cast<const std::vector<std::string>*>(lParam));
     return 0;
+}
+
+void MainDialog::OnDropFiles(HDROP hDropInfo)
+{
+    UseDroppedPaths(IDC_TEXT_EDIT, DroppedPaths(hDropInfo));
+}
+
+LRESULT MainDialog::OnOpenWith(WPARAM, LPARAM)
+{
+    std::vector<std::string> paths;
+    paths.swap(m_openWith);
+    UseDroppedPaths(IDC_TEXT_EDIT, paths);
+    return 0;
+}
+
+void MainDialog::UseDroppedPaths(int box, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    const std::string& path = paths.front();
+    if (IsFolder(path)) {
+        MessageBoxA(DroppedFolderText(path).c_str(), "Error!", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (box == IDC_ROM_EDIT)
+        m_RomEdit.SetWindowTextA(path.c_str());
+    else
+        UseSourcePath(path.c_str());
+    if (paths.size() > 1)
+        MessageBoxA(IgnoredDropsText(paths).c_str(), "Quillark GUI", MB_OK | MB_ICONINFORMATION);
 }
 
 void MainDialog::UseSourcePath(const char* path)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gui/dialogs/path_edit.h"
 #include "gui/framework/afx.h"
@@ -13,6 +14,10 @@ class MainDialog : public CDialog {
 public:
     explicit MainDialog(CWnd* pParent = nullptr);
     ~MainDialog() override = default;
+
+    // Paths the program was started with ("Open with", a book dropped on
+    // its icon): once the dialog shows, they count as dropped on box 1000.
+    void OpenWith(const std::vector<std::string>& paths) { m_openWith = paths; }
 
 protected:
     const AFX_MSGMAP* GetMessageMap() const override;
@@ -27,7 +32,14 @@ private:
     HCURSOR OnQueryDragIcon();
     void OnBrowseText();
     void OnBrowseRom();
-    LRESULT OnPathDropped(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPathsDropped(WPARAM wParam, LPARAM lParam);
+    void OnDropFiles(HDROP hDropInfo);
+    LRESULT OnOpenWith(WPARAM wParam, LPARAM lParam);
+
+    // Files dropped on box `box` (1000 or 1003), or elsewhere on the dialog
+    // (1000): the first counts, as if chosen in that box's file dialog; a
+    // folder is refused, and the rest of several files are named ignored.
+    void UseDroppedPaths(int box, const std::vector<std::string>& paths);
 
     // A source path the user chose or dropped: fills box 1000, guesses the
     // HTML option and proposes the ROM path.
@@ -47,4 +59,5 @@ private:
     HICON m_hIcon;       // the shared icon resource; never destroyed
     HICON m_hSmallIcon;  // its 16 x 16 image, shared too
     std::string m_lastBook;  // the last book built, absolute; empty before
+    std::vector<std::string> m_openWith;  // the program's arguments, until used
 };

@@ -2,7 +2,21 @@
 
 #include <shellapi.h>
 
-#include <string>
+#include "builder/wide_path.h"
+
+std::vector<std::string> DroppedPaths(HDROP hDropInfo)
+{
+    std::vector<std::string> paths;
+    UINT count = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(hDropInfo, i, nullptr, 0) + 1, L'\0');
+        path.resize(::DragQueryFileW(hDropInfo, i, &path[0], static_cast<UINT>(path.size())));
+        if (!path.empty())
+            paths.push_back(NarrowPath(path.c_str()));
+    }
+    ::DragFinish(hDropInfo);
+    return paths;
+}
 
 const AFX_MSGMAP* PathEdit::GetMessageMap() const
 {
@@ -16,16 +30,8 @@ const AFX_MSGMAP* PathEdit::GetMessageMap() const
 
 void PathEdit::OnDropFiles(HDROP hDropInfo)
 {
-    // Of several dropped files the first counts: a box holds one path.
-    std::string path;
-    if (::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0) > 0) {
-        UINT length = ::DragQueryFileA(hDropInfo, 0, nullptr, 0);
-        path.resize(length + 1);
-        length = ::DragQueryFileA(hDropInfo, 0, &path[0], length + 1);
-        path.resize(length);
-    }
-    ::DragFinish(hDropInfo);
-    if (!path.empty() && GetParent() != nullptr)
-        GetParent()->SendMessageA(WM_PATH_DROPPED, static_cast<WPARAM>(GetDlgCtrlID()),
-                                  reinterpret_cast<LPARAM>(path.c_str()));
+    std::vector<std::string> paths = DroppedPaths(hDropInfo);
+    if (!paths.empty() && GetParent() != nullptr)
+        GetParent()->SendMessageA(WM_PATHS_DROPPED, static_cast<WPARAM>(GetDlgCtrlID()),
+                                  reinterpret_cast<LPARAM>(&paths));
 }

@@ -1,5 +1,9 @@
 #include "gui/framework/app.h"
 
+#include <shellapi.h>
+
+#include "builder/wide_path.h"
+
 namespace {
 
 CWinApp* theApp = nullptr;
@@ -17,6 +21,21 @@ std::string ModuleBaseName(HINSTANCE hInstance)
     if (dot != std::string::npos)
         name.erase(dot);
     return name;
+}
+
+// The command line's words after the program's name, UTF-8. The wide form
+// is the one the system keeps; the ANSI one may have lost characters.
+std::vector<std::string> CommandLineArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (words == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(NarrowPath(words[i]));
+    ::LocalFree(words);
+    return arguments;
 }
 
 }  // namespace
@@ -74,6 +93,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     app->m_hInstance = hInstance;
     if (app->m_strAppName.empty())
         app->m_strAppName = ModuleBaseName(hInstance);
+    app->m_arguments = CommandLineArguments();
     app->InitInstance();
     return app->ExitInstance();
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class CWnd;
 
@@ -34,6 +35,11 @@ public:
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;
     std::string m_strAppName;
+    // The words of the command line after the program's name, split as the
+    // system splits them (quotes group, backslashes escape quotes), in
+    // UTF-8: what the shell passes for "Open with" or a file dropped on the
+    // program's icon.
+    std::vector<std::string> m_arguments;
 };
 
 CWinApp* AfxGetApp();

@@ -12,15 +12,20 @@ namespace {
 
 using BookPreviewTest = ScratchDirectoryTest;
 
-TEST_F(BookPreviewTest, TheFirstPageTwiceTheConsolesSize) {
-  WriteFile("book.txt", "Call me Ishmael.\n");
+// Builds `text` into book.gba and reads its pages.
+void LoadBuiltBook(const std::string& text, PagePreview& pages) {
+  WriteFile("book.txt", text);
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildInPrivateFolder("book.txt", "book.gba", 0).result, BuildOk);
   testing::internal::GetCapturedStderr();
-
-  Picture picture;
   std::string why;
-  ASSERT_TRUE(FirstPagePicture("book.gba", 2, picture, why)) << why;
+  ASSERT_TRUE(LoadBookPages("book.gba", pages, why)) << why;
+}
+
+TEST_F(BookPreviewTest, TheFirstPageTwiceTheConsolesSize) {
+  PagePreview pages;
+  LoadBuiltBook("Call me Ishmael.\n", pages);
+  Picture picture = PagePicture(pages, 0, 2);
   ASSERT_EQ(picture.width, 480);
   ASSERT_EQ(picture.height, 320);
   // Every console pixel is a 2 x 2 square; the first line holds the text,
@@ -40,14 +45,36 @@ TEST_F(BookPreviewTest, TheFirstPageTwiceTheConsolesSize) {
   EXPECT_EQ(lastLines.size(), 1u);
 }
 
-TEST_F(BookPreviewTest, NoBookNoPicture) {
+// Thirty lines: pages start at lines 1, 14 and 27.
+TEST_F(BookPreviewTest, PageNumbersAndTheLastPage) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += "Line " + std::to_string(line) + "\n";
+  PagePreview pages;
+  LoadBuiltBook(text, pages);
+  ASSERT_EQ(pages.PageCount(), 3u);
+  EXPECT_EQ(PageStatusText(pages, 0), "Page 1 of 3");
+  std::size_t second = pages.Move(0, ReaderKey::kA);
+  EXPECT_EQ(PageStatusText(pages, second), "Page 2 of 3");
+  EXPECT_EQ(PageStatusText(pages, pages.Move(second, ReaderKey::kDown)), "Page 2 of 3");
+  std::size_t last = LastPageStart(pages);
+  EXPECT_EQ(last, pages.Move(second, ReaderKey::kA));
+  EXPECT_EQ(PageStatusText(pages, last), "Page 3 of 3");
+}
+
+TEST_F(BookPreviewTest, NoBookNoPages) {
   WriteFile("notes.txt", "not a book");
-  Picture picture;
+  PagePreview pages;
   std::string why;
-  EXPECT_FALSE(FirstPagePicture("notes.txt", 2, picture, why));
+  EXPECT_FALSE(LoadBookPages("notes.txt", pages, why));
   EXPECT_EQ(why.rfind("'notes.txt' is not a book: ", 0), 0u) << why;
-  EXPECT_FALSE(FirstPagePicture("missing.gba", 2, picture, why));
+  EXPECT_FALSE(LoadBookPages("missing.gba", pages, why));
   EXPECT_EQ(why.rfind("cannot read 'missing.gba': ", 0), 0u) << why;
+}
+
+TEST(PreviewScaleTest, TwiceTheConsoleAt96DotsPerInchInWholePixels) {
+  const std::pair<unsigned, int> cases[] = {{96, 2}, {120, 3}, {144, 3}, {168, 4}, {192, 4},
+                                            {288, 6}, {72, 2}, {48, 1}, {0, 1}};
+  for (const auto& [dpi, scale] : cases) EXPECT_EQ(PreviewScaleForDpi(dpi), scale) << dpi;
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "gui/ops/build_messages.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "gui/ops/frontend_ops.h"
 #include "reader/reader_layout.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "builder/wide_path.h"
+#endif
 
 namespace {
 
@@ -26,6 +33,61 @@ const char* StepOf(BuildResult result) {
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+#if defined(_WIN32)
+
+// The Windows error that a C runtime's errno value stands for, where the
+// system has a message for it: 0 otherwise. A missing name is a missing
+// file when a file is read, a missing folder when one is created.
+DWORD WindowsErrorOf(int error, const std::string& action) {
+  switch (error) {
+    case ENOENT: return action == "create" ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_NAME;
+    case ENOTDIR: return ERROR_DIRECTORY;
+    case EMFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    default: return 0;
+  }
+}
+
+// The system's own message for `code`, without its closing period and line
+// end: "Access is denied". Empty when it has none.
+std::string WindowsMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                    FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? NarrowPath(text) : std::string();
+  LocalFree(text);
+  while (!message.empty() && std::strchr(" .\r\n", message.back()) != nullptr) message.pop_back();
+  return message;
+}
+
+#endif
+
+// Why the system refused: on Windows in its own words ("Access is denied",
+// "The system cannot find the path specified"), elsewhere strerror's.
+std::string SystemReason(int error, const std::string& action) {
+#if defined(_WIN32)
+  // Windows has no message for a folder where a file must be.
+  if (error == EISDIR) return "The folder is not a file";
+  if (DWORD code = WindowsErrorOf(error, action)) {
+    std::string message = WindowsMessage(code);
+    if (!message.empty()) return message;
+  }
+#else
+  (void)action;
+#endif
+  return std::strerror(error);
+}
 
 // The summary's note of the reading aids a book carries, if any.
 std::string ReadingAidsText(std::uint32_t aids) {
@@ -71,7 +133,7 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
                                                  : build.failedPath + "'";
   std::string text = std::string("build failed") + StepOf(build.result) + ": cannot " +
                      build.failure.action + " '" + path + ": " +
-                     std::strerror(build.failure.systemError);
+                     SystemReason(build.failure.systemError, build.failure.action);
 #if defined(_WIN32)
   text += LongPathNote(build.failedPath);
 #endif
@@ -133,14 +195,29 @@ std::string ReplaceNonBookQuestion(const std::string& output) {
 DialogMessage DialogMessageForBuild(const PrivateBuild& build, const std::string& source,
                                     const std::string& output) {
   if (build.result == OutputIsSource) return DialogMessageForOutputIsSource(source, output);
+  // An empty box is named as such rather than as a file that cannot be
+  // opened.
+  if (!build.setupError && build.failedPath.empty() && !build.failedPathIsTemporary) {
+    if (build.result == SourceOpenFailed && source.empty()) {
+      return WithDetails(build.result, {"No text file is named: type its path in the Text file box, choose it "
+                                        "with Browse... or drop it on the window."});
+    }
+    if (build.result != BuildOk && output.empty()) {
+      return WithDetails(build.result, {"No ROM file is named: type its path in the ROM file box, or choose it "
+                                        "with Browse..."});
+    }
+  }
   if (build.setupError || build.result != BuildOk) {
     return WithDetails(build.setupError ? SourceOpenFailed : build.result,
                        {BuildFailureText(build, source, output)});
   }
-  std::vector<std::string> lines = {BuildSummaryText(output, build.report)};
+  // What the user must know of the book comes first: text a Ctrl-Z left
+  // out, bytes that were no UTF-8.
+  std::vector<std::string> lines;
   for (const std::string& warning : BuildWarningTexts(source, output, build.report)) {
     lines.push_back("Warning: " + warning);
   }
+  lines.push_back(BuildSummaryText(output, build.report));
   return WithDetails(BuildOk, lines);
 }
 

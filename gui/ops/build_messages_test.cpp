@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tests/support/scratch_directory.h"
 
@@ -98,17 +99,29 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
                               std::to_string(std::filesystem::file_size("book.gba")) +
                               " bytes, 2 lines, 1 chapters, 0 characters without a glyph");
 
+  // The warnings come first, right below the fixed text.
   build.report.bytes = 256 * 1024 + 1;
   build.report.bytesAfterCtrlZ = 3;
   build.report.bytesNotValidUtf8 = 2;
   message = DialogMessageForBuild(build, "book.txt", "book.MB");
   EXPECT_EQ(message.text,
-            "Successfully created GBA e-Book ROM.\n\nbook.MB: 262145 bytes, 2 lines, 1 chapters, 0 characters "
-            "without a glyph\n"
+            "Successfully created GBA e-Book ROM.\n\n"
             "Warning: 'book.txt': the 3 bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends "
             "there\n"
             "Warning: 'book.txt': 2 bytes were not valid UTF-8\n"
-            "Warning: book.MB is larger than 256 KiB: too big for a multiboot transfer");
+            "Warning: book.MB is larger than 256 KiB: too big for a multiboot transfer\n"
+            "book.MB: 262145 bytes, 2 lines, 1 chapters, 0 characters without a glyph");
+}
+
+// An empty box is named as such.
+TEST(BuildMessages, AnEmptyBoxIsNamed) {
+  DialogMessage noText = DialogMessageForBuild(Failed(SourceOpenFailed, "open", "", ENOENT), "", "");
+  EXPECT_EQ(noText.caption, "Error!");
+  EXPECT_EQ(noText.text, "Unable to open files.\n\nNo text file is named: type its path in the Text file box, "
+                         "choose it with Browse... or drop it on the window.");
+  DialogMessage noRom = DialogMessageForBuild(Failed(WriteOrReadFailed, "write", "", ENOENT), "book.txt", "");
+  EXPECT_EQ(noRom.text, "Unable to open files.\n\nNo ROM file is named: type its path in the ROM file box, or "
+                        "choose it with Browse...");
 }
 
 // Past 256 KiB only a book named for a multiboot transfer (.mb) warns that

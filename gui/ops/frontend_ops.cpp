@@ -68,6 +68,24 @@ std::string DeriveRomPath(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return path.substr(LastSeparator(path) + 1); }
 
+std::string DroppedFolderText(const std::string& path) {
+  return "'" + path + "' is a folder, not a file.\n\nDrop the file of a book instead.";
+}
+
+std::string IgnoredDropsText(const std::vector<std::string>& paths) {
+  std::string text = std::to_string(paths.size()) + " files were dropped; only the first is used:\n\n'" +
+                     paths.front() + "'\n\nThe other " + std::to_string(paths.size() - 1) +
+                     (paths.size() == 2 ? " is" : " are") + " ignored:";
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    if (i == 6 && paths.size() > 7) {
+      text += "\n... and " + std::to_string(paths.size() - 6) + " more";
+      break;
+    }
+    text += "\n'" + paths[i] + "'";
+  }
+  return text;
+}
+
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst) {
   BuildFlags flags = EncodingAuto;
   if (inputIsHtml) flags |= InputIsHtml;

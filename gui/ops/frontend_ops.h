@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "builder/build_flags.h"
 
@@ -32,6 +33,14 @@ std::string DeriveRomPath(const std::string& path);
 
 // The last part of `path`, after its last folder separator ('\\' or '/').
 std::string FileNameOf(const std::string& path);
+
+// The dialog's refusal of a folder dropped on it (or given on its command
+// line): a folder is no book, nor a ROM file.
+std::string DroppedFolderText(const std::string& path);
+
+// What the dialog says when several files were dropped at once: the first
+// is used, the others named ignored.
+std::string IgnoredDropsText(const std::vector<std::string>& paths);
 
 // The build options from the two check boxes: 4 for HTML, plus 2 for
 // unwrapping, with the source's encoding detected (EncodingAuto).

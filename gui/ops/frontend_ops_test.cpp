@@ -76,6 +76,16 @@ TEST(SourceFormatTest, WithSourceFormatReplacesTheHtmlChoice) {
   EXPECT_EQ(WithSourceFormat(MakeBuildFlags(false, false), "book.txt"), EncodingAuto);
 }
 
+TEST(DropTextsTest, AFolderIsRefusedAndTheFilesAfterTheFirstAreNamed) {
+  EXPECT_EQ(DroppedFolderText("C:\\Books"),
+            "'C:\\Books' is a folder, not a file.\n\nDrop the file of a book instead.");
+  EXPECT_EQ(IgnoredDropsText({"a.txt", "b.txt"}),
+            "2 files were dropped; only the first is used:\n\n'a.txt'\n\nThe other 1 is ignored:\n'b.txt'");
+  std::vector<std::string> many = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+  EXPECT_EQ(IgnoredDropsText(many), "9 files were dropped; only the first is used:\n\n'0'\n\nThe other 8 are "
+                                    "ignored:\n'1'\n'2'\n'3'\n'4'\n'5'\n... and 3 more");
+}
+
 TEST(MakeBuildFlagsTest, Cases) {
   EXPECT_EQ(MakeBuildFlags(false, false), EncodingAuto);
   EXPECT_EQ(MakeBuildFlags(true, false), EncodingAuto | 4);

@@ -160,11 +160,13 @@ struct Gui {
     void SetChecked(int id, bool on) { Send(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
 };
 
-bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir)
+// Starts the program in `workingDir` with `arguments` after its name on
+// the command line, and waits for its dialog.
+bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir, const std::string& arguments = "")
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exe + "\"";
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                           workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
                           &gui.process))
@@ -230,6 +232,25 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+std::string Narrow(const wchar_t* wide)
+{
+    char text[1024] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// The system's own words for a Windows error, as FormatMessageW gives
+// them, without the closing period.
+std::string SystemMessage(DWORD code)
+{
+    wchar_t text[512] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    std::string message = Narrow(text);
+    while (!message.empty() && std::strchr(" .\r\n", message.back()) != nullptr)
+        message.pop_back();
+    return message;
+}
+
 // Presses "Go!" and reads the message box that reports the build.
 void PressGo(Gui& gui, std::string* caption, std::string* text)
 {
@@ -265,20 +286,29 @@ std::wstring Wide(const std::string& utf8)
     return wide;
 }
 
-// Hands the program a file drop, as the shell does: a DROPFILES block with
-// UTF-16 names in the receiving process's memory, posted with WM_DROPFILES.
-void DropFile(const Gui& gui, HWND target, const std::string& path)
+// Hands the program a drop of files, as the shell does: a DROPFILES block
+// with UTF-16 names in the receiving process's memory, posted with
+// WM_DROPFILES.
+void DropFiles(const Gui& gui, HWND target, const std::vector<std::string>& paths)
 {
-    std::wstring name = Wide(path);
-    std::vector<char> block(sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t), '\0');
+    std::wstring names;
+    for (const std::string& path : paths)
+        names += Wide(path) + L'\0';
+    names += L'\0';
+    std::vector<char> block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
     auto* header = reinterpret_cast<DROPFILES*>(block.data());
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
-    std::memcpy(block.data() + sizeof(DROPFILES), name.c_str(), name.size() * sizeof(wchar_t));
+    std::memcpy(block.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
     void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(),
                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     ::WriteProcessMemory(gui.process.hProcess, remote, block.data(), block.size(), nullptr);
     ::PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+void DropFile(const Gui& gui, HWND target, const std::string& path)
+{
+    DropFiles(gui, target, {path});
 }
 
 // Opens a file dialog with its Browse button and returns it, or null.
@@ -393,13 +423,6 @@ struct DialogTemplate {
     BYTE italic = 0, charset = 0;
     std::vector<TemplateItem> items;
 };
-
-std::string Narrow(const wchar_t* wide)
-{
-    char text[1024] = {};
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    return text;
-}
 
 // Reads a template from the resources of the program file `exe`; false
 // when there is none.
@@ -642,20 +665,24 @@ void CheckBuilds(Session& s)
     struct {
         std::string source, rom, named, what;
         std::string reason = "";  // the system's reason, where the test pins it
-    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source"},
-                   {"", "", "", "both boxes empty"},
+    } failing[] = {{s.Work("missing.txt"), s.Work("missing.gba"), s.Work("missing.txt"), "a missing source",
+                    ": " + SystemMessage(ERROR_FILE_NOT_FOUND)},
+                   {"", "", "", "both boxes empty", "No text file is named"},
+                   {s.book, "", "", "an empty ROM box", "No ROM file is named"},
                    {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
-                    "an output folder that does not exist"},
-                   {s.book, s.work, s.work, "a folder as the output", ": Is a directory"}};
+                    "an output folder that does not exist", ": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
+                   {s.book, s.work, s.work, "a folder as the output", ": The folder is not a file"},
+                   {s.book, s.locked + "\\book.gba", s.locked + "\\book.gba", "an output in a folder it cannot write to",
+                    ": " + SystemMessage(ERROR_ACCESS_DENIED)}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
         PressGo(gui, &caption, &text);
         Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
-                  text.size() > FirstLine(text).size() && Contains(text, "'" + build.named + "'") &&
-                  Contains(text, build.reason),
-              build.what + " gives \"Unable to open files.\" / \"Error!\" and names '" + build.named +
-                  "'; got \"" + caption + "\" / \"" + text + "\"");
+                  text.size() > FirstLine(text).size() &&
+                  (build.named.empty() || Contains(text, "'" + build.named + "'")) && Contains(text, build.reason),
+              build.what + " gives \"Unable to open files.\" / \"Error!\" and says \"" + build.reason +
+                  "\"; got \"" + caption + "\" / \"" + text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
     }
 
@@ -897,6 +924,25 @@ void CheckUtf8Book(Session& s)
               IsBook(ReadFile(s.Work("utf8.gba")), "\x93What a pity,\x94 said Madame.\r"
                                                    "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, \x80\xF3""d\x81 ?\r"),
           "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
+
+    // What the user must know of a book comes right below the fixed text:
+    // a source cut at a Ctrl-Z; a book that would be mostly '?' is no
+    // success, and the reason names its script.
+    struct {
+        std::string name, bytes, caption, firstLine, said;
+    } told[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "Success", "Successfully created GBA e-Book ROM.",
+                 "Warning: '" + s.Work("ctrlz.txt") + "': the 11 bytes after a Ctrl-Z (0x1A) byte are left out"},
+                {"kanji.txt", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ok\r\n",
+                 "Error!", "Unable to open files.", "build failed: '" + s.Work("kanji.txt") + "': the text is "}};
+    for (const auto& book : told) {
+        WriteFile(s.Work(book.name), book.bytes);
+        SetText(gui.Item(kTextEdit), s.Work(book.name));
+        SetText(gui.Item(kRomEdit), s.Work(book.name + ".gba"));
+        PressGo(gui, &caption, &text);
+        std::string below = text.substr(std::min(text.size(), text.find_first_not_of("\r\n", FirstLine(text).size())));
+        Check(caption == book.caption && FirstLine(text) == book.firstLine && FirstLine(below).rfind(book.said, 0) == 0,
+              book.name + " gives \"" + book.firstLine + "\", then \"" + book.said + "...\"; got \"" + text + "\"");
+    }
     gui.SetChecked(kHtmlCheck, html);
     gui.SetChecked(kUnwrapCheck, unwrap);
 }
@@ -987,6 +1033,79 @@ void CheckBookFormats(Session& s)
           "a broken EPUB is refused with the reason; got \"" + caption + "\" / \"" + text + "\"");
 }
 
+// A book named on the command line ("Open with", a drop on the program's
+// icon) is taken as if chosen; a file dropped anywhere on the dialog fills
+// the text box; of several files the first is taken and the message names
+// the rest; a folder is refused, on either box.
+void CheckOpenWithAndDrops(Session& s)
+{
+    std::string page = s.cyrillic + "\\Страница.htm";
+    WriteFile(page, "<p>Opened with the program.</p>");
+    Gui opened;
+    if (StartGui(opened, s.exe, s.locked, "\"" + page + "\"")) {
+        ::Sleep(300);
+        Session view = s;
+        view.gui = opened;
+        Check(view.State() == page + "|" + s.cyrillic + "\\Страница.GBA|H-",
+              "quillark_gui.exe PAGE fills the text box, guesses HTML and proposes the ROM; got \"" + view.State() + "\"");
+        std::string caption, text;
+        PressGo(opened, &caption, &text);
+        Check(caption == "Success" && IsBook(ReadFile(s.cyrillic + "\\Страница.GBA"), "Opened with the program."),
+              "the book it was started with builds");
+        Press(opened.Item(IDCANCEL));
+        Ended(opened);
+    } else {
+        Check(false, "the program starts with a book on its command line");
+    }
+
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked, "\"" + s.cyrillic + "\"")) {
+        Check(false, "the program starts with a folder on its command line");
+        return;
+    }
+    Session view = s;
+    view.gui = gui;
+    std::string caption, text;
+    ReadMessageBox(gui, &caption, &text);
+    Check(caption == "Error!" && Contains(text, "'" + s.cyrillic + "' is a folder, not a file.") &&
+              view.State() == "||--",
+          "started with a folder, it refuses it and leaves the boxes empty; got \"" + caption + "\" / \"" + text +
+              "\", \"" + view.State() + "\"");
+
+    DropFile(gui, gui.dialog, s.book);
+    ::Sleep(300);
+    Check(view.State() == s.book + "|" + s.Work("book.GBA") + "|--",
+          "a file dropped on the dialog, off the boxes, is taken as the source; got \"" + view.State() + "\"");
+
+    struct {
+        HWND target;
+        const char* where;
+        std::string state;
+    } several[] = {{gui.dialog, "the dialog", s.page + "|" + s.Work("page.GBA") + "|H-"},
+                   {gui.Item(kRomEdit), "the ROM box", s.page + "|" + s.Work("first.gba") + "|H-"}};
+    for (const auto& drop : several) {
+        std::string first = drop.target == gui.dialog ? s.page : s.Work("first.gba");
+        DropFiles(gui, drop.target, {first, s.book, s.Work("third.txt")});
+        ReadMessageBox(gui, &caption, &text);
+        Check(caption == "Quillark GUI" && Contains(text, "3 files were dropped; only the first is used") &&
+                  Contains(text, "'" + s.book + "'") &&
+                  Contains(text, "'" + s.Work("third.txt") + "'") && view.State() == drop.state,
+              std::string("of three files dropped on ") + drop.where +
+                  " the first is taken and the rest named ignored; got \"" + caption + "\" / \"" + text + "\", \"" +
+                  view.State() + "\"");
+    }
+    for (HWND target : {gui.Item(kTextEdit), gui.Item(kRomEdit)}) {
+        std::string before = view.State();
+        DropFile(gui, target, s.chinese);
+        ReadMessageBox(gui, &caption, &text);
+        Check(caption == "Error!" && Contains(text, "is a folder, not a file.") && view.State() == before,
+              std::string("a folder dropped on the ") + (target == gui.Item(kTextEdit) ? "text" : "ROM") +
+                  " box is refused and changes nothing; got \"" + caption + "\" / \"" + text + "\"");
+    }
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
 // The About box: from the system menu, and for any system command 16 to
 // 31; it closes by OK, Esc and its Close command.
 void CheckAboutBox(Session& s)
@@ -1064,9 +1183,10 @@ void CheckPreview(Session& s)
         ::GetClientRect(preview, &client);
         ::GetWindowTextA(preview, title, sizeof title);
     }
-    Check(preview != nullptr && client.right == 480 && client.bottom == 320 &&
+    // The page, then the status line below it.
+    Check(preview != nullptr && client.right == 480 && client.bottom > 320 + 40 &&
               std::string(title) == "Preview: preview.gba",
-          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture; got \"" +
+          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture and a status line; got \"" +
               std::string(title) + "\", " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
     if (preview == nullptr)
         return;
@@ -1087,6 +1207,133 @@ void CheckPreview(Session& s)
 
     ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
     Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "the Preview window closes");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
+// The Preview window's status line: the static control below the page.
+std::string PreviewStatus(HWND preview)
+{
+    for (HWND child = ::GetWindow(preview, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Static")
+            return TextOf(child);
+    return "(no status line)";
+}
+
+// A fingerprint of the page the Preview window shows, read off the screen.
+std::uint64_t PageOnScreen(HWND preview)
+{
+    POINT origin = {0, 0};
+    ::ClientToScreen(preview, &origin);
+    RECT client = {};
+    ::GetClientRect(preview, &client);
+    const int width = client.right, height = client.right * 2 / 3;  // the page is 240 x 160 scaled
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    ::GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
+
+// Presses a key in the Preview window, Shift held or not, and lets it
+// redraw.
+void PressKey(HWND window, WPARAM key, bool shift = false)
+{
+    DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    if (shift) {
+        ::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        ::SetKeyboardState(keys);
+    }
+    ::PostMessageA(window, WM_KEYDOWN, key, 1);
+    ::Sleep(250);
+    if (shift) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+    }
+}
+
+// The Preview window turns pages with the console's moves: a book of
+// three chapters of 20 lines, 63 lines in all, so five pages (lines 1, 14,
+// 27, 40 and 53 at the top), chapters at lines 1, 22 and 43.
+void CheckPreviewPages(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for the preview's pages");
+        return;
+    }
+    std::string source;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        source += "~Chapter " + std::to_string(chapter) + "\r\n";
+        for (int line = 1; line <= 20; ++line)
+            source += "Line " + std::to_string(line) + " of chapter " + std::to_string(chapter) + "\r\n";
+    }
+    WriteFile(s.Work("pages.txt"), source);
+    SetText(gui.Item(kTextEdit), s.Work("pages.txt"));
+    SetText(gui.Item(kRomEdit), s.Work("pages.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    Check(preview != nullptr, "the Preview window of a five-page book opens");
+    if (preview == nullptr)
+        return;
+    ::Sleep(300);
+    std::string status = PreviewStatus(preview);
+    Check(FirstLine(status) == "Page 1 of 5" && Contains(status, "Page Down") && Contains(status, "Shift+Tab"),
+          "its status line gives the page number and the keys; got \"" + status + "\"");
+    std::uint64_t firstPage = PageOnScreen(preview);
+
+    struct {
+        WPARAM key;
+        bool shift;
+        const char* name;
+        const char* page;  // the status line's first line afterwards
+    } presses[] = {{'A', false, "A", "Page 2 of 5"},         {VK_SPACE, false, "Space", "Page 3 of 5"},
+                   {VK_NEXT, false, "Page Down", "Page 4 of 5"}, {VK_RIGHT, false, "Right", "Page 5 of 5"},
+                   {VK_RIGHT, false, "Right on the last page", "Page 5 of 5"},
+                   {'B', false, "B", "Page 4 of 5"},         {VK_PRIOR, false, "Page Up", "Page 3 of 5"},
+                   {VK_LEFT, false, "Left", "Page 2 of 5"},   {VK_END, false, "End", "Page 5 of 5"},
+                   {VK_HOME, false, "Home", "Page 1 of 5"},   {VK_TAB, false, "Tab (Select)", "Page 2 of 5"},
+                   {VK_TAB, false, "Tab again", "Page 4 of 5"}, {VK_TAB, true, "Shift+Tab (Start)", "Page 2 of 5"},
+                   {VK_HOME, false, "Home", "Page 1 of 5"}};
+    for (const auto& press : presses) {
+        PressKey(preview, press.key, press.shift);
+        std::string now = FirstLine(PreviewStatus(preview));
+        Check(now == press.page, std::string(press.name) + " leads to \"" + press.page + "\"; got \"" + now + "\"");
+    }
+    Check(PageOnScreen(preview) == firstPage, "Home shows the first page again");
+    PressKey(preview, VK_DOWN);
+    std::uint64_t lineDown = PageOnScreen(preview);
+    PressKey(preview, VK_UP);
+    Check(lineDown != firstPage && FirstLine(PreviewStatus(preview)) == "Page 1 of 5" &&
+              PageOnScreen(preview) == firstPage,
+          "Down moves the page by a line, Up moves it back");
+    PressKey(preview, VK_ESCAPE);
+    Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "Esc closes the Preview window");
     Press(gui.Item(IDCANCEL));
     Ended(gui);
 }
@@ -1221,8 +1468,10 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     } groups[] = {{"look", CheckWindowLook},     {"builds", CheckBuilds},       {"non-book", CheckNonBookOutput},
                   {"typing", CheckTyping},
                   {"unicode", CheckUnicodePaths}, {"utf8", CheckUtf8Book},       {"file-dialogs", CheckFileDialogs},
-                  {"drops", CheckDrops},          {"formats", CheckBookFormats}, {"about", CheckAboutBox},
+                  {"drops", CheckDrops},          {"formats", CheckBookFormats},
+                  {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
+                  {"preview-pages", CheckPreviewPages},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())
                            CheckCommandLine(s, s.cliExe);

@@ -17,7 +17,7 @@
 #include "cli/build_options.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
-#include "web/module/page_preview.h"
+#include "preview/page_preview.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "book.h"
 #include "console.h"
 #include "gba_hw.h"
-#include "web/module/reader_moves.h"
+#include "preview/reader_moves.h"
 
 namespace {
 

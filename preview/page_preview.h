@@ -1,6 +1,6 @@
-// The page's preview: one built book held in memory, its pages found once,
-// and the console's screen at any reading position as RGBA pixels for a
-// canvas.
+// A book's preview, for the page and the dialog: one built book held in
+// memory, its pages found once, the reader's moves, and the console's
+// screen at any reading position as RGBA pixels.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "preview/book_file.h"
-#include "web/module/reader_moves.h"
+#include "preview/reader_moves.h"
 
 class PagePreview {
  public:
@@ -25,6 +25,10 @@ class PagePreview {
   std::size_t PageOf(std::size_t position) const;
 
   std::size_t Move(std::size_t position, ReaderKey key) const;
+
+  // The screen with its top line at `position`: 240 x 160 pixels, three
+  // bytes each (red, green, blue), as PageRgb gives them.
+  std::vector<std::uint8_t> ScreenRgb(std::size_t position) const;
 
   // The screen with its top line at `position`: 240 x 160 pixels, four
   // bytes each (red, green, blue, 255), each 5-bit level c as

@@ -1,4 +1,4 @@
-#include "web/module/reader_moves.h"
+#include "preview/reader_moves.h"
 
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"

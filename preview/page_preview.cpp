@@ -1,4 +1,4 @@
-#include "web/module/page_preview.h"
+#include "preview/page_preview.h"
 
 #include <algorithm>
 
@@ -32,8 +32,12 @@ std::size_t PagePreview::Move(std::size_t position, ReaderKey key) const {
   return MoveReadingPosition(book_.text, position, key);
 }
 
+std::vector<std::uint8_t> PagePreview::ScreenRgb(std::size_t position) const {
+  return PageRgb(book_, RenderPage(book_, position));
+}
+
 std::vector<std::uint8_t> PagePreview::Screen(std::size_t position) const {
-  const std::vector<std::uint8_t> rgb = PageRgb(book_, RenderPage(book_, position));
+  const std::vector<std::uint8_t> rgb = ScreenRgb(position);
   std::vector<std::uint8_t> rgba;
   rgba.reserve(rgb.size() / 3 * 4);
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
