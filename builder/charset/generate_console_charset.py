@@ -19,6 +19,9 @@ A character becomes, in this order of preference:
      diaeresis and macron becomes the u with diaeresis);
   4. for a Latin letter whose name says "X WITH ..." and that has no
      decomposition (l with stroke, d with stroke, h with stroke), letter X;
+     for a small capital ("LATIN LETTER SMALL CAPITAL E"), the capital;
+     for an arrow pointing left or right, "<-", "->", "<->" (or "<=",
+     "=>", "<=>" for a double arrow), by its name;
   5. its compatibility decomposition, marks left out, when every part maps
      (ligatures spelled out, full-width and mathematical letters, fractions);
   6. nothing at all for a combining mark (the letter before it stays);
@@ -91,6 +94,26 @@ STAND_INS = {
     0x2007: " ", 0x2008: " ", 0x2009: " ", 0x200A: " ", 0x202F: " ",
     0x205F: " ", 0x3000: " ", 0x1680: " ",  # spaces
     0xFFFD: None,  # the replacement character: no glyph
+    # Mathematical operators and symbols common in books, in ASCII.
+    0x2264: "<=", 0x2A7D: "<=",  # less-than or equal to (slanted)
+    0x2265: ">=", 0x2A7E: ">=",  # greater-than or equal to (slanted)
+    0x2260: "!=",  # not equal to
+    0x2261: "==",  # identical to
+    0x2248: "~",  # almost equal to
+    0x2243: "~", 0x2245: "~",  # asymptotically, approximately equal to
+    0x226A: "<<", 0x226B: ">>",  # much less-than, much greater-than
+    0x2208: "in", 0x220A: "in",  # element of
+    0x2209: "not in",  # not an element of
+    0x221E: "inf",  # infinity
+    0x221A: "sqrt",  # square root
+    0x2200: "for all",  # for all
+    0x2203: "exists",  # there exists
+    0x2227: "and", 0x2228: "or",  # logical and, or
+    0x2213: "-+",  # minus-or-plus sign
+    0x2205: "{}",  # empty set
+    0x2713: "v", 0x2714: "v",  # check marks
+    0x2717: "x", 0x2718: "x",  # ballot x
+    0x2605: "*", 0x2606: "*",  # stars
 }
 
 
@@ -148,6 +171,24 @@ def build_mapping(chars):
             out += mapped
         return out
 
+    def arrow(name):
+        """An arrow pointing left, right or both ways, in ASCII; None for
+        any other (up, down, curved, ...)."""
+        words = name.split()
+        if "ARROW" not in words or any(w in words for w in ("UPWARDS", "DOWNWARDS", "NORTH", "SOUTH",
+                                                             "CLOCKWISE", "ANTICLOCKWISE", "CURVED",
+                                                             "WAVE", "ABOVE", "BELOW", "OVER", "THROUGH")):
+            return None
+        double = "DOUBLE" in words
+        both = "LEFT" in words and "RIGHT" in words
+        if both:
+            return b"<=>" if double else b"<->"
+        if "LEFTWARDS" in words:
+            return b"<=" if double else b"<-"
+        if "RIGHTWARDS" in words:
+            return b"=>" if double else b"->"
+        return None
+
     def mapping(code):
         """The console bytes of `code`, or None for no glyph."""
         if code in memo:
@@ -167,6 +208,12 @@ def build_mapping(chars):
             base = names.get(name.split(" WITH ")[0])
             if base is not None:
                 result = mapping(base)
+        if result is None and name.startswith("LATIN LETTER SMALL CAPITAL "):
+            capital = names.get("LATIN CAPITAL LETTER " + name[len("LATIN LETTER SMALL CAPITAL "):])
+            if capital is not None:
+                result = mapping(capital)
+        if result is None and " ARROW" in name and category in ("Sm", "So"):
+            result = arrow(name)
         if result is None and parts and kind is not None:
             result = join(parts)
             # A spacing accent decomposes into a space and its mark: that

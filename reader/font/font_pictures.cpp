@@ -1,7 +1,9 @@
 // Draws the reader font for people to look at: the strip as it lies in
-// memory, a chart of all 224 glyphs, and a page of a book as the console
+// memory, a chart of all 224 glyphs, a page of a book as the console
 // shows it (glyph columns copied edge to edge, 12-row lines, 13 lines on the
-// 240 x 160 screen), all enlarged.
+// 240 x 160 screen), and charts of the glyphs beyond Windows-1252 that a
+// book's own set draws from (Latin, Vietnamese, Greek, Cyrillic), all
+// enlarged.
 // Writes PPM files; make_pictures.sh turns them into the committed PNGs.
 //
 // Usage: font_pictures BOOK.txt OUTDIR
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "font_repertoire.h"
 #include "glyph_strip.h"
 
 namespace {
@@ -97,6 +100,35 @@ std::vector<std::string> PageLines(const std::string& book, std::size_t count) {
   return out;
 }
 
+// A chart of the repertoire's glyphs from `first` to `last`, 16 a row, laid
+// out as the Windows-1252 chart.
+Picture RepertoireChart(char32_t first, char32_t last, const std::array<std::uint16_t, kPaletteColours>& palette) {
+  std::vector<GlyphArt> glyphs;
+  for (char32_t c : RepertoireCharacters()) {
+    if (c >= first && c <= last) glyphs.push_back(RepertoireGlyph(c));
+  }
+  constexpr int kCell = 16, kRowHeight = 14;
+  const int rows = static_cast<int>((glyphs.size() + 15) / 16);
+  Picture chart(16 * kCell + 1, rows * kRowHeight + 1, 0x808080);
+  // In strips of up to 224 glyphs, as the console would lay them out.
+  for (std::size_t base = 0; base < glyphs.size(); base += kGlyphCount) {
+    std::array<GlyphArt, kGlyphCount> set{};
+    for (std::size_t g = 0; g < kGlyphCount && base + g < glyphs.size(); ++g) set[g] = glyphs[base + g];
+    const std::vector<std::uint8_t> strip = MakeGlyphStrip(set);
+    int column = 0;
+    for (std::size_t g = 0; g < kGlyphCount && base + g < glyphs.size(); ++g) {
+      const int i = static_cast<int>(base + g);
+      const int x = 1 + (i % 16) * kCell, y = 1 + (i / 16) * kRowHeight;
+      for (int yy = 0; yy < kRowHeight - 1; ++yy)
+        for (int xx = 0; xx < kCell - 1; ++xx) chart.Set(x + xx, y + yy, 0xC8D8E8);
+      for (int col = 0; col < set[g].width; ++col, ++column)
+        for (int row = 0; row < static_cast<int>(kGlyphRows); ++row)
+          chart.Set(x + col, y + row, Rgb(palette[strip[column * kGlyphRows + row]]));
+    }
+  }
+  return chart;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +176,11 @@ int main(int argc, char** argv) {
   }
 
   const bool ok = WriteEnlarged(stripPicture, 3, outDir + "/font_strip.ppm") &&
-                  WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm");
+                  WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm") &&
+                  WriteEnlarged(RepertoireChart(0x0100, 0x024F, palette), 4, outDir + "/repertoire_latin.ppm") &&
+                  WriteEnlarged(RepertoireChart(0x1E00, 0x1EFF, palette), 4, outDir + "/repertoire_vietnamese.ppm") &&
+                  WriteEnlarged(RepertoireChart(0x0370, 0x03FF, palette), 4, outDir + "/repertoire_greek.ppm") &&
+                  WriteEnlarged(RepertoireChart(0x0400, 0x052F, palette), 4, outDir + "/repertoire_cyrillic.ppm");
   if (!ok) std::fprintf(stderr, "cannot write the pictures in %s\n", outDir.c_str());
   return ok ? 0 : 1;
 }
