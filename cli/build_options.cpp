@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/decode_text.h"
+#include "cli/messages.h"
 #include "builder/reading_aids.h"
 #include "gui/ops/frontend_ops.h"
 
@@ -144,6 +145,10 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
     if (!optionsEnded && std::strcmp(arg, "--") == 0) {
       optionsEnded = true;
       continue;
+    }
+    if (!optionsEnded && IsWindowsHelpSwitch(arg)) {
+      options.help = true;
+      return "";
     }
     if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
       const Option* option = FindOption(arg);

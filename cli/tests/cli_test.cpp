@@ -62,7 +62,7 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
   Result help = Shell("quillark --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
-  EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0\n");
+  EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0.1\n");
   for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
                           "quillark wrap --fast", "quillark html2text -x a", "quillark decode -x",
                           "quillark build", "quillark build a b", "quillark build a -o",

@@ -273,16 +273,19 @@
   // The reader's moves, numbered as the module takes them.
   const MOVES = { down: 0, up: 1, a: 2, b: 3, select: 4, start: 5 };
 
-  // The image whose book the module holds for the preview calls.
-  let loadedRom = null;
+  // What the module's preview holds: the Reading (or the image, for
+  // window.quillark.preview) it was loaded for.
+  let loaded = null;
 
-  // Hands `rom` to the module's preview; returns its number of pages.
-  function loadBook(module, rom) {
+  // Hands `rom` to the module's preview for `owner`; returns its number of
+  // pages.
+  function loadBook(module, rom, owner) {
+    loaded = null;
     const room = module._quillark_preview_room(rom.length);  // (may grow the memory: HEAPU8 after)
     module.HEAPU8.set(rom, room);
     const result = JSON.parse(module.ccall('quillark_preview_load', 'string', [], []));
-    loadedRom = result.error === undefined ? rom : null;
     if (result.error !== undefined) throw new QuillarkError(result.error);
+    loaded = owner;
     return result.pages;
   }
 
@@ -315,7 +318,7 @@
     rom = checkBytes(rom, 'rom');
     if (!Number.isInteger(page) || page < 1) throw new TypeError('page must be a whole number from 1');
     return inTurn(() => withModule((module) => {
-      const pages = loadBook(module, rom);
+      const pages = loadBook(module, rom, rom);
       // The module takes a 32-bit number: a larger one would wrap to another page.
       const start = page <= pages ? module._quillark_preview_page_start(page) : -1;
       if (start < 0) {
@@ -327,28 +330,42 @@
   }
 
   // A book being looked at on the page: its image and the reading position.
+  // Once the module's preview holds the book, the image is let go (a big
+  // book would be in memory twice more); should the preview be needed for
+  // another book meanwhile, it comes back from `url`, the download's copy.
   class Reading {
-    constructor(rom) {
+    constructor(rom, url) {
       this.rom = rom;
+      this.url = url;
       this.position = 0;
       this.pages = 0;
+    }
+
+    async load() {
+      if (loaded === this) return;
+      const rom = this.rom || new Uint8Array(await (await fetch(this.url)).arrayBuffer());
+      this.pages = await withModule((module) => loadBook(module, rom, this));
+      this.rom = null;
     }
 
     // The screen at the current position, its lines as text, and the page
     // it lies on.
     async screen() {
-      return inTurn(() => withModule((module) => {
-        if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
-        return { pixels: screenAt(module, this.position), lines: linesAt(module, this.position),
-                 page: module._quillark_preview_page_of(this.position) };
-      }));
+      return inTurn(async () => {
+        await this.load();
+        return withModule((module) => ({
+          pixels: screenAt(module, this.position), lines: linesAt(module, this.position),
+          page: module._quillark_preview_page_of(this.position) }));
+      });
     }
 
     async press(key) {
-      await inTurn(() => withModule((module) => {
-        if (loadedRom !== this.rom) this.pages = loadBook(module, this.rom);
-        this.position = module._quillark_preview_move(this.position, MOVES[key]);
-      }));
+      await inTurn(async () => {
+        await this.load();
+        await withModule((module) => {
+          this.position = module._quillark_preview_move(this.position, MOVES[key]);
+        });
+      });
     }
   }
 
@@ -670,7 +687,7 @@
     buildButton.disabled = true;
     progressBar.value = 0;
     progressBar.hidden = false;
-    let firstRom = null;
+    let firstBook = null;
     let workerTimes = null;
     let built = 0;
     const changed = books.filter(changedSinceBuilt);
@@ -706,14 +723,14 @@
         lastBuilt.set(file.name, { size: file.size, lastModified: file.lastModified });
         const url = URL.createObjectURL(new Blob([result.rom], { type: 'application/octet-stream' }));
         objectUrls.push(url);
-        builtBooks.push({ name: result.romName, rom: result.rom });
+        builtBooks.push({ name: result.romName, url });
         const summary = document.createElement('span');
         summary.className = 'summary';
         summary.textContent = result.summary;
         row.append(summary, ' ', downloadButton(result.romName, url));
         if (result.warnings.length > 0) row.append(warningList(result.warnings));
-        if (firstRom === null) {
-          firstRom = result.rom;
+        if (firstBook === null) {
+          firstBook = { rom: result.rom, url };
           workerTimes = result.times;
         }
         built++;
@@ -730,8 +747,9 @@
       if (changed.length > 0) {
         fileNote.textContent = 'Built from the changed ' + changed.map((file) => file.name).join(', ') + '.';
       }
-      if (firstRom !== null) {
-        reading = new Reading(firstRom);
+      if (firstBook !== null) {
+        reading = new Reading(firstBook.rom, firstBook.url);
+        firstBook = null;
         await drawScreen();
         if (mine !== generation) return;
         previewSection.hidden = false;
@@ -776,8 +794,10 @@
   for (const control of [formatChoice, unwrapBox, chaptersBox, encodingChoice]) {
     control.addEventListener('change', saveSettings);
   }
-  downloadAll.addEventListener('click', () => {
-    const url = URL.createObjectURL(zipOf(builtBooks.map(({ name, rom }) => ({ name, bytes: rom }))));
+  downloadAll.addEventListener('click', async () => {
+    const books = await Promise.all(builtBooks.map(async ({ name, url }) =>
+        ({ name, bytes: new Uint8Array(await (await fetch(url)).arrayBuffer()) })));
+    const url = URL.createObjectURL(zipOf(books));
     objectUrls.push(url);
     downloadAll.dataset.href = url;
     const link = document.createElement('a');

@@ -20,12 +20,14 @@ import os
 import re
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
 import threading
 import time
 import traceback
 import zipfile
+import zlib
 
 SKIP = 77
 # The files the page cannot work without (its folder holds a few more).
@@ -281,9 +283,10 @@ class Checks:
     def run(self, name, check, *arguments):
         if self.only is not None and self.only not in name:
             return
+        started = time.monotonic()
         try:
             check(*arguments)
-            print("PASS " + name)
+            print("PASS %s (%.1f s)" % (name, time.monotonic() - started))
         except Exception:  # a failed assertion or a browser error alike
             self.failures += 1
             print("FAIL " + name)
@@ -366,21 +369,54 @@ def check_broken_books_fail_as_on_command_line(driver, cli):
     assert result == {"error": "The book is larger than the largest cartridge (32 MiB).", "code": 8}, result
 
 
-def epub_with_unread_entries(spine_blanks, unread):
-    """An EPUB whose spine names two documents of `spine_blanks` blanks each
-    (beside a few words), and that holds `unread` entries of 64 MiB of
-    blanks that nothing names (each deflates to about 64 KB)."""
-    blank = b" " * (64 << 20)
-    out = io.BytesIO()
-    with zipfile.ZipFile(io.BytesIO(epub_book())) as source, zipfile.ZipFile(out, "w") as archive:
-        for info in source.infolist():
-            data = source.read(info)
-            if info.filename.endswith(".xhtml"):
-                data = data.replace(b"<body>", b"<body>" + b" " * spine_blanks)
-            archive.writestr(info, data, info.compress_type)
-        for n in range(unread):
-            archive.writestr("OEBPS/unread/%d.bin" % n, blank, zipfile.ZIP_DEFLATED)
+def deflated(data):
+    """`data` as a ZIP entry holds it: (raw DEFLATE bytes, CRC-32, size)."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush(), zlib.crc32(data), len(data)
+
+
+def zip_of(entries):
+    """A ZIP archive of (name, entry) pairs, an entry being stored bytes or
+    what deflated() gives: big entries are deflated once and named many
+    times over, which zipfile cannot do."""
+    out, directory = io.BytesIO(), io.BytesIO()
+    for name, entry in entries:
+        method, (data, crc, size) = (8, entry) if isinstance(entry, tuple) else \
+            (0, (entry, zlib.crc32(entry), len(entry)))
+        fields = struct.pack("<HHHHHIIIH", 20, 0, method, 0, 0x21, crc, len(data), size, len(name))
+        directory.write(b"PK\x01\x02" + struct.pack("<H", 20) + fields +
+                        struct.pack("<HHHHII", 0, 0, 0, 0, 0, out.tell()) + name.encode())
+        out.write(b"PK\x03\x04" + fields + struct.pack("<H", 0) + name.encode() + data)
+    start, count = out.tell(), len(entries)
+    out.write(directory.getvalue())
+    out.write(b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, count, count, len(directory.getvalue()),
+                                           start, 0))
     return out.getvalue()
+
+
+def epub_of(documents, unread=()):
+    """An EPUB whose spine names `documents` (each an entry for zip_of), and
+    that holds the entries `unread`, which nothing names."""
+    items = "".join('<item id="c%d" href="d%d.xhtml" media-type="application/xhtml+xml"/>' % (n, n)
+                    for n in range(len(documents)))
+    refs = "".join('<itemref idref="c%d"/>' % n for n in range(len(documents)))
+    package = ('<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0">'
+               '<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Big</dc:title>'
+               '</metadata><manifest>%s</manifest><spine>%s</spine></package>' % (items, refs))
+    container = ('<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:'
+                 'opendocument:xmlns:container"><rootfiles><rootfile full-path="content.opf" '
+                 'media-type="application/oebps-package+xml"/></rootfiles></container>')
+    entries = [("mimetype", b"application/epub+zip"),
+               ("META-INF/container.xml", deflated(container.encode())),
+               ("content.opf", deflated(package.encode()))]
+    entries += [("d%d.xhtml" % n, document) for n, document in enumerate(documents)]
+    entries += [("unread/%d.bin" % n, entry) for n, entry in enumerate(unread)]
+    return zip_of(entries)
+
+
+def xhtml_with_blanks(words, blanks):
+    return deflated(b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>' + words.encode() +
+                    b"</p>" + b" " * blanks + b"</body></html>")
 
 
 def check_epub_inflates_what_it_reads(driver, cli):
@@ -388,10 +424,13 @@ def check_epub_inflates_what_it_reads(driver, cli):
     # (inflated ahead, these would take gigabytes); spine documents that
     # inflate past the bound on one book's entries fail as on the command
     # line, with its status and reason.
+    blanks = deflated(b" " * (64 << 20))
+    small = xhtml_with_blanks("A few words.", 0)
     cases = [
-        (epub_with_unread_entries(0, 24), "24 unread entries of 64 MiB"),
-        (epub_with_unread_entries(63 << 20, 0), "two spine documents of 63 MiB"),
-        (epub_with_unread_entries(0, 0)[:-1], "a cut archive"),
+        (epub_of([small, small], [blanks] * 100), "100 unread entries of 64 MiB"),
+        (epub_of([xhtml_with_blanks("Part %d." % n, 48 << 20) for n in range(3)]),
+         "three spine documents of 48 MiB"),
+        (epub_of([small])[:-1], "a cut archive"),
     ]
     for data, what in cases:
         status, expected, summary = cli.build(data, "book.epub", [])
@@ -669,6 +708,8 @@ def check_several_books(driver, cli, sample, folder):
         assert fetch_bytes(driver, url) == expected, name
         images[os.path.splitext(name)[0] + ".GBA"] = expected
     driver.find_element("id", "download-all").click()
+    WebDriverWait(driver, 10).until(
+        lambda d: d.find_element("id", "download-all").get_attribute("data-href"))
     archive = zipfile.ZipFile(io.BytesIO(fetch_bytes(
         driver, driver.find_element("id", "download-all").get_attribute("data-href"))))
     assert archive.testzip() is None
@@ -915,6 +956,7 @@ def check_big_book_beside_command_line(driver, cli, sample, folder):
                      if b"--type=renderer" in open("/proc/%d/cmdline" % pid, "rb").read()]
         at_rest = resident_bytes(renderers)
         choose_file(driver, path, unwrap=unwrap, chapters=unwrap)
+        time.sleep(1)  # as a user looks at the options (the worker starts meanwhile)
         driver.execute_script("document.getElementById('progress').dataset.updates = 0;"
                               "window.quillark.lastBuild = null")
         peak = [at_rest]
