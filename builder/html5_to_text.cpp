@@ -1086,6 +1086,12 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
       parser.layout.Word(bytes + i, end - i);
       parser.textCharacters += static_cast<long long>(end - i);
       i = end;
+    } else if (IsWhiteSpace(bytes[i]) && parser.InPlainText()) {
+      // A run of white space is one space to the layout, however long (a
+      // document of nothing else is read at the speed of memory).
+      while (i < count && IsWhiteSpace(bytes[i])) ++i;
+      parser.lastWasCr = bytes[i - 1] == '\r';
+      parser.layout.Space();
     } else {
       parser.decoder.Put(bytes[i++], parser);
     }
