@@ -361,7 +361,8 @@ int RunPreviewCommand(int argc, char** args) {
   std::vector<std::size_t> starts;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
     // As the console shows it: the list or the box (opened on a console that
-    // has made no jump yet), the progress line under either.
+    // has made no jump yet), the progress line under either (RenderPage drew
+    // it, the list clears it).
     const std::size_t next = page.next;
     if (options.show == "chapters") {
       DrawChapterList(book, page, ChapterEntryOf(book, static_cast<std::uint32_t>(page.start)), 0);
