@@ -1,7 +1,10 @@
 #include "bench_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +17,30 @@ std::string ReadSampleText(const std::string& path) {
   std::string text;
   for (int c; (c = std::fgetc(in)) != EOF && c != 0x1A;) text += static_cast<char>(c);
   std::fclose(in);
+  return text;
+}
+
+std::string TypesetSample(const std::string& sample) {
+  std::string text;
+  bool open = false;
+  char previous = '\n';
+  for (char c : ReadSampleText(sample)) {
+    if (c == '\'') {
+      text += "\xE2\x80\x99";  // ’
+    } else if (c == '"') {
+      text += open ? "\xE2\x80\x9D" : "\xE2\x80\x9C";  // ” “
+      open = !open;
+    } else if (c == '-' && previous == '-') {
+      text.back() = '\xE2';
+      text += "\x80\x94";  // —
+    } else if (c == '\n' && previous == '\n') {
+      text += "na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me, \xC5\x81\xC3\xB3"
+              "d\xC5\xBA, \xEF\xAC\x81n, \xCE\xB1\xCE\xB2\n\n";
+    } else {
+      text += c;
+    }
+    previous = c;
+  }
   return text;
 }
 
@@ -71,4 +98,49 @@ void ReportPeakResident(long& previousPeak) {
   if (previousPeak != 0) std::printf(", grew %ld KiB since the previous book", peak - previousPeak);
   std::printf("\n");
   previousPeak = peak;
+}
+
+ProgramRun RunProgram(std::vector<std::string> args, const std::string& output) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int status = 0;
+  rusage usage{};
+  const auto start = std::chrono::steady_clock::now();
+  const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+  const double seconds = SecondsSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ran) {
+    std::fprintf(stderr, "failed: %s\n", args[0].c_str());
+    std::exit(1);
+  }
+  return {seconds, usage.ru_maxrss};  // KiB on Linux
+}
+
+PairedRuns RunPaired(const std::vector<std::string>& a, const std::string& outputA,
+                     const std::vector<std::string>& b, const std::string& outputB, int rounds) {
+  PairedRuns runs;
+  std::vector<double> ratios;
+  auto removeFile = [](const std::string& path) {
+    if (path != "/dev/null") std::remove(path.c_str());
+  };
+  for (int round = 0; round < rounds; ++round) {
+    removeFile(outputA);
+    const double secondsA = RunProgram(a, outputA).seconds;
+    removeFile(outputB);
+    const double secondsB = RunProgram(b, outputB).seconds;
+    if (round == 0 || secondsA < runs.bestA) runs.bestA = secondsA;
+    if (round == 0 || secondsB < runs.bestB) runs.bestB = secondsB;
+    ratios.push_back(secondsB / secondsA);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  runs.medianRatio = ratios[ratios.size() / 2];
+  return runs;
 }

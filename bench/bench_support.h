@@ -2,7 +2,13 @@
 // timing, the process's peak memory and the lines that report them.
 #pragma once
 
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +18,10 @@ inline constexpr double kMegabyte = 1e6;
 // The sample's text up to its Ctrl-Z byte, which would otherwise end a big
 // book after its first copy. Exits when the sample cannot be read.
 std::string ReadSampleText(const std::string& path);
+
+// The sample's text with its quotes and dashes typeset in UTF-8 and a line
+// of accented and unmapped letters after every paragraph: a UTF-8 book.
+std::string TypesetSample(const std::string& sample);
 
 // Writes copies of `text` to `path` until it holds at least `bytes`;
 // returns how many it holds. Exits when the file cannot be written.
@@ -57,3 +67,45 @@ double ReportFoldOver(const std::string& book, long long bytes);
 // book (`previousPeak`, 0 for the first), then updates `previousPeak`. The
 // stages stream, so it must not grow with the book.
 void ReportPeakResident(long& previousPeak);
+
+// Runs `make` in a child process, so that this one stays small: a program
+// it runs starts from its memory, which would count in that program's peak.
+template <typename Make>
+void InChildProcess(Make make) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    make();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the process that makes the book failed\n");
+    std::exit(1);
+  }
+}
+
+// One run of a program: how long it took, start to exit, and its peak
+// resident size.
+struct ProgramRun {
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+// Runs `args` with its standard output into `output` (created or
+// truncated) and its standard error thrown away; exits when it fails.
+ProgramRun RunProgram(std::vector<std::string> args, const std::string& output = "/dev/null");
+
+// Paired runs of two programs, `a` and `b` in turn, `rounds` times (each
+// output removed before its run, so each writes a new file): the best time
+// of each and the median of the rounds' ratios b / a, the figure the other
+// work on a shared machine disturbs least.
+struct PairedRuns {
+  double bestA = 0;
+  double bestB = 0;
+  double medianRatio = 0;
+};
+PairedRuns RunPaired(const std::vector<std::string>& a, const std::string& outputA,
+                     const std::vector<std::string>& b, const std::string& outputB, int rounds);

@@ -19,32 +19,6 @@
 
 namespace {
 
-// The sample's text with its quotes and dashes typeset in UTF-8 and a line
-// of accented and unmapped letters after every paragraph.
-std::string TypesetSample(const std::string& sample) {
-  std::string text;
-  bool open = false;
-  char previous = '\n';
-  for (char c : ReadSampleText(sample)) {
-    if (c == '\'') {
-      text += "\xE2\x80\x99";  // ’
-    } else if (c == '"') {
-      text += open ? "\xE2\x80\x9D" : "\xE2\x80\x9C";  // ” “
-      open = !open;
-    } else if (c == '-' && previous == '-') {
-      text.back() = '\xE2';
-      text += "\x80\x94";  // —
-    } else if (c == '\n' && previous == '\n') {
-      text += "na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me, \xC5\x81\xC3\xB3"
-              "d\xC5\xBA, \xEF\xAC\x81n, \xCE\xB1\xCE\xB2\n\n";
-    } else {
-      text += c;
-    }
-    previous = c;
-  }
-  return text;
-}
-
 void Decode(const std::string& book, BuildFlags encoding) {
   std::FILE* in = std::fopen(book.c_str(), "rb");
   std::FILE* out = std::fopen("/dev/null", "wb");

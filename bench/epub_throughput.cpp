@@ -13,10 +13,6 @@
 //
 // usage: quillark_epub_throughput SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,49 +124,6 @@ std::size_t WriteEpub(const std::vector<std::string>& chapters, const std::strin
   return bodies.size();
 }
 
-// Runs `make` in a child process, so that this one stays small: a program
-// it runs starts from its memory, which would count in that program's peak.
-template <typename Make>
-void InChildProcess(Make make) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    make();
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the process that makes the book failed\n");
-    std::exit(1);
-  }
-}
-
-// Runs `args` (its output thrown away) and returns its peak resident size
-// in KiB; exits when it fails.
-long RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  int status = 0;
-  rusage usage{};
-  const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
-                   WEXITSTATUS(status) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ran) {
-    std::fprintf(stderr, "failed: %s\n", args[0].c_str());
-    std::exit(1);
-  }
-  return usage.ru_maxrss;  // KiB on Linux
-}
-
 void Convert(const std::string& page) {
   std::FILE* in = std::fopen(page.c_str(), "rb");
   std::FILE* out = std::fopen("/dev/null", "wb");
@@ -204,7 +157,7 @@ int main(int argc, char** argv) {
   const long long epubBytes = static_cast<long long>(std::filesystem::file_size(epub));
   long buildPeak = 0;
   const double buildSeconds = BestOf([&] {
-    buildPeak = std::max(buildPeak, RunProgram({quillark, "build", epub, "-o", rom}));
+    buildPeak = std::max(buildPeak, RunProgram({quillark, "build", epub, "-o", rom}).peakKiB);
   });
   ReportThroughput("quillark build book.epub", epubBytes, buildSeconds);
   std::printf("  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "

@@ -15,6 +15,8 @@ inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the 
 inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
 inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even when most of
                                                           // its characters have no glyph
+inline constexpr BuildFlags UnwrapAuto = 0x2000;  // unwrap plain text if its lines were broken
+                                                  // at a fixed width (see DecideUnwrap)
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.

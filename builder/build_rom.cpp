@@ -89,6 +89,20 @@ int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std
   return status == 0 ? AgainIfAnotherSet(tally, report) : status;
 }
 
+// UnwrapFirst always unwraps; UnwrapAuto looks at plain text first.
+bool WantsUnwrap(BuildFlags flags) {
+  if ((flags & UnwrapFirst) != 0) return true;
+  return (flags & UnwrapAuto) != 0 && (flags & (InputIsHtml | InputIsHtml5 | InputIsEpub)) == 0;
+}
+
+int RunUnwrap(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
+  if ((flags & UnwrapFirst) != 0) return UnwrapText(in, out);
+  UnwrapDecision decision;
+  int status = UnwrapTextIfWrapped(in, out, decision);
+  report.unwrapDecision = (decision.unwrap ? "unwrapped: " : "not unwrapped: ") + decision.reason;
+  return status;
+}
+
 // In the order they run. A new stage is one line here. The decoding of a
 // Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
@@ -103,11 +117,7 @@ const Stage kStages[] = {
     {"HTML5\n", "html5.tmp",
      [](BuildFlags flags) { return (flags & (InputIsHtml5 | InputIsEpub)) == InputIsHtml5; },
      RunHtml5, HtmlStageFailed, true},
-    {"UNWRAP\n", "unwrap.tmp", [](BuildFlags flags) { return (flags & UnwrapFirst) != 0; },
-     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
-       return UnwrapText(in, out);
-     },
-     UnwrapStageFailed},
+    {"UNWRAP\n", "unwrap.tmp", WantsUnwrap, RunUnwrap, UnwrapStageFailed},
     {"CHAPTERS\n", "chapters.tmp", [](BuildFlags flags) { return (flags & MarkChapters) != 0; },
      [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
        return MarkChapterHeadings(in, out);

@@ -28,6 +28,9 @@ struct BuildReport {
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
   long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?' 
+  // With UnwrapAuto on plain text: what was decided and why ("unwrapped:
+  // lines were broken at 72 characters"); empty otherwise.
+  std::string unwrapDecision;
   ScriptCounts missingByScript{};        // the same, by script
   long long characters = 0;              // of the text, as the first stage wrote it
   SourceKind sourceKind = SourceKind::kText;  // see PeekSourceKind (not asked of an EPUB)

@@ -1,5 +1,6 @@
 #include "builder/decode_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -16,18 +17,44 @@ namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
-// Writes characters in the console's set into `out` under the text-mode
-// rule for CR LF (a CR is held until the next character shows whether an LF
+// Copies the run from `p` of bytes below 0x80 other than CR to `out`, eight
+// bytes at a time (`out` has room for eight more than the run), and
+// returns its end; `out` moves past the copy.
+const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end, unsigned char*& out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+  for (; end - p >= 8; p += 8, out += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const std::uint64_t crZero = word ^ (kOnes * '\r');  // a zero byte where a CR is
+    // The lowest flagged byte is the first stop: a borrow runs only upward.
+    const std::uint64_t stop = (word | ((crZero - kOnes) & ~crZero)) & kHighBits;
+    if (stop != 0) {
+      const int ascii = __builtin_ctzll(stop) / 8;  // the words are little-endian
+      out += ascii;
+      return p + ascii;
+    }
+  }
+  while (p != end && *p < 0x80 && *p != '\r') *out++ = *p++;
+  return p;
+}
+
+// Writes characters in the console's set at a position in memory (with
+// room for kMaxConsoleBytes bytes a character) under the text-mode rule for
+// CR LF (a CR is held until the next character shows whether an LF
 // follows). Without `map`, the characters are bytes already in the
 // console's set. A U+001A ends the text: it and what follows are counted,
 // not written.
 class ConsoleWriter {
  public:
-  explicit ConsoleWriter(std::string& out) : out_(out) {}
-
   void Map(bool map) { map_ = map; }
+  void WriteAt(unsigned char* at) { put_ = at; }
+  unsigned char* position() const { return put_; }
   // Characters beyond ASCII go into `charset`, which outlives the writer.
-  void Use(const BookCharset& charset) { charset_ = &charset; }
+  void Use(const BookCharset& charset) {
+    charset_ = &charset;
+    for (Known& known : known_) known = Known{};
+  }
 
   void operator()(char32_t c) {
     if (ended_) return;
@@ -49,12 +76,23 @@ class ConsoleWriter {
     }
   }
 
-  // A run of bytes below 0x80 other than CR, while no CR is held: written
-  // as they are.
-  void PutAscii(const unsigned char* begin, const unsigned char* end) {
-    out_.append(reinterpret_cast<const char*>(begin), end - begin);
+  // While no CR is held: the bytes [begin, end), none a CR, written as
+  // they are (they are the console's already).
+  void PutBytes(const unsigned char* begin, const unsigned char* end) {
+    std::memcpy(put_, begin, end - begin);
+    put_ += end - begin;
     unitsBefore_ += end - begin;
     characters_ += end - begin;
+  }
+
+  // While no CR is held: the run from `begin` of bytes below 0x80 other
+  // than CR, written as they are; returns its end.
+  const unsigned char* PutAscii(const unsigned char* begin, const unsigned char* end) {
+    unsigned char* start = put_;
+    const unsigned char* ascii = CopyAscii(begin, end, put_);
+    unitsBefore_ += put_ - start;
+    characters_ += put_ - start;
+    return ascii;
   }
 
   bool holdsCr() const { return heldCr_; }
@@ -65,19 +103,15 @@ class ConsoleWriter {
   // the first other byte is. No CR may be held.
   const unsigned char* PutTwoByteLetters(const unsigned char* p, const unsigned char* end) {
     if (charset_ == nullptr || charset_->isWindows1252()) return p;
-    const std::size_t start = out_.size();
-    out_.resize(start + (end - p) / 2);
-    char* to = &out_[start];
+    unsigned char* start = put_;
     while (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
       const unsigned char code = charset_->CodeOf(char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu));
       if (code == 0) break;
-      *to++ = static_cast<char>(code);
+      *put_++ = code;
       p += 2;
     }
-    const std::size_t written = to - &out_[start];
-    out_.resize(start + written);
-    unitsBefore_ += written;
-    characters_ += written;
+    unitsBefore_ += put_ - start;
+    characters_ += put_ - start;
     return p;
   }
 
@@ -97,20 +131,31 @@ class ConsoleWriter {
   long long unitsBefore() const { return unitsBefore_; }
 
  private:
+  // The console bytes of the characters met lately: a book uses few
+  // characters beyond ASCII, over and over.
+  struct Known {
+    char32_t codePoint = 0;  // 0: none yet (ASCII is never looked up)
+    ConsoleBytes bytes;
+  };
+
   void Put(char32_t c) {
     if (!map_ || c < 0x80) {
-      out_.push_back(static_cast<char>(c));
+      *put_++ = static_cast<unsigned char>(c);
       return;
     }
-    ConsoleBytes bytes = charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c);
-    if (bytes.noGlyph) {
+    Known& known = known_[c & (kKnown - 1)];
+    if (known.codePoint != c) known = {c, charset_ != nullptr ? charset_->Map(c) : ToConsoleBytes(c)};
+    if (known.bytes.noGlyph) {
       ++withoutGlyph_;
       ++missing_[static_cast<int>(ScriptOf(c))];
     }
-    out_.append(reinterpret_cast<const char*>(bytes.bytes), bytes.length);
+    std::memcpy(put_, known.bytes.bytes, kMaxConsoleBytes);
+    put_ += known.bytes.length;
   }
 
-  std::string& out_;
+  static constexpr std::size_t kKnown = 256;
+
+  unsigned char* put_ = nullptr;
   const BookCharset* charset_ = nullptr;  // null: Windows-1252
   ScriptCounts missing_{};
   long long characters_ = 0;
@@ -119,7 +164,31 @@ class ConsoleWriter {
   bool ended_ = false;
   long long withoutGlyph_ = 0;
   long long unitsBefore_ = 0;
+  Known known_[kKnown];
 };
+
+// Decodes the valid two- and three-byte UTF-8 sequences at the start of
+// the run [p, end) of bytes above 0x7F, as TextDecoder would, and returns
+// where the first byte that does not start one lies: the rest is the
+// decoder's (four-byte sequences, malformed bytes, a sequence the run cuts
+// off). Most characters beyond ASCII in a book are of these two kinds.
+template <typename Emit>
+const unsigned char* DecodeCommonUtf8(const unsigned char* p, const unsigned char* end, Emit& emit) {
+  while (p != end) {
+    const unsigned char b = *p;
+    if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      emit(static_cast<char32_t>(((b & 0x1F) << 6) | (p[1] & 0x3F)));
+      p += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[2] & 0xC0) == 0x80 &&
+               p[1] >= (b == 0xE0 ? 0xA0 : 0x80) && p[1] <= (b == 0xED ? 0x9F : 0xBF)) {
+      emit(static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      p += 3;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
 
 TextEncoding DecoderEncoding(BuildFlags encoding) {
   switch (encoding) {
@@ -141,23 +210,17 @@ const unsigned char* TextEnd(const unsigned char* begin, const unsigned char* en
   return ctrlZ != nullptr ? static_cast<const unsigned char*>(ctrlZ) : end;
 }
 
-// The end of the run from `p` of bytes below 0x80 (other than CR, with
-// `StopAtCr`), which every byte encoding but UTF-16 takes as they are.
-// Such runs are most of a book, so they are scanned eight bytes at a time.
-template <bool StopAtCr>
+// The end of the run from `p` of bytes below 0x80, which every byte
+// encoding but UTF-16 takes as they are. Such runs are most of a book, so
+// they are scanned eight bytes at a time.
 const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    std::uint64_t stop = word;
-    if (StopAtCr) {
-      const std::uint64_t crZero = word ^ (kOnes * '\r');  // a zero byte where a CR is
-      stop |= (crZero - kOnes) & ~crZero;
-    }
-    if ((stop & kHighBits) != 0) break;
+    if ((word & kHighBits) != 0) break;
   }
-  while (p != end && *p < 0x80 && !(StopAtCr && *p == '\r')) ++p;
+  while (p != end && *p < 0x80) ++p;
   return p;
 }
 
@@ -168,20 +231,22 @@ void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& dec
               ConsoleWriter& writer) {
   while (p != end) {
     if (decoder.idle() && !writer.holdsCr()) {
-      const unsigned char* ascii = Map ? AsciiEnd<true>(p, end) : p;
-      if (!Map) {
+      if constexpr (Map) {
+        p = writer.PutAscii(p, end);
+      } else {
         const void* cr = std::memchr(p, '\r', end - p);
-        ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+        const unsigned char* ascii = cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+        writer.PutBytes(p, ascii);
+        p = ascii;
       }
-      writer.PutAscii(p, ascii);
-      p = ascii;
       if (p == end) break;
     }
     const unsigned char* run = p + 1;
     while (run != end && *run >= 0x80) ++run;
     if constexpr (Map) {
-      if (decoder.encoding() == TextEncoding::Utf8 && decoder.idle() && !writer.holdsCr()) {
-        p = writer.PutTwoByteLetters(p, run);
+      if (decoder.encoding() == TextEncoding::Utf8 && decoder.idle()) {
+        if (!writer.holdsCr()) p = writer.PutTwoByteLetters(p, run);
+        p = DecodeCommonUtf8(p, run, writer);
       }
       decoder.Decode(p, run - p, writer);
     } else {
@@ -219,15 +284,11 @@ class EncodingGuess {
     const unsigned char* textEnd = TextEnd(begin, end);
     auto note = [this](char32_t c) { Note(c); };
     for (const unsigned char* p = begin; p != textEnd;) {
-      if (utf8_.idle()) p = AsciiEnd<false>(p, textEnd);
+      if (utf8_.idle()) p = AsciiEnd(p, textEnd);
       const unsigned char* run = p;
       while (run != textEnd && *run >= 0x80) ++run;
       if (run == p && p != textEnd) ++run;  // an ASCII byte that ends a held sequence
-      // Valid two-byte sequences, most letters beyond ASCII, noted directly.
-      while (utf8_.idle() && run - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
-        Note(char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu));
-        p += 2;
-      }
+      if (utf8_.idle()) p = DecodeCommonUtf8(p, run, note);
       utf8_.Decode(p, run - p, note);
       p = run;
     }
@@ -277,7 +338,7 @@ class EncodingGuess {
 // time and gives its text in the console's set.
 class DecodedInput::Decoding final : public ByteSource {
  public:
-  Decoding(ByteInput& raw, BuildFlags encoding) : raw_(raw), writer_(out_) {
+  Decoding(ByteInput& raw, BuildFlags encoding) : raw_(raw) {
     raw.ReadAsBinary();
     encoding &= EncodingMask;
     if (encoding == EncodingWindows1252) encoding = EncodingAsIs;
@@ -285,12 +346,17 @@ class DecodedInput::Decoding final : public ByteSource {
   }
 
   ByteBlock Next() override {
-    out_.clear();
-    while (out_.empty() && !finished_) {
-      if (!held_.empty()) {
-        std::vector<unsigned char> held;
-        held.swap(held_);
-        Run(held.data(), held.data() + held.size());
+    writer_.WriteAt(out_.get());
+    while (writer_.position() == out_.get() && !finished_) {
+      if (heldNext_ != held_.size()) {
+        // What the guess read ahead, a block at a time.
+        const std::size_t size = std::min(held_.size() - heldNext_, kPieceSize);
+        Run(held_.data() + heldNext_, held_.data() + heldNext_ + size);
+        heldNext_ += size;
+        if (heldNext_ == held_.size()) {
+          held_.clear();
+          heldNext_ = 0;
+        }
         continue;
       }
       ByteBlock block = raw_.NextBlock();
@@ -305,10 +371,7 @@ class DecodedInput::Decoding final : public ByteSource {
         Run(block.begin(), block.end());
       }
     }
-    std::size_t size = out_.size();
-    out_.append(ByteBlock::kScratchBytes, '\0');
-    unsigned char* begin = reinterpret_cast<unsigned char*>(&out_[0]);
-    return {begin, begin + size};
+    return {out_.get(), writer_.position()};
   }
 
   DecodeReport report;
@@ -324,9 +387,10 @@ class DecodedInput::Decoding final : public ByteSource {
       // above 0x7F (an ASCII book stays as it is).
       for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
         const unsigned char* textEnd = TextEnd(block.begin(), block.end());
-        if (AsciiEnd<false>(block.begin(), textEnd) != textEnd) {
+        if (AsciiEnd(block.begin(), textEnd) != textEnd) {
           counted = Decide(block.begin(), block.end(), &counts);
           held_.clear();
+          heldNext_ = 0;
           break;
         }
         atStart_ = false;
@@ -373,7 +437,7 @@ class DecodedInput::Decoding final : public ByteSource {
     if (map_ || utf16_ || writer_.ended() || writer_.holdsCr()) return false;
     const unsigned char* end = block.end();
     if (std::memchr(block.begin(), kCtrlZ, end - block.begin()) != nullptr) return false;
-    return encoding_ != EncodingAuto || AsciiEnd<false>(block.begin(), end) == end;
+    return encoding_ != EncodingAuto || AsciiEnd(block.begin(), end) == end;
   }
 
   // Such a block with the CR of each CR LF pair dropped, in place; a CR at
@@ -404,7 +468,7 @@ class DecodedInput::Decoding final : public ByteSource {
   void Run(const unsigned char* begin, const unsigned char* end) {
     if (encoding_ == EncodingAuto && !writer_.ended()) {
       const unsigned char* textEnd = TextEnd(begin, end);
-      if (AsciiEnd<false>(begin, textEnd) != textEnd) {
+      if (AsciiEnd(begin, textEnd) != textEnd) {
         Decide(begin, end);  // the block waits in held_
         return;
       }
@@ -443,6 +507,7 @@ class DecodedInput::Decoding final : public ByteSource {
     long resume = std::ftell(file);
     bool seekable = resume >= 0 && std::fseek(file, resume, SEEK_SET) == 0;
     held_.assign(begin, end);
+    heldNext_ = 0;
     EncodingGuess guess(atStart_, counts);
     atStart_ = false;
     bool open = guess.Feed(begin, end);
@@ -484,10 +549,17 @@ class DecodedInput::Decoding final : public ByteSource {
   bool map_ = false;
   bool atStart_ = true;  // nothing of the stream judged yet
   TextDecoder decoder_{TextEncoding::Utf8};
-  std::string out_;  // the block handed out
+  // The raw stream comes in pieces of at most this size (a ByteInput
+  // block, or as much of what the guess held), and each piece's text has
+  // room in out_: a byte gives at most kMaxConsoleBytes bytes, a held CR
+  // and an unfinished sequence a few more, the stage's scratch bytes too.
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  static constexpr std::size_t kOutSize = kMaxConsoleBytes * (kPieceSize + 4) + ByteBlock::kScratchBytes;
+  std::unique_ptr<unsigned char[]> out_{new unsigned char[kOutSize]};  // the block handed out
   BookCharset charset_;  // Windows-1252 unless ChooseCharset chose another
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
+  std::size_t heldNext_ = 0;         // the first of them not yet decoded
   long long total_ = 0;    // source bytes
   long long before_ = -1;  // source bytes before the 0x1A that ended the text, if any
   bool finished_ = false;

@@ -184,13 +184,16 @@ int TextLayout::ListItem(const std::u32string& marker, int indent) {
   }
   BlockBreak();
   owedMarker_ = marker;
-  markerIndent_ = indent;
   int width = kSpaceWidth;
   for (char32_t c : marker) {
     ConsoleBytes bytes = ToConsoleBytes(c);
     width += WidthOf(bytes.bytes, bytes.length);
   }
+  // Deep nesting stops indenting at half the screen: the text keeps room.
+  if (indent > kMostHangingSpaces) indent = kMostHangingSpaces;
+  markerIndent_ = indent;
   indent_ = indent + (width + kSpaceWidth - 1) / kSpaceWidth;
+  if (indent_ > kMostHangingSpaces) indent_ = kMostHangingSpaces;
   return indent_;
 }
 

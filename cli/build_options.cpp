@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/decode_text.h"
+#include "cli/messages.h"
 #include "builder/reading_aids.h"
 #include "gui/ops/frontend_ops.h"
 
@@ -50,9 +51,29 @@ const Option kOptions[] = {
        options.unwrap = true;
        return "";
      }},
+    {"--no-unwrap", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.unwrap = false;
+       return "";
+     }},
+    {"--unwrap=auto", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.unwrap.reset();
+       return "";
+     }},
     {"--chapters", nullptr, nullptr,
      [](BuildOptions& options, const char*) -> std::string {
        options.chapters = true;
+       return "";
+     }},
+    {"--no-chapters", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.chapters = false;
+       return "";
+     }},
+    {"--chapters=auto", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.chapters.reset();
        return "";
      }},
     {"--progress", nullptr, nullptr,
@@ -104,22 +125,28 @@ const Option* FindOption(const char* arg) {
 }  // namespace
 
 const char* const kBuildOptionsSynopsis =
-    "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap] [--chapters]"
-    " [--progress] [--menus] [--encoding ENCODING] [--force] [--allow-missing-glyphs]";
+    "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap | --no-unwrap]"
+    " [--chapters | --no-chapters] [--progress] [--menus] [--encoding ENCODING] [--force]"
+    " [--allow-missing-glyphs]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
     "                       extension replaced by .GBA); '-' is standard output\n"
-    "  --html               convert SOURCE from HTML first\n"
+    "  --html               convert SOURCE from HTML with the simple stage: tags\n"
+    "                       removed, <p> and <br> start lines\n"
     "  --no-html            SOURCE is plain text, whatever its extension\n"
-    "                       (without either, an extension starting .htm is HTML)\n"
     "  --html5              read SOURCE as a web page or XHTML document: blocks\n"
     "                       as paragraphs, h1-h3 as chapters, no style or script\n"
-    "                       (the default for .xhtml)\n"
+    "                       (the default for .html, .htm and .xhtml)\n"
     "  --epub               read SOURCE as an EPUB book (the default for .epub)\n"
     "  --unwrap             join hard-wrapped lines into paragraphs first\n"
+    "  --no-unwrap          keep the lines as they are\n"
+    "                       (without either, --unwrap=auto: plain text whose prose\n"
+    "                       lines were broken at a fixed width is unwrapped)\n"
     "  --chapters           mark chapter headings (CHAPTER I, PART TWO, # Title ...)\n"
     "                       that stand on lines of their own\n"
+    "  --no-chapters        mark none (without either, --chapters=auto: plain\n"
+    "                       text's headings are marked)\n"
     "  --progress           a progress line under the page on the console, with\n"
     "                       a tick at each chapter\n"
     "  --menus              on the console, Right shows where you are, Left the\n"
@@ -145,6 +172,10 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
       optionsEnded = true;
       continue;
     }
+    if (!optionsEnded && IsWindowsHelpSwitch(arg)) {
+      options.help = true;
+      return "";
+    }
     if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
       const Option* option = FindOption(arg);
       if (option == nullptr) return std::string("unknown option '") + arg + "'";
@@ -167,15 +198,19 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
 }
 
 BuildFlags BuildFlagsOf(const BuildOptions& options) {
-  BuildFlags flags = MakeBuildFlags(options.html.value_or(IsHtmlPath(options.source)), options.unwrap);
+  BuildFlags flags = MakeBuildFlags(options.html.value_or(false), options.unwrap.value_or(false));
   if (options.epub) {
     flags = (flags & ~InputIsHtml) | InputIsEpub;
   } else if (options.html5) {
     flags = (flags & ~InputIsHtml) | InputIsHtml5;
   } else if (!options.html.has_value()) {
+    // A web page saved as .html reads as the web page it is.
+    if (IsHtmlPath(options.source)) flags |= InputIsHtml5;
     flags = WithSourceFormat(flags, options.source);
   }
-  if (options.chapters) flags |= MarkChapters;
+  const bool plainText = (flags & (InputIsHtml | InputIsHtml5 | InputIsEpub)) == 0;
+  if (!options.unwrap.has_value()) flags |= UnwrapAuto;
+  if (options.chapters.value_or(plainText)) flags |= MarkChapters;
   if (options.progress) flags |= ShowProgress;
   if (options.menus) flags |= ChapterMenus;
   if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;

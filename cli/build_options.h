@@ -13,9 +13,10 @@ struct BuildOptions {
   std::optional<bool> html;           // absent: guessed from the source's extension
   bool html5 = false;                 // the HTML5 converter
   bool epub = false;                  // an EPUB book
-  bool unwrap = false;
+  std::optional<bool> unwrap;         // absent: unwrap plain text if it was hard-wrapped
   BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
-  bool chapters = false;              // mark plain text's chapter headings
+  std::optional<bool> chapters;       // mark plain text's chapter headings; absent: for
+                                      // plain text, not for HTML or EPUB
   bool progress = false;              // the progress line on the console
   bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
@@ -35,8 +36,10 @@ std::string ParseBuildOptions(int argc, char** args, BuildOptions& options);
 
 // The flags for BuildRom, with the guesses made and the encoding: without
 // --html, --no-html, --html5 or --epub, a source ending .epub is an EPUB,
-// one ending .xhtml or .xht goes through the HTML5 converter, one whose
-// extension starts .htm through the HTML stage.
+// one ending .xhtml or .xht, or whose extension starts .htm, goes through
+// the HTML5 converter. Without --unwrap or --no-unwrap, plain text is
+// unwrapped if its lines were broken at a fixed width (UnwrapAuto); without
+// --chapters or --no-chapters, plain text's chapters are marked.
 BuildFlags BuildFlagsOf(const BuildOptions& options);
 
 // The output path: as given, or the source's path with ".GBA".

@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/preview_command.h"
 #include "cli/utf8_console.h"
+#include "quillark_version.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ constexpr const char* kUsage =
     "directory can be made, 128 + N when signal N interrupted the build.\n"
     "\n"
     "Options:\n"
-    "  --help       show this help\n"
+    "  --help       show this help (also /? on Windows)\n"
     "  --version    show the version\n";
 
 }  // namespace
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   const char* verb = argv[1];
-  if (std::strcmp(verb, "--help") == 0 || std::strcmp(verb, "-h") == 0) {
+  if (std::strcmp(verb, "--help") == 0 || std::strcmp(verb, "-h") == 0 || IsWindowsHelpSwitch(verb)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

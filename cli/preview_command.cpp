@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/build_rom.h"
@@ -294,7 +295,7 @@ int RunPreviewCommand(int argc, char** args) {
       PrintError("'" + input + "' is not a book made by quillark: it goes on past 128 MiB");
       return kPreviewNotABook;
     }
-    if (!ReadBook(file, book, why)) {
+    if (!ReadBook(std::move(file), book, why)) {
       PrintError("'" + input + "' is not a book made by quillark: " + why);
       return kPreviewNotABook;
     }
@@ -315,7 +316,7 @@ int RunPreviewCommand(int argc, char** args) {
     const int status = BuildSource(options, regular, file);
     if (const int interrupted = InterruptExitStatus()) return interrupted;
     if (status != 0) return status;
-    if (!ReadBook(file, book, why)) {
+    if (!ReadBook(std::move(file), book, why)) {
       PrintError("the built book cannot be read: " + why);
       return WriteOrReadFailed;
     }
@@ -360,7 +361,8 @@ int RunPreviewCommand(int argc, char** args) {
   std::vector<std::size_t> starts;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
     // As the console shows it: the list or the box (opened on a console that
-    // has made no jump yet), the progress line under either.
+    // has made no jump yet), the progress line under either (RenderPage drew
+    // it, the list clears it).
     const std::size_t next = page.next;
     if (options.show == "chapters") {
       DrawChapterList(book, page, ChapterEntryOf(book, static_cast<std::uint32_t>(page.start)), 0);
@@ -373,7 +375,10 @@ int RunPreviewCommand(int argc, char** args) {
     starts.push_back(page.start);
     if (static_cast<long long>(shown.size()) == wanted || page.reachesEnd()) break;
   }
-  const long long last = first + static_cast<long long>(shown.size()) - 1;
+  // The summary numbers pages from the text's start: with an offset, the
+  // first shown is the page the offset lies on.
+  const long long number = first + (options.offset ? PageAt(book, from) - 1 : 0);
+  const long long last = number + static_cast<long long>(shown.size()) - 1;
   if (static_cast<long long>(shown.size()) < wanted) {
     PrintWarning("the book ends at page " + std::to_string(last) + "; the sheet shows " +
                  std::to_string(shown.size()) + " of " + std::to_string(wanted) + " pages");
@@ -387,10 +392,10 @@ int RunPreviewCommand(int argc, char** args) {
   }
   if (options.sheet) {
     std::fprintf(summary, "%s: pages %lld to %lld (text offsets %llu to %llu), %d x %d pixels\n",
-                 outputName.c_str(), first, last, static_cast<unsigned long long>(starts.front()),
+                 outputName.c_str(), number, last, static_cast<unsigned long long>(starts.front()),
                  static_cast<unsigned long long>(starts.back()), picture.width, picture.height);
   } else {
-    std::fprintf(summary, "%s: page %lld (text offset %llu), %d x %d pixels\n", outputName.c_str(), first,
+    std::fprintf(summary, "%s: page %lld (text offset %llu), %d x %d pixels\n", outputName.c_str(), number,
                  static_cast<unsigned long long>(start), picture.width, picture.height);
   }
   return 0;

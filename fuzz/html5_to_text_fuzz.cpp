@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "builder/char_width_table.h"
 #include "builder/html5_to_text.h"
+#include "builder/wrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 
@@ -95,7 +97,21 @@ std::string DocumentOf(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string output = Convert(input);
-  if (output.size() > 4 * input.size() + 4) {
+  // Lines may start with up to half the screen's worth of spaces of the
+  // layout's own (a list's indent, a centred scene break); the rest grows
+  // with the input.
+  std::size_t leading = 0;
+  for (std::size_t start = 0; start < output.size();) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    // (A <pre> line's own spaces come from the input, one for one.)
+    const std::size_t most = kScreenLineLimit / 2 / CharWidthTable[' '];
+    std::size_t spaces = 0;
+    while (start + spaces < end && spaces < most && output[start + spaces] == ' ') ++spaces;
+    leading += spaces;
+    start = end + 1;
+  }
+  if (output.size() - leading > 4 * input.size() + 4) {
     ReportFault("Html5ToText", std::to_string(output.size()) + " bytes out of " +
                                    std::to_string(input.size()), size);
   }

@@ -1,6 +1,7 @@
 // Fuzz target: any file read as a book, and when it reads as one, its pages
-// drawn. The sanitizers watch every read of the font and the text; what
-// must hold besides: a page's bottom rows stay blank, the page keys lead to
+// drawn, with the reading aids it carries. The sanitizers watch every read
+// of the font, the text and the aids; what must hold besides: a page's
+// bottom rows stay blank (but for the progress line), the page keys lead to
 // the start of a line inside the text (or stay on the last page), and a
 // saved offset starts the book on a line start inside the text.
 #include <cstddef>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "fuzz/properties.h"
+#include "preview/aids_renderer.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
+#include "reader/aids/aids_layout.h"
 
 namespace {
 
@@ -30,9 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t start = 0;
   for (int pages = 0; pages < 8; ++pages) {
-    const Page page = RenderPage(book, start);
-    for (std::size_t i = std::size_t{kLinesPerPage} * kGlyphRows * kScreenWidth; i < page.pixels.size(); ++i) {
+    Page page = RenderPage(book, start);
+    const std::size_t blankEnd = (book.aids.aids & BOOK_AID_PROGRESS_LINE) != 0 ? std::size_t{AIDS_TICK_ROW} * kScreenWidth
+                                                                             : page.pixels.size();
+    for (std::size_t i = std::size_t{kLinesPerPage} * kGlyphRows * kScreenWidth; i < blankEnd; ++i) {
       if (page.pixels[i] != 0) ReportFault("RenderPage", "a pixel below the 13th line", size);
+    }
+    if (book.aids.aids != 0) {
+      Page aids = page;
+      DrawProgressLine(book, aids);
+      DrawWhereBox(book, aids);
+      const std::uint32_t entries = static_cast<std::uint32_t>(book.aids.chapterLines.size()) + 1;
+      DrawChapterList(book, aids, static_cast<std::uint32_t>(size % entries),
+                      static_cast<std::uint32_t>(StartupPosition(book, static_cast<std::uint32_t>(size))));
+      if (ChapterEntryOf(book, static_cast<std::uint32_t>(start)) >= entries ||
+          PageNumberOf(book, static_cast<std::uint32_t>(start)) > PageCount(book)) {
+        ReportFault("aids", "a chapter or page beyond the book's", size);
+      }
     }
     if (page.reachesEnd()) break;
     if (page.next <= start || page.next >= book.text.size() || !IsLineStart(book, page.next)) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "builder/tests/zip_writer.h"
+#include "tests/support/book_file.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
     for (const std::string& text : seeds) books.push_back(image + text + '\0');
     books.push_back(image + Repeat(Repeat("W", 30) + "\r", 20) + '\0');
     books.push_back(image + Repeat("\r", 40) + '\0');
+    // Books with the reading aids behind their index, for the aids' parse.
+    const std::string chapters = Repeat("~Chapter\r" + Repeat("line\r", 20), 6);
+    for (std::uint32_t aids : {1u, 2u, 3u}) books.push_back(image + chapters + '\0' + AidsBehind(chapters, aids));
     seeds = books;
   }
   return seeds;

@@ -13,15 +13,24 @@ std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at) {
   return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (std::uint32_t{file[at + 3]} << 24);
 }
 
-bool IsChapterLine(const std::vector<std::uint8_t>& text, std::uint32_t at) {
-  return at < text.size() && text[at] == CHAR_CHAPTER_MARK && at > 0 && text[at - 1] == CHAR_CR;
+// The book's text is the `length` bytes of `file` from `textStart` on.
+struct TextIn {
+  const std::vector<std::uint8_t>& file;
+  std::size_t textStart;
+  std::uint32_t length;
+
+  std::uint8_t operator[](std::uint32_t at) const { return file[textStart + at]; }
+};
+
+bool IsChapterLine(const TextIn& text, std::uint32_t at) {
+  return at < text.length && text[at] == CHAR_CHAPTER_MARK && at > 0 && text[at - 1] == CHAR_CR;
 }
 
 // The block table's entries, each as the reader checks it against the one
 // before (reader_iwram.S, FindBookIndex).
 bool TableHolds(const std::vector<std::uint8_t>& file, std::size_t table, std::uint32_t blocks,
-                const std::vector<std::uint8_t>& text) {
-  const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+                const TextIn& text) {
+  const std::uint32_t length = text.length;
   for (std::uint32_t block = 0; block < blocks; ++block) {
     const std::uint32_t before = WordAt(file, table + 8 * block), behind = WordAt(file, table + 8 * block + 4);
     const std::uint32_t first = block * BOOK_INDEX_BLOCK, end = first + BOOK_INDEX_BLOCK;
@@ -43,9 +52,9 @@ bool TableHolds(const std::vector<std::uint8_t>& file, std::size_t table, std::u
 }  // namespace
 
 BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
-                      const std::vector<std::uint8_t>& text) {
+                      std::uint32_t length) {
   BookAids none;
-  const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+  const TextIn text{file, textStart, length};
   const std::size_t index = textStart + (std::size_t{length} / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
   const std::size_t headerBytes = 4 * BOOK_INDEX_HEADER_WORDS;
   if (index + headerBytes > file.size()) return none;

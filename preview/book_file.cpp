@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "lz77.h"
@@ -38,7 +39,7 @@ std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry e
 
 }  // namespace
 
-bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& why) {
+bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
   if (file.size() < kPointerTableEnd) {
     why = "too short for a reader program (" + std::to_string(file.size()) + " bytes)";
     return false;
@@ -92,15 +93,20 @@ bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& wh
     }
   }
 
-  const auto textBegin = file.begin() + at[kTextStart];
-  const auto nul = std::find(textBegin, file.end(), std::uint8_t{0});
-  if (nul == file.end()) {
+  const std::size_t textBegin = at[kTextStart];
+  const void* nul = std::memchr(file.data() + textBegin, 0, file.size() - textBegin);
+  if (nul == nullptr) {
     why = "its text has no end (no NUL byte)";
     return false;
   }
   book.font = std::move(font);
-  book.text.assign(textBegin, nul);
-  book.aids = ReadBookAids(file, at[kTextStart], book.text);
+  const std::size_t textLength = static_cast<const std::uint8_t*>(nul) - (file.data() + textBegin);
+  book.aids = ReadBookAids(file, textBegin, static_cast<std::uint32_t>(textLength));
+  // The file's own bytes become the text: what lies behind the NUL goes,
+  // and the image in front moves out of the way.
+  file.resize(textBegin + textLength);
+  file.erase(file.begin(), file.begin() + textBegin);
+  book.text = std::move(file);
   return true;
 }
 
@@ -111,6 +117,14 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return false;
   }
   bytes.clear();
+  // A regular file's size is known: its bytes arrive in one piece, into
+  // room of that size. A pipe's come a block at a time.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), sizeError);
+  if (!sizeError && size > 0) {
+    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  }
   unsigned char block[1 << 16];
   std::size_t got;
   while (bytes.size() < limit &&

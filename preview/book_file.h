@@ -43,16 +43,20 @@ struct Book {
   BookAids aids;
 };
 
-// The aids of a book whose text (up to its NUL) starts at file offset
-// `textStart`: found through the book index by the reader's rules, or none.
+// The aids of a book whose text (up to its NUL) is the `length` bytes of
+// `file` from offset `textStart`: found through the book index by the
+// reader's rules, or none.
 BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
-                      const std::vector<std::uint8_t>& text);
+                      std::uint32_t length);
 
 // Reads a whole book file. On failure returns false and says in `why` what
-// makes the bytes no book (for "FILE is not a book: WHY").
-bool ReadBook(const std::vector<std::uint8_t>& file, Book& book, std::string& why);
+// makes the bytes no book (for "FILE is not a book: WHY"). The text keeps
+// the file's own bytes: hand the file over (std::move) and a big book is
+// held once, not twice.
+bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why);
 
-// The bytes of a file, at most `limit` of them from its start; false with
-// the system's reason in `why`.
+// The bytes of a file, at most `limit` of them from its start, read in one
+// piece when the file tells its size; false with the system's reason in
+// `why`.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why,
                    std::size_t limit = static_cast<std::size_t>(-1));

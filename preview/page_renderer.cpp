@@ -1,5 +1,7 @@
 #include "page_renderer.h"
 
+#include "aids_renderer.h"
+
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
@@ -39,6 +41,7 @@ Page RenderPage(const Book& book, std::size_t start) {
                             page.pixels.data() + static_cast<std::size_t>(line) * kGlyphRows * kScreenWidth, 0);
   }
   page.next = position < book.text.size() ? position : start;
+  DrawProgressLine(book, page);  // drawn with the page, in a book that has it
   return page;
 }
 

@@ -29,7 +29,8 @@ struct Page {
 std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
                          std::uint8_t* row, int x);
 
-// The page whose top line starts at text offset `start`.
+// The page whose top line starts at text offset `start`, with the progress
+// line under it in a book that has one (aids_renderer.h).
 Page RenderPage(const Book& book, std::size_t start);
 
 // The page in the console's colours: BGR555 (red in bits 0-4, green 5-9,

@@ -1,13 +1,15 @@
 #include "page_steps.h"
 
+#include <cstring>
+
 #include "page_renderer.h"
 
 // RenderPage's `next` without drawing.
 std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t start) {
   std::size_t position = start;
-  for (int line = 0; line < kLinesPerPage; ++line) {
-    while (position < text.size() && text[position++] != 0x0D) {
-    }
+  for (int line = 0; line < kLinesPerPage && position < text.size(); ++line) {
+    const void* cr = std::memchr(text.data() + position, 0x0D, text.size() - position);
+    position = cr != nullptr ? static_cast<const std::uint8_t*>(cr) - text.data() + 1 : text.size();
   }
   return position < text.size() ? position : start;
 }
@@ -29,4 +31,14 @@ bool FindPage(const Book& book, std::size_t from, long long number, std::size_t&
     ++pages;
   }
   return number >= 1;
+}
+
+long long PageAt(const Book& book, std::size_t position) {
+  long long page = 1;
+  for (std::size_t start = 0;;) {
+    const std::size_t next = NextPageStart(book.text, start);
+    if (next == start || next > position) return page;
+    start = next;
+    ++page;
+  }
 }

@@ -23,3 +23,8 @@ std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t sta
 // number beyond the last page has no page of its own: then false, and
 // `pages` says how many pages there are from `from` on.
 bool FindPage(const Book& book, std::size_t from, long long number, std::size_t& start, long long& pages);
+
+// The number of the page, counted from the start of the text, on which
+// `position` lies: the last page (of those A leads to from the first) that
+// starts at or before it.
+long long PageAt(const Book& book, std::size_t position);

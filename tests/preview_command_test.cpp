@@ -3,6 +3,7 @@
 // status, and no picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -142,8 +143,22 @@ TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
   WriteFile("alice.txt", Sample());
   ASSERT_EQ(Run("build alice.txt -o alice.gba").status, 0);
   const long long offset = 5000;  // inside a line: the reader starts at its line
-  ASSERT_EQ(Run("preview alice.gba --offset 5000 -o page.png").status, 0);
+  const ShellResult atOffset = Run("preview alice.gba --offset 5000 -o page.png");
+  ASSERT_EQ(atOffset.status, 0);
   EXPECT_TRUE(PageAt(ReadPng("page.png"), 0, 0, 1) == Screens(ReadFile("alice.gba"), offset, 0).back());
+  // The summary numbers the page the offset lies on, from the text's start:
+  // that page starts at or before the offset's line, the next one after it.
+  auto summary = [](const std::string& out, long long& page, long long& start) {
+    return std::sscanf(out.c_str(), "%*[^:]: page %lld (text offset %lld)", &page, &start) == 2;
+  };
+  long long page = 0, lineStart = 0, pageStart = 0, nextStart = 0, unused = 0;
+  ASSERT_TRUE(summary(atOffset.out, page, lineStart)) << atOffset.out;
+  EXPECT_GT(page, 1);
+  auto pageAt = [&](long long number) { return "preview alice.gba --page " + std::to_string(number) + " -o n.png"; };
+  ASSERT_TRUE(summary(Run(pageAt(page)).out, unused, pageStart));
+  ASSERT_TRUE(summary(Run(pageAt(page + 1)).out, unused, nextStart));
+  EXPECT_LE(pageStart, lineStart);
+  EXPECT_GT(nextStart, lineStart);
   // The same offset with a leading zero (decimal, not octal) and in hexadecimal.
   for (const char* written : {"05000", "0x1388"}) {
     ASSERT_EQ(Run(std::string("preview alice.gba --offset ") + written + " -o written.png").status, 0) << written;

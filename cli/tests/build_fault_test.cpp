@@ -147,7 +147,8 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
   fs::create_directory("out");
   // Bytes as they are: the text flows on to the output while the pipe is
   // open (detecting the encoding would read the whole source first).
-  Start({"book.txt", "--no-html", "--encoding", "windows-1252", "-o", "out/book.gba"});
+  Start({"book.txt", "--no-html", "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o",
+         "out/book.gba"});
   int fd = open("book.txt", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "The first line.\n");
@@ -167,7 +168,7 @@ TEST_F(BuildFaultTest, OutputFolderVanishesWhileWriting) {
 TEST_F(BuildFaultTest, WorkingDirectoryVanishesBetweenStages) {
   ASSERT_EQ(mkfifo("book.html", 0644), 0);
   fs::create_directory("tmp");
-  Start({"book.html", "--encoding", "windows-1252", "-o", "book.gba"}, "tmp");
+  Start({"book.html", "--html", "--encoding", "windows-1252", "-o", "book.gba"}, "tmp");
   int fd = open("book.html", O_WRONLY);
   ASSERT_GE(fd, 0);
   Send(fd, "<p>The first line.");
@@ -230,7 +231,7 @@ TEST_F(BuildFaultTest, FaultTable) {
        6, "build failed: cannot read 'folder': Is a directory"},
       {"failing source through a stage", {"folder", "--html", "-o", "old.gba"},
        6, "build failed: cannot read 'folder': Is a directory"},
-      {"endless source", {"/dev/zero", "-o", "old.gba"},
+      {"endless source", {"/dev/zero", "--no-unwrap", "--no-chapters", "-o", "old.gba"},
        8, "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
       {"endless source through a stage",
        {"/dev/zero", "--html", "--encoding", "windows-1252", "-o", "old.gba"},
@@ -263,9 +264,9 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
                        // "": the output's temporary file (the wrap, and a decoding on its way in)
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
-                          {{"--unwrap", "--encoding", "windows-1252"}, "unwrap.tmp"},
-                          {{"--no-html", "--encoding", "windows-1252"}, ""},
-                          {{"--no-html", "--encoding", "utf-8"}, ""}};
+                          {{"--unwrap", "--no-chapters", "--encoding", "windows-1252"}, "unwrap.tmp"},
+                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "windows-1252"}, ""},
+                          {{"--no-html", "--no-unwrap", "--no-chapters", "--encoding", "utf-8"}, ""}};
   for (const Stage& stage : stages) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       std::vector<std::string> args = {"book.txt", "-o", "old.gba"};
@@ -367,7 +368,7 @@ TEST_F(BuildFaultTest, KilledBuildsLeftoversGoWithTheNextBuild) {
   WriteFile("old.gba.quillark-" + living + ".tmp", "running");
   // One build killed in its HTML stage, one while it writes the output.
   for (const char* option : {"--html", "--no-html"}) {
-    Start({"book.txt", option, "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
+    Start({"book.txt", option, "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
     int fd = open("book.txt", O_WRONLY);
     ASSERT_GE(fd, 0);
     Send(fd, "<p>The first line.\n");

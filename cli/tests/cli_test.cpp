@@ -62,7 +62,7 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
   Result help = Shell("quillark --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
-  EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0\n");
+  EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0.1\n");
   for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
                           "quillark wrap --fast", "quillark html2text -x a", "quillark decode -x",
                           "quillark build", "quillark build a b", "quillark build a -o",
@@ -109,11 +109,12 @@ TEST_F(QuillarkTest, BuildIntoStreams) {
     bool summaryOnStdout;
   };
   const Case cases[] = {
-      {"quillark build book.txt -o -", "", "standard output", false},
-      {"quillark build book.txt -o - | cat > piped.gba", "piped.gba", "standard output", false},
-      {"quillark build book.txt -o /dev/stdout | cat > piped.gba", "piped.gba", "/dev/stdout", false},
-      {"quillark build book.txt -o /dev/stdout > redirected.gba", "redirected.gba", "/dev/stdout", false},
-      {"quillark build book.txt -o /dev/null", nullptr, "/dev/null", true},
+      {"quillark build book.txt --no-unwrap -o -", "", "standard output", false},
+      {"quillark build book.txt --no-unwrap -o - | cat > piped.gba", "piped.gba", "standard output", false},
+      {"quillark build book.txt --no-unwrap -o /dev/stdout | cat > piped.gba", "piped.gba", "/dev/stdout", false},
+      {"quillark build book.txt --no-unwrap -o /dev/stdout > redirected.gba", "redirected.gba", "/dev/stdout",
+       false},
+      {"quillark build book.txt --no-unwrap -o /dev/null", nullptr, "/dev/null", true},
   };
   for (const Case& c : cases) {
     Result result = Shell(c.command);
@@ -141,7 +142,7 @@ TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
                             "are left out"),
             std::string::npos) << result.err;
   WriteFile("clean.txt", "kept\x1a");
-  EXPECT_EQ(Shell("quillark build clean.txt").err, "DECODE\nWRAP\n");
+  EXPECT_EQ(Shell("quillark build clean.txt --no-unwrap --no-chapters").err, "DECODE\nWRAP\n");
 }
 
 // The filters, chained, give exactly the text that a build puts behind the
@@ -163,16 +164,20 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
     const char* build;
   };
   const Case cases[] = {
-      {"quillark wrap book.txt", "quillark build book.txt -o out.gba"},
-      {"quillark unwrap book.txt | quillark wrap", "quillark build book.txt --unwrap -o out.gba"},
-      {"quillark html2text book.html | quillark wrap", "quillark build book.html -o out.gba"},
+      {"quillark wrap book.txt", "quillark build book.txt --no-unwrap --no-chapters -o out.gba"},
+      {"quillark unwrap book.txt | quillark wrap", "quillark build book.txt --unwrap --no-chapters -o out.gba"},
+      {"quillark html2text book.html | quillark wrap", "quillark build book.html --html -o out.gba"},
       {"quillark html2text book.html | quillark unwrap | quillark wrap",
-       "quillark build book.html --unwrap -o out.gba"},
+       "quillark build book.html --html --unwrap -o out.gba"},
       {"quillark decode u8.html | quillark html2text | quillark unwrap | quillark wrap",
-       "quillark build u8.html --unwrap -o out.gba"},
+       "quillark build u8.html --html --unwrap -o out.gba"},
       {"quillark decode --encoding utf-16le u16.txt | quillark wrap",
-       "quillark build u16.txt --encoding utf-16le -o out.gba"},
-      {"quillark decode book.txt | quillark wrap", "quillark build book.txt -o out.gba"},
+       "quillark build u16.txt --encoding utf-16le --no-unwrap --no-chapters -o out.gba"},
+      {"quillark decode book.txt | quillark wrap", "quillark build book.txt --no-unwrap --no-chapters -o out.gba"},
+      // The defaults: the hard-wrapped sample is unwrapped, its chapters marked.
+      {"quillark decode book.txt | quillark unwrap | quillark chapters | quillark wrap",
+       "quillark build book.txt -o out.gba"},
+      {"quillark html5 book.html | quillark wrap", "quillark build book.html -o out.gba"},
       {"quillark html5 page.xhtml | quillark wrap", "quillark build page.xhtml -o out.gba"},
       {"quillark html5 < book.html | quillark unwrap | quillark wrap",
        "quillark build book.html --html5 --unwrap -o out.gba"},
@@ -197,7 +202,7 @@ TEST_F(QuillarkTest, FiltersReadStandardInputWithTextModeRules) {
 
 TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   WriteFile("u8.txt", "\xEF\xBB\xBF\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x99s\xE2\x80\x9D \xCE\xB1\xCE\xB2\r\n");
-  Result built = Shell("quillark build u8.txt -o u8.gba");
+  Result built = Shell("quillark build u8.txt --no-unwrap --no-chapters -o u8.gba");
   ASSERT_EQ(built.status, 0) << built.err;
   std::string book = ReadFile("u8.gba");
   EXPECT_EQ(built.out, "u8.gba: " + std::to_string(book.size()) +
@@ -276,12 +281,15 @@ TEST_F(QuillarkTest, BuildDerivesTheOutputAndGuessesHtml) {
   WriteFile("book.htm", "<b>x</b><p>~One<br>~Two");
   Result guessed = Shell("quillark build book.htm");
   ASSERT_EQ(guessed.status, 0) << guessed.err;
-  // The image, 14 bytes of text, the NUL and the index behind it.
-  EXPECT_EQ(guessed.out, "book.GBA: " + std::to_string(8207 + BookIndexBytes(14)) +
-                             " bytes, 3 lines, 2 chapters, 0 characters without a glyph\n");
-  EXPECT_EQ(TextOf(ReadFile("book.GBA")), "*x*\r~One\r~Two\r"s + '\0');
-  EXPECT_EQ(guessed.err, "DECODE\nTAGSTRIP\nWRAP\n");
+  // The image, 16 bytes of text, the NUL and the index behind it.
+  EXPECT_EQ(guessed.out, "book.GBA: " + std::to_string(8209 + BookIndexBytes(16)) +
+                             " bytes, 5 lines, 0 chapters, 0 characters without a glyph\n");
+  EXPECT_EQ(TextOf(ReadFile("book.GBA")), "x\r\r ~One\r ~Two\r\r"s + '\0');
+  EXPECT_EQ(guessed.err, "HTML5\nWRAP\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.htm", "book.GBA"}));
+
+  ASSERT_EQ(Shell("quillark build book.htm --html -o simple.gba").status, 0);
+  EXPECT_EQ(TextOf(ReadFile("simple.gba")), "*x*\r~One\r~Two\r"s + '\0');
 
   ASSERT_EQ(Shell("quillark build book.htm --no-html -o plain.gba").status, 0);
   EXPECT_EQ(TextOf(ReadFile("plain.gba")), "<b>x</b><p>~One<br>~Two\r"s + '\0');
@@ -334,9 +342,13 @@ TEST_F(QuillarkTest, BuildTakesTheSourceFormatFromItsExtensionOrOption) {
       {"quillark build book.zip --epub -o out.gba", "EPUB\nWRAP\n", "Title\r\rAuthor\r\r~One\r\ra\r\r~Two\r\r"},
       {"quillark build page.xhtml -o out.gba", "HTML5\nWRAP\n", "~One\r\r"},
       {"quillark build page.html --html5 -o out.gba", "HTML5\nWRAP\n", "~One\r\r"},
+      {"quillark build page.html -o out.gba", "HTML5\nWRAP\n", "~One\r\r"},
       {"quillark build page.xhtml --html -o out.gba", "DECODE\nTAGSTRIP\nWRAP\n", "One\r"},
-      {"quillark build page.xhtml --no-html -o out.gba", "DECODE\nWRAP\n", "<h1>One</h1>\r"},
-      {"quillark build book.txt --chapters -o out.gba", "DECODE\nCHAPTERS\nWRAP\n",
+      {"quillark build page.xhtml --no-html --no-unwrap --no-chapters -o out.gba", "DECODE\nWRAP\n",
+       "<h1>One</h1>\r"},
+      {"quillark build book.txt --chapters --no-unwrap -o out.gba", "DECODE\nCHAPTERS\nWRAP\n",
+       "Preface\r\r~CHAPTER I\r\rtext\r\r"},
+      {"quillark build book.txt -o out.gba", "DECODE\nUNWRAP\nCHAPTERS\nWRAP\n",
        "Preface\r\r~CHAPTER I\r\rtext\r\r"},
   };
   for (const Case& c : cases) {
@@ -456,7 +468,7 @@ TEST_F(QuillarkTest, EightBuildsAtOnceInOneFolder) {
     std::string text;
     for (int copy = 0; copy < 4; ++copy) text += "<h1>Book " + std::to_string(i) + "</h1>\n" + sample;
     WriteFile(book + ".html", text);
-    startAll += "quillark build " + book + ".html --unwrap -o " + book + ".gba & ";
+    startAll += "quillark build " + book + ".html --html --unwrap -o " + book + ".gba & ";
     expectedFiles.insert({book + ".html", book + ".gba"});
   }
   Result all = Shell(startAll + "wait");

@@ -433,8 +433,7 @@ class ReaderRun {
   // where the book has it, as the preview draws it), and the other is blank.
   bool ShowsSavedPage() {
     const std::uint32_t offset = SavedOffset(console_->Save());
-    Page expected = RenderPage(book_, offset);
-    DrawProgressLine(book_, expected);
+    const Page expected = RenderPage(book_, offset);
     if (index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
       return Fail("the preview draws another page than the reader's model at " + std::to_string(offset));
     }

@@ -157,7 +157,8 @@ std::string BuildSummaryText(const std::string& output, const BuildReport& repor
          " lines, " + std::to_string(report.chapters) + " chapters, " +
          std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
          (report.charactersWithoutGlyph > 0 ? " (" + report.MissingScripts() + ")" : "") +
-         ReadingAidsText(report.aids);
+         ReadingAidsText(report.aids) +
+         (report.unwrapDecision.empty() ? "" : "; " + report.unwrapDecision);
 }
 
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,

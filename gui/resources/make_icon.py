@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
 """Draws the application icon, an open book with a red quill, and writes it
-as quillark.ico: a 32 x 32 and a 16 x 16 image, 16 colours (4 bits per pixel)
-each. Standard library only. Run by hand after a change:
+as quillark.ico: images of 256, 48, 32, 24 and 16 pixels in 32-bit colour
+with an alpha channel (the largest as PNG, as Windows keeps it), the shapes'
+edges smoothed. Standard library only. Run by hand after a change:
 
     python3 gui/resources/make_icon.py gui/resources/quillark.ico
 """
 import math
 import struct
 import sys
+import zlib
 
-# The standard 16-colour palette, in the order of the 4-bit indexes.
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
-    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
-    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
-    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
-BLACK, MAROON, NAVY, SILVER, GREY, RED, BLUE, WHITE = 0, 1, 4, 7, 8, 9, 12, 15
+# The colours, red, green, blue.
+BLACK = (24, 22, 32)
+MAROON = (128, 20, 24)
+NAVY = (28, 48, 118)
+SILVER = (196, 196, 204)
+GREY = (136, 138, 150)
+RED = (214, 40, 36)
+WHITE = (252, 250, 242)
+
+SIZES = (256, 48, 32, 24, 16)
+SUBSAMPLES = 4  # per pixel and direction: the edges are smoothed
 
 
 def page_top(u):
@@ -42,91 +47,114 @@ def quill(u, v):
         return None
     dist = abs((u - x0) * dy - (v - y0) * dx) / math.hypot(dx, dy)
     if t < 0.1:
-        return BLACK if dist < 0.03 else None  # the nib
+        return 'nib' if dist < 0.03 else None
     if t > 0.3:
         if dist < 0.11 * math.sin(math.pi * (t - 0.3) / 0.7) + 0.02:
-            return RED
-    return SILVER if dist < 0.03 else None  # the bare shaft
+            return 'vane'
+    return 'shaft' if dist < 0.03 else None  # bare
+
+
+def colour_at(u, v, size):
+    """The colour at a point of an image of `size` pixels, or None where it
+    is transparent. Outlines, text lines and the spine are a pixel wide in
+    the small images and grow with the large ones."""
+    px = max(1.0, size / 64) / size
+
+    def outside(mask, du, dv):
+        return not mask(u + du, v + dv)
+
+    def on_edge(mask):
+        return any(outside(mask, du, dv) for du, dv in ((-px, 0), (px, 0), (0, -px), (0, px)))
+
+    colour = None
+    if in_cover(u, v):
+        colour = BLACK if on_edge(in_cover) else NAVY
+    if in_pages(u, v):
+        # A dark outline would swamp the small images' pages.
+        outline = BLACK if size >= 32 else NAVY
+        colour = outline if on_edge(in_pages) else WHITE
+        # Lines of text, kept clear of the spine and the page edges.
+        gap = 2 if size < 32 else 3 if size <= 48 else 4
+        row = (v - page_top(u)) / px
+        if (row >= 1.5 and (row + 0.5) % gap < 1 and abs(u - 0.5) > 1.5 * px and
+                0.06 + 1.5 * px < u < 0.94 - 1.5 * px and v < page_top(u) + 0.36 - 1.5 * px):
+            colour = GREY
+        if abs(u - 0.5) < 0.5 * px:
+            colour = GREY  # the spine
+    feather = quill(u, v)
+    if feather is not None:
+        colour = {'nib': BLACK, 'shaft': SILVER, 'vane': RED}[feather]
+        if feather == 'vane' and any(quill(u + du, v + dv) is None
+                                     for du, dv in ((-px, 0), (px, 0), (0, -px), (0, px))):
+            colour = MAROON
+    return colour
 
 
 def draw(size):
-    """One image as rows of palette indexes (None: transparent), top row first."""
-    def sample(x, y):
-        return (x + 0.5) / size, (y + 0.5) / size
-
-    cover = [[in_cover(*sample(x, y)) for x in range(size)] for y in range(size)]
-    pages = [[in_pages(*sample(x, y)) for x in range(size)] for y in range(size)]
-    feather = [[quill(*sample(x, y)) for x in range(size)] for y in range(size)]
-
-    def edge(mask, x, y):
-        for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
-            if not (0 <= nx < size and 0 <= ny < size) or not mask[ny][nx]:
-                return True
-        return False
-
-    image = [[None] * size for _ in range(size)]
-    line_gap = 3 if size >= 32 else 2
+    """One image as rows of (red, green, blue, alpha), top row first: each
+    pixel the mean of SUBSAMPLES x SUBSAMPLES points."""
+    n = SUBSAMPLES
+    image = []
     for y in range(size):
+        row = []
         for x in range(size):
-            u, v = sample(x, y)
-            if cover[y][x]:
-                image[y][x] = BLACK if edge(cover, x, y) else NAVY
-            if pages[y][x]:
-                # A black outline would swamp the small image's pages.
-                outline = BLACK if size >= 32 else NAVY
-                image[y][x] = outline if edge(pages, x, y) else WHITE
-                # Lines of text, kept clear of the spine and the page edges.
-                row = round((v - page_top(u)) * size)
-                if (row >= 2 and row % line_gap == 0 and abs(u - 0.5) > 1.5 / size and
-                        0.06 + 1.5 / size < u < 0.94 - 1.5 / size and
-                        v < page_top(u) + 0.36 - 1.5 / size):
-                    image[y][x] = GREY
-                if abs(u - 0.5) < 0.5 / size:
-                    image[y][x] = GREY  # the spine
-            if feather[y][x] is not None:
-                colour = feather[y][x]
-                if colour == RED and any(
-                        feather[ny][nx] is None
-                        for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
-                        if 0 <= nx < size and 0 <= ny < size):
-                    colour = MAROON
-                image[y][x] = colour
+            r = g = b = a = 0
+            for sy in range(n):
+                for sx in range(n):
+                    c = colour_at((x + (sx + 0.5) / n) / size, (y + (sy + 0.5) / n) / size, size)
+                    if c is not None:
+                        r, g, b, a = r + c[0], g + c[1], b + c[2], a + 1
+            if a == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / (n * n))))
+        image.append(row)
     return image
 
 
 def bitmap_entry(image):
-    """The image in the icon file's bitmap form: header, palette, colour
-    bits and the transparency mask, rows bottom up."""
+    """The image in the icon file's bitmap form: header, colour bits with
+    alpha and the transparency mask, rows bottom up."""
     size = len(image)
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
-    palette = b''.join(struct.pack('BBBB', b, g, r, 0) for r, g, b in PALETTE)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     xor_rows, and_rows = b'', b''
     for row in reversed(image):
-        nibbles = [0 if p is None else p for p in row]
-        line = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, size, 2))
-        xor_rows += line + b'\0' * (-len(line) % 4)
-        bits = 0
-        mask = b''
-        for i, p in enumerate(row):
-            bits = (bits << 1) | (1 if p is None else 0)
+        xor_rows += b''.join(struct.pack('BBBB', b, g, r, a) for r, g, b, a in row)
+        bits, mask = 0, b''
+        for i, pixel in enumerate(row):
+            bits = (bits << 1) | (1 if pixel[3] == 0 else 0)
             if i % 8 == 7:
                 mask += bytes([bits])
                 bits = 0
+        if size % 8:
+            mask += bytes([bits << (8 - size % 8)])
         and_rows += mask + b'\0' * (-len(mask) % 4)
-    return header + palette + xor_rows + and_rows
+    return header + xor_rows + and_rows
+
+
+def png_entry(image):
+    """The image as a PNG file, 8-bit RGBA."""
+    size = len(image)
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+    raw = b''.join(b'\0' + b''.join(bytes(pixel) for pixel in row) for row in image)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
 def write_ico(path, images):
-    entries = [bitmap_entry(image) for image in images]
+    entries = [png_entry(image) if len(image) >= 256 else bitmap_entry(image) for image in images]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for image, data in zip(images, entries):
-        size = len(image)
-        out += struct.pack('<BBBBHHII', size, size, 16, 0, 1, 4, len(data), offset)
+        size = len(image) % 256  # 0 stands for 256
+        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     with open(path, 'wb') as f:
         f.write(out + b''.join(entries))
 
 
 if __name__ == '__main__':
-    write_ico(sys.argv[1] if len(sys.argv) > 1 else 'quillark.ico', [draw(32), draw(16)])
+    write_ico(sys.argv[1] if len(sys.argv) > 1 else 'quillark.ico', [draw(size) for size in SIZES])

@@ -549,6 +549,7 @@ void CheckTemplates(const std::string& exe)
 struct ProgramFile {
     bool debugInfo = true;  // a symbol table or a debug section
     bool manifest = false, icon = false;
+    std::vector<std::string> iconImages;  // "SIZE/BITS" of each image of the icon group
     DWORD fileVersionMs = 0, fileVersionLs = 0;  // 0 without a version block
 };
 
@@ -580,7 +581,20 @@ ProgramFile ReadProgramFile(const std::string& exe)
     if (module == nullptr)
         return file;
     file.manifest = ::FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST) != nullptr;
-    file.icon = ::FindResourceA(module, MAKEINTRESOURCEA(128), RT_GROUP_ICON) != nullptr;
+    HRSRC group = ::FindResourceA(module, MAKEINTRESOURCEA(128), RT_GROUP_ICON);
+    file.icon = group != nullptr;
+    // The group: three words (reserved, type, count), then 14 bytes an
+    // image: width, height (0 for 256), colours, reserved, planes, bits...
+    const BYTE* icons = group ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, group))) : nullptr;
+    WORD count = 0;
+    if (icons != nullptr)
+        std::memcpy(&count, icons + 4, 2);
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE* entry = icons + 6 + 14 * i;
+        WORD bits = 0;
+        std::memcpy(&bits, entry + 6, 2);
+        file.iconImages.push_back(std::to_string(entry[0] == 0 ? 256 : entry[0]) + "/" + std::to_string(bits));
+    }
     HRSRC version = ::FindResourceA(module, MAKEINTRESOURCEA(1), RT_VERSION);
     const BYTE* block = version ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, version))) : nullptr;
     DWORD size = version ? ::SizeofResource(module, version) : 0;
@@ -603,6 +617,16 @@ void CheckProgramFiles(const std::string& guiExe, const std::string& cliExe)
     ProgramFile gui = ReadProgramFile(guiExe);
     Check(!gui.debugInfo && gui.manifest && gui.icon && gui.fileVersionMs != 0,
           "the dialog's program is stripped and carries its manifest, icon and version block");
+    std::vector<std::string> images = gui.iconImages;
+    std::sort(images.begin(), images.end());
+    Check(images == std::vector<std::string>{"16/32", "24/32", "256/32", "32/32", "48/32"},
+          "the icon has images of 16, 24, 32, 48 and 256 pixels in 32-bit colour");
+    DialogTemplate about;
+    char aboutText[64];
+    std::snprintf(aboutText, sizeof aboutText, "Quillark GUI Version %lu.%lu", gui.fileVersionMs >> 16,
+                  gui.fileVersionMs & 0xFFFF);
+    Check(ReadDialogTemplate(guiExe, 100, about) && about.items.size() > 1 && about.items[1].text == aboutText,
+          std::string("the About box names the version block's version: ") + aboutText);
     if (cliExe.empty())
         return;
     ProgramFile cli = ReadProgramFile(cliExe);
@@ -1373,6 +1397,33 @@ DWORD RunCli(const std::string& cliExe, const std::string& arguments, const std:
     return cliExit;
 }
 
+// Runs quillark.exe with `arguments` in `folder` and returns what it wrote
+// to standard output.
+std::string CliOutput(const std::string& cliExe, const std::string& arguments, const std::string& folder)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    std::string path = folder + "\\cli output.txt";
+    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION cli = {};
+    std::string commandLine = "\"" + cliExe + "\" " + arguments;
+    if (::CreateProcessA(cliExe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                         &startup, &cli)) {
+        ::WaitForSingleObject(cli.hProcess, kWaitMs);
+        ::CloseHandle(cli.hProcess);
+        ::CloseHandle(cli.hThread);
+    }
+    ::CloseHandle(out);
+    std::string output = ReadFile(path);
+    ::DeleteFileA(path.c_str());
+    return output;
+}
+
 // The command line, built for Windows from the same sources, with the
 // same kinds of paths, started from the folder it cannot write to.
 void CheckCommandLine(const Session& s, const std::string& cliExe)
@@ -1414,6 +1465,22 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
               ::GetFileAttributesA(s.Work(".GBA").c_str()) == INVALID_FILE_ATTRIBUTES &&
               ::GetFileAttributesA(s.Work("my.books\\..GBA").c_str()) == INVALID_FILE_ATTRIBUTES,
           "no ROM file is named after a folder");
+
+    // "/?" is the help, as in every Windows program, for the program and for
+    // its build command; --version is the version of the program files.
+    for (const char* asked : {"/?", "build /?"}) {
+        std::string help = CliOutput(cliExe, asked, s.work);
+        Check(help.rfind("usage: quillark ", 0) == 0, std::string("quillark.exe ") + asked + " prints the help; got \"" +
+                                                         help.substr(0, 60) + "\"");
+    }
+    ProgramFile file = ReadProgramFile(cliExe);
+    char version[64];
+    std::snprintf(version, sizeof version, "quillark %lu.%lu.%lu.%lu", file.fileVersionMs >> 16,
+                  file.fileVersionMs & 0xFFFF, file.fileVersionLs >> 16, file.fileVersionLs & 0xFFFF);
+    std::string printed = CliOutput(cliExe, "--version", s.work);
+    Check(printed.substr(0, printed.find_first_of("\r\n")) == version,
+          "quillark.exe --version names the version block's version, " + std::string(version) + "; got \"" + printed +
+              "\"");
 
     // A file that is not a book is kept without --force, replaced with it.
     std::string notes = s.Work("cli notes.txt");

@@ -91,7 +91,9 @@
         case 'unwrap':
         case 'chapters':
           if (typeof value !== 'boolean') throw new TypeError('options.' + name + ' must be true or false');
+          // false says no: without the option, unwrap and chapters are the command line's guesses.
           if (value) args.push('--' + name);
+          else if (name !== 'epub') args.push('--no-' + name);
           break;
         case 'encoding':
           // One argument a line: a line end would smuggle in another.
@@ -631,7 +633,10 @@
   // The options as the controls show them, for window.quillark.build; with
   // several books, each one's format is guessed from its name.
   function chosenOptions() {
-    const options = { unwrap: unwrapBox.checked, chapters: chaptersBox.checked };
+    // An unticked box leaves it to the command line's guess (--unwrap=auto
+    // unwraps only a hard-wrapped plain text; chapters are marked in plain
+    // text), as a build without the option does.
+    const options = { unwrap: unwrapBox.checked || undefined, chapters: chaptersBox.checked || undefined };
     switch (formatChoice.value) {
       case 'text': options.html = false; options.epub = false; break;
       case 'html': options.html = true; break;

@@ -316,7 +316,7 @@ def check_builds_match_command_line(driver, cli, sample):
         # The encoding: found from the bytes, named, and a BOM's.
         ("utf8.txt", UTF8_BOOK, None, []),
         ("utf8.txt", UTF8_BOOK, {"encoding": "latin-1"}, ["--encoding", "latin-1"]),
-        ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, []),
+        ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, ["--no-unwrap"]),
         ("utf16be.txt", UTF8_BOOK.decode("utf-8").encode("utf-16-be"), {"encoding": "utf-16be"},
          ["--encoding", "utf-16be"]),
         # Web pages through the HTML5 converter: guessed, asked for, refused.
@@ -325,7 +325,8 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.xhtml", SMALL_XHTML, {"html": False}, ["--no-html"]),
         # Chapter headings marked in plain text.
         ("headings.txt", HEADINGS_BOOK, {"chapters": True}, ["--chapters"]),
-        ("headings.txt", HEADINGS_BOOK, {"chapters": False}, []),
+        ("headings.txt", HEADINGS_BOOK, {"chapters": False}, ["--no-chapters"]),
+        ("headings.txt", HEADINGS_BOOK, None, []),
         # EPUB books, deflated (inflated by the browser) and stored.
         ("small.epub", epub_book(), None, []),
         ("small.EPUB", epub_book(), {"unwrap": True, "chapters": True}, ["--unwrap", "--chapters"]),
@@ -542,7 +543,7 @@ def check_page_controls(driver, cli, sample, folder):
     WebDriverWait(driver, 30).until(
         lambda d: d.find_element("id", "drop-text").text.startswith("dropped.html (")
         and d.find_element("id", "build-button").is_enabled())
-    assert chosen_format(driver) == "html"
+    assert chosen_format(driver) == "html5"  # a web page saved as .html
     assert not driver.find_element("id", "option-unwrap").is_selected()
 
     # The sample, unwrapped, from the controls.
@@ -564,7 +565,7 @@ def check_page_controls(driver, cli, sample, folder):
           "after pressing Build" % (timing["buildMs"], timing["firstPageMs"]))
 
     status, expected, summary = cli.build(sample, "alice29.txt", ["--unwrap"])
-    assert driver.find_element("id", "status").text == summary, (driver.find_element("id", "status").text, summary)
+    assert driver.find_element("id", "status").text == summary
     assert not driver.find_element("id", "error").is_displayed()
     button = driver.find_element("css selector", "#results .download")
     assert button.get_attribute("data-name") == "alice29.GBA" and button.tag_name == "button"
