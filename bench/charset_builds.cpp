@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "fullest_sets.h"
 #include "builder/book_font.h"
 #include "builder/charset/book_charset.h"
 #include "builder/charset/scripts.h"
@@ -40,19 +41,6 @@ CharacterCounts CountsOf(const std::string& utf8) {
   decoder.Decode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), [&](char32_t c) {
     if (c >= 0x80) counts.Add(c);
   });
-  return counts;
-}
-
-// Every repertoire letter of `script`, as often as its place says (the
-// first ones most often), so the fullest set of that script is chosen.
-CharacterCounts AllOf(Script script) {
-  CharacterCounts counts;
-  std::uint32_t weight = 1000;
-  for (char32_t c : RepertoireCharacters()) {
-    if (ScriptOf(c) != script) continue;
-    for (std::uint32_t i = 0; i < weight; ++i) counts.Add(c);
-    if (weight > 1) --weight;
-  }
   return counts;
 }
 
@@ -88,9 +76,9 @@ int main(int argc, char** argv) {
   std::printf("Sets and their fonts (the Windows-1252 font: 1292 columns)\n");
   ReportSet("samples/russian.txt", CountsOf(russian));
   ReportSet("samples/greek.txt", CountsOf(greek));
-  ReportSet("every Cyrillic letter", AllOf(Script::Cyrillic));
-  ReportSet("every Greek letter", AllOf(Script::Greek));
-  ReportSet("every Latin letter", AllOf(Script::Latin));
+  ReportSet("every Cyrillic letter", EveryLetterOf(Script::Cyrillic));
+  ReportSet("every Greek letter", EveryLetterOf(Script::Greek));
+  ReportSet("every Latin letter", EveryLetterOf(Script::Latin));
 
   // A Windows-1252 book in UTF-8 (French, with accents, quotes and dashes)
   // against the samples, each repeated to the same size.

@@ -6,7 +6,9 @@
 // power-on to the first page for the sample; the cycles of a page turn from the
 // key sample to the flip of the display page and to the end of the draw
 // with its clear and save, for typical pages of the sample book and for the
-// densest page, from cartridge ROM and from work RAM, beside the frame; and
+// densest page, from cartridge ROM and from work RAM, beside the frame, and
+// for the densest pages of books in the fullest set of their own of each
+// script (Cyrillic, Greek, Latin), whose images carry the set's font; and
 // the moves that walk the text (Select with no chapter ahead, Start from the
 // end with none behind, Down on the last line, A on the last page) and
 // power-on with the position saved near the end, in frames, for books of
@@ -29,10 +31,12 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/book_font.h"
 #include "builder/book_index.h"
 #include "builder/build_flags.h"
 #include "builder/wrap_text.h"
 #include "console.h"
+#include "fullest_sets.h"
 #include "reader/reader_layout.h"
 
 namespace {
@@ -262,6 +266,34 @@ void PrintAids(const char* name, const std::string& text, BootMode mode) {
 
 }  // namespace
 
+// The densest pages of a book in the fullest set of `script`: 13 lines of
+// the set's widest glyph, each as long as the screen, and 13 lines of its
+// narrowest letter beyond Windows-1252, the most glyphs a line holds; the
+// book carries the set's font in its image.
+void PrintSetTurns(const char* name, Script script, BootMode mode) {
+  const BookCharset charset = ChooseBookCharset(EveryLetterOf(script));
+  const BookFont font = FontOf(charset);
+  const auto image = MakeBookImage(font);
+  int widest = 0x80, narrowest = 0;
+  for (int code = 0x80; code < 0x100; ++code) {
+    if (charset.characters()[code - 0x80] == 0) continue;
+    if (font.widths[code - 32] > font.widths[widest - 32]) widest = code;
+    if (narrowest == 0 || font.widths[code - 32] < font.widths[narrowest - 32]) narrowest = code;
+  }
+  for (int code : {widest, narrowest}) {
+    const int width = font.widths[code - 32];
+    const std::string line = std::string((SCREEN_WIDTH + width - 1) / width, static_cast<char>(code)) + "\r";
+    std::string text;
+    for (int i = 0; i < 4 * LINES_PER_PAGE; ++i) text += line;
+    std::vector<std::uint8_t> book(image.size() + text.size() + 1, 0);  // the NUL last
+    std::copy(image.begin(), image.end(), book.begin());
+    std::copy(text.begin(), text.end(), book.begin() + image.size());
+    const std::string what = std::string(name) + (code == widest ? ", widest " : ", narrowest ") +
+                             std::to_string(width) + " px";
+    PrintTurns(what.c_str(), book, mode, 3);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s SAMPLE.txt\n", argv[0]);
@@ -299,6 +331,12 @@ int main(int argc, char** argv) {
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     PrintTurns("sample book, first 30 pages", MakeBook(sample), mode, 30);
     PrintTurns("densest page", MakeBook(DensestPages(4)), mode, 3);
+  }
+  std::printf("Page turn with A in a book's own set, its densest pages\n");
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    PrintSetTurns("Cyrillic", Script::Cyrillic, mode);
+    PrintSetTurns("Greek", Script::Greek, mode);
+    PrintSetTurns("Latin", Script::Latin, mode);
   }
 
   std::printf("Moves that walk the text, and power-on, in frames from the key sample (or power-on)\n"

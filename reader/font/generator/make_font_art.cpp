@@ -5,6 +5,8 @@
 //
 // The edges are rendered for an RGB-striped screen (subpixel coverage per
 // channel) and the shades found are reduced to the 75 free palette entries.
+// Given prose texts, it places each glyph's ink in its width so that the
+// gaps between letters are even (letter_gaps.h) and prints the gap report.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,12 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "glyph_widths.h"
+#include "letter_gaps.h"
 
 namespace {
 
@@ -86,6 +90,10 @@ bool HugsLeft(std::uint32_t codepoint) {
   return std::u32string(U".,:;!?)]}'\"\u2019\u201D\u00BB\u203A\u2026").find(static_cast<char32_t>(codepoint)) !=
          std::u32string::npos;
 }
+
+// Symbols drawn in thin lines around a large body (the circled C and R):
+// darkened like the letters, their rings came out heavier than the text.
+bool KeepsItsWeight(std::uint32_t codepoint) { return codepoint == 0xA9 || codepoint == 0xAE; }
 
 struct Renderer {
   FT_Library library = nullptr;
@@ -162,7 +170,7 @@ struct Renderer {
       // Thin strokes (a squeezed t or f, a full stop) come out pale: every
       // glyph is darkened until its darkest pixel is full ink, so that all
       // stems carry the same weight.
-      if (darkest > 0)
+      if (darkest > 0 && !KeepsItsWeight(codepoint))
         for (auto& ink : glyph.ink)
           for (double& c : ink) c = std::min(1.0, c / darkest);
       return glyph;
@@ -205,11 +213,20 @@ const std::map<int, std::uint32_t> kMarkedLetters = {
     {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
     {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}};
 
+// The faint pixel of the drawings below: level 19 of 31 in all three
+// channels, just lighter than the eye's threshold for ink: it shows the
+// end of f's hook and the round of a quote's head without closing the gap
+// to the next letter.
+constexpr double kFaintInk = 0.2384;  // 31 * (1 - kFaintInk)^kContrast = 19
+const Rgb kFaintGrey{19, 19, 19};
+
 // Drawn by hand, on a blank cell or on a rendered letter: at two pixels
 // wide, ì í î ï have no room for a rendered mark, so they get a dotless
 // stem and a mark across both columns; t and f squeezed into three come
-// out pale, and the curly quotes as shapeless dots. '#' is full ink, '+'
-// lighter; the rows start at the row given.
+// out pale, r with its arm over two columns sits far from a following
+// round letter or full stop, and the quotes come out as shapeless dots.
+// '#' is full ink, '%' and '+' lighter, '-' a faint edge that the eye does
+// not count as ink (letter_gaps.h); the rows start at the row given.
 struct Drawn {
   int code;
   std::uint32_t base;  // the letter drawn on, or 0 for a blank cell
@@ -222,13 +239,21 @@ const std::vector<Drawn> kDrawn = {
     {0xEE, 0x131, 2, {"##", ".."}},
     {0xEF, 0x131, 2, {"..", "++"}},
     {'t', 0, 3, {"#..", "#..", "##.", "#..", "#..", "#..", "+#."}},
-    {'f', 0, 2, {".+#", ".#.", ".#.", "+##", ".#.", ".#.", ".#.", ".#."}},
-    {0x91, 0, 3, {"+.", "#.", "#."}},          // left single quote
-    {0x92, 0, 3, {"#.", "#.", "+."}},          // right single quote
-    {0x93, 0, 3, {"+.+.", "#.#.", "#.#."}},    // left double quote
-    {0x94, 0, 3, {"#.#.", "#.#.", "+.+."}},    // right double quote
-    {0x82, 0, 9, {"#.", "+."}},                // low single quote
-    {0x84, 0, 9, {"#.#..", "+.+.."}},          // low double quote
+    {'f', 0, 2, {".#-", ".#.", ".#.", "%#.", ".#.", ".#.", ".#.", ".#."}},
+    {'r', 0, 5, {"##..", "#...", "#...", "#...", "#..."}},
+    // The curly quotes are commas: a round head with a thin tail, the
+    // tail below for the closing and low quotes, above for the opening
+    // ones (a turned comma); the faint pixel beside the head rounds it
+    // without closing the gap to the next letter. The straight quotes
+    // stay two rows high and even.
+    {0x91, 0, 3, {"+.", "#-", "#-"}},          // left single quote
+    {0x92, 0, 3, {"#-", "#-", "+."}},          // right single quote
+    {0x93, 0, 3, {"+.+.", "#-#-", "#-#-"}},    // left double quote
+    {0x94, 0, 3, {"#-#-", "#-#-", "+.+."}},    // right double quote
+    {0x82, 0, 9, {"#-", "#-", "+."}},          // low single quote
+    {0x84, 0, 9, {"#-#-", "#-#-", "+.+."}},    // low double quote
+    {'\'', 0, 3, {"#.", "#."}},
+    {'"', 0, 3, {"#.#.", "#.#."}},
 };
 
 // A rectangle outline in full ink: the mark for codes without a character.
@@ -293,9 +318,17 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
     for (std::size_t r = 0; r < d.rows.size(); ++r)
       for (int x = 0; x < g.width; ++x) {
         const char p = d.rows[r][x];
-        const double ink = p == '#' ? 1.0 : p == '+' ? 0.6 : 0.0;
+        const double ink = p == '#' ? 1.0 : p == '%' ? 0.8 : p == '+' ? 0.6 : p == '-' ? kFaintInk : 0.0;
         g.ink[(d.firstRow + r) * g.width + x] = {ink, ink, ink};
       }
+  }
+  // T's stem sits half a pixel left of the middle of its bar; moved to
+  // half a pixel right of it, it leaves a gap of 2 rather than 3 below the
+  // bar's right arm, where the next letter begins.
+  {
+    Glyph& g = glyphs['T' - kFirstGlyphCode];
+    for (int r = kCapTopRow + 1; r < kBaselineRow; ++r)
+      for (int x = g.width - 1; x >= 0; --x) g.ink[r * g.width + x] = x > 0 ? g.ink[r * g.width + x - 1] : std::array<double, 3>{};
   }
   for (unsigned char c : std::string("bdfhkl\xDF\xFE")) {
     Glyph& g = glyphs[c - kFirstGlyphCode];
@@ -305,6 +338,160 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
 
 }
 
+// ---------------------------------------------------------------------------
+// Placement: where each glyph's ink sits in its width. The widths are
+// fixed, so the blank columns of a cell can only move from one side of the
+// ink to the other; each glyph gets the shift that makes the visible gaps
+// of the letter pairs of real prose most even (letter_gaps.h): as many of
+// them as possible 1 or 2 columns, no gap inside a word as wide as a word
+// space, and otherwise close to 1.5.
+
+// The first and last column of `g` that a reader sees as ink: a shift may
+// push the faint fringes beyond them out of the cell.
+Rgb Shade(const std::array<double, 3>& ink);
+std::pair<int, int> VisibleInkColumns(const Glyph& g) {
+  int first = g.width, last = -1;
+  for (int x = 0; x < g.width; ++x)
+    for (int r = 0; r < kRows; ++r) {
+      const Rgb c = Shade(g.ink[r * g.width + x]);
+      if (IsInk(c.r, c.g, c.b)) first = std::min(first, x), last = std::max(last, x);
+    }
+  return {first, last};
+}
+
+Glyph Shifted(const Glyph& g, int shift) {
+  Glyph out{g.width, Cell(kRows * g.width)};
+  for (int r = 0; r < kRows; ++r)
+    for (int x = 0; x < g.width; ++x)
+      if (x + shift >= 0 && x + shift < g.width) out.ink[r * g.width + x + shift] = g.ink[r * g.width + x];
+  return out;
+}
+
+GlyphInk InkOf(const Glyph& g) {
+  GlyphInk ink;
+  ink.width = g.width;
+  ink.left.fill(-1);
+  ink.right.fill(-1);
+  for (int r = 0; r < kRows; ++r)
+    for (int x = 0; x < g.width; ++x) {
+      const Rgb c = Shade(g.ink[r * g.width + x]);
+      if (!IsInk(c.r, c.g, c.b)) continue;
+      if (ink.left[r] < 0) ink.left[r] = x;
+      ink.right[r] = x;
+    }
+  return ink;
+}
+
+// What one pair's gap costs: nothing for 1 or 2 columns, a unit and more
+// for each column beyond. A word space is the space's 3 columns and the
+// gap of its two letters: so that no gap inside a word is as wide as the
+// narrowest word space, no gap inside a word may reach 4 columns and no
+// pair of letters across a space may touch (gap 0); either costs far more.
+double GapCost(int gap, double weight, bool inWord, bool acrossSpace) {
+  if (gap < 0) return 0;
+  if (acrossSpace) return gap == 0 ? 1.0 : 0;
+  double cost = weight * 0.01 * (gap - 1.5) * (gap - 1.5);
+  if (gap < 1) cost += weight * (1 + (1 - gap));
+  if (gap > 2) cost += weight * (1 + (gap - 2));
+  if (inWord && gap >= 4) cost += 1.0;
+  return cost;
+}
+
+void PlaceGlyphs(std::vector<Glyph>& glyphs, const PairWeights& weights) {
+  const int n = kGlyphCount;
+  std::vector<Glyph> unshifted = glyphs;
+  std::vector<int> lo(n, 0), hi(n, 0), shift(n, 0);
+  std::vector<GlyphInk> inks(n);
+  std::vector<std::map<int, GlyphInk>> inkAt(n);
+  for (int i = 0; i < n; ++i) {
+    const int code = kFirstGlyphCode + i;
+    const auto [first, last] = VisibleInkColumns(glyphs[i]);
+    const bool movable = last >= 0 && Unicode(code) != 0 && code != 0x7F;
+    lo[i] = movable ? -first : 0;
+    hi[i] = movable ? glyphs[i].width - 1 - last : 0;
+    for (int s = lo[i]; s <= hi[i]; ++s) inkAt[i][s] = InkOf(Shifted(unshifted[i], s));
+    inks[i] = inkAt[i][0];
+  }
+  // The pairs each glyph takes part in.
+  struct Use {
+    int other;
+    bool first;  // this glyph is the pair's first
+    double weight;
+    bool inWord, acrossSpace;
+  };
+  std::vector<std::vector<Use>> uses(n);
+  auto add = [&](const CodePair& p, double w, bool across) {
+    const int a = p.first - kFirstGlyphCode, b = p.second - kFirstGlyphCode;
+    const bool inWord = !across && IsLetter(p.first) && IsLetter(p.second);
+    uses[a].push_back({b, true, w, inWord, across});
+    if (b != a) uses[b].push_back({a, false, w, inWord, across});
+  };
+  for (const auto& [p, w] : weights.adjacent) add(p, w, false);
+  for (const auto& [p, w] : weights.acrossSpace) add(p, w, true);
+  auto cost = [&](int i, const GlyphInk& mine) {
+    double c = 0;
+    for (const Use& u : uses[i]) {
+      const GlyphInk& other = u.other == i ? mine : inks[u.other];
+      const int gap = u.first ? VisibleGap(mine, other) : VisibleGap(other, mine);
+      c += GapCost(gap, u.weight, u.inWord, u.acrossSpace);
+    }
+    return c;
+  };
+  auto setShift = [&](int i, int s) {
+    shift[i] = s;
+    inks[i] = inkAt[i][s];
+  };
+  // Each glyph in turn takes its best shift with the others as they are,
+  // until none changes.
+  auto descend = [&] {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int i = 0; i < n; ++i) {
+        int best = shift[i];
+        double bestCost = cost(i, inkAt[i][best]);
+        for (int s = lo[i]; s <= hi[i]; ++s) {
+          const double c = cost(i, inkAt[i][s]);
+          if (c < bestCost - 1e-12) bestCost = c, best = s;
+        }
+        if (best != shift[i]) setShift(i, best), changed = true;
+      }
+    }
+  };
+  auto total = [&] {
+    double c = 0;
+    for (int i = 0; i < n; ++i) c += cost(i, inks[i]);
+    return c;
+  };
+  // Annealing: random moves of one glyph, a worse one taken with a chance
+  // that shrinks as the temperature falls, then a last descent. A fixed
+  // seed keeps the art the same run after run.
+  descend();
+  double current = total(), best = current;
+  std::vector<int> bestShift = shift;
+  unsigned seed = 1;
+  auto random = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  constexpr int kMoves = 6000000;
+  for (int move = 0; move < kMoves; ++move) {
+    const double temperature = 2.0 * std::pow(1e-6, static_cast<double>(move) / kMoves);
+    const int i = static_cast<int>(random() % n);
+    if (hi[i] == lo[i]) continue;
+    const int s = lo[i] + static_cast<int>(random() % (hi[i] - lo[i] + 1));
+    if (s == shift[i]) continue;
+    const double delta = cost(i, inkAt[i][s]) - cost(i, inks[i]);
+    if (delta <= 0 || random() < std::exp(-delta / temperature) * 0x1000000) {
+      setShift(i, s);
+      current += delta;
+      if (current < best - 1e-12) best = current, bestShift = shift;
+    }
+  }
+  for (int i = 0; i < n; ++i) setShift(i, bestShift[i]);
+  descend();
+  bestShift = shift;
+  for (int i = 0; i < n; ++i) glyphs[i] = Shifted(unshifted[i], shift[i]);
+}
 
 // ---- The repertoire beyond Windows-1252 ------------------------------------
 // Glyphs for the letters of the other European scripts, which a book's own
@@ -461,6 +648,10 @@ Palette ChoosePalette(const std::vector<Glyph>& glyphs) {
     if (static_cast<int>(centres.size()) >= tints) break;
     if (std::find(centres.begin(), centres.end(), colour) == centres.end()) centres.push_back(colour);
   }
+  // The faint edge pixels drawn by hand keep their own light grey, which
+  // the eye does not count as ink.
+  if (counts.count(kFaintGrey) && std::find(centres.begin(), centres.end(), kFaintGrey) == centres.end())
+    centres.push_back(kFaintGrey);
   const int used = static_cast<int>(centres.size());
   // The entries left over get distinct colours that no pixel uses.
   for (int r : kLevels)
@@ -567,13 +758,39 @@ int main(int argc, char** argv) {
   }
   FT_Library_SetLcdFilter(renderer.library, FT_LCD_FILTER_DEFAULT);
 
+  // Then the Unicode Character Database, and the prose texts in which the
+  // letter pairs are weighed (without them each glyph keeps its place).
+  const std::string ucdPath = argc > 3 ? argv[3] : "/usr/share/unicode/UnicodeData.txt";
+  std::vector<std::string> texts;
+  for (int i = 4; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", argv[i]);
+      return 1;
+    }
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const PairWeights weights = WeighPairs(texts);
+
   std::vector<Glyph> glyphs = RenderGlyphs(renderer);
   AdjustGlyphs(renderer, glyphs);
+  if (!texts.empty()) PlaceGlyphs(glyphs, weights);
   // The palette comes from the Windows-1252 glyphs alone, so that they stay
   // as they are; the other glyphs take its nearest shades.
   const Palette palette = ChoosePalette(glyphs);
   WriteArt(glyphs, palette, outDir);
-  const std::string ucdPath = argc > 3 ? argv[3] : "/usr/share/unicode/UnicodeData.txt";
+  if (!texts.empty()) {
+    // Measured as the font's test measures it: on the strip of palette
+    // indices written.
+    std::vector<std::uint8_t> strip;
+    std::array<std::uint16_t, 80> colours;
+    for (int i = 0; i < 80; ++i) colours[i] = Bgr555(palette.colours[i]);
+    for (const Glyph& g : glyphs)
+      for (int x = 0; x < g.width; ++x)
+        for (int r = 0; r < kRows; ++r)
+          strip.push_back(static_cast<std::uint8_t>(NearestIndex(palette, Shade(g.ink[r * g.width + x]))));
+    std::fprintf(stderr, "%s", FormatGapReport(MeasureGaps(InkOfStrip(strip, colours.data()), weights)).c_str());
+  }
   const auto data = ReadCharacterData(ucdPath);
   if (data.empty()) {
     std::fprintf(stderr, "cannot read %s\n", ucdPath.c_str());
