@@ -298,6 +298,9 @@ struct Html5Converter::Parser {
   // not all the link has: a link of ↩ alone leads back from a note.
   bool watchingLink = false;
   std::u32string heldArrows;
+  // Characters of the documents' own text shown so far (an image's alt
+  // text aside).
+  long long textCharacters = 0;
 
   void BeginDocument() {
     decoder.Reset();
@@ -380,11 +383,16 @@ struct Html5Converter::Parser {
         layout.Preformatted(c);
       } else if (!IsInvisible(c)) {
         layout.Preformatted(c);
+        ++textCharacters;
       }
       return;
     }
-    if (IsWhiteSpace(c)) layout.Space();
-    else if (!IsInvisible(c)) layout.Character(c);
+    if (IsWhiteSpace(c)) {
+      layout.Space();
+    } else if (!IsInvisible(c)) {
+      layout.Character(c);
+      ++textCharacters;
+    }
   }
 
   // --- Tags --------------------------------------------------------------
@@ -1076,7 +1084,14 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
       while (end < count && kWordBytes.is[bytes[end]]) ++end;
       parser.lastWasCr = false;
       parser.layout.Word(bytes + i, end - i);
+      parser.textCharacters += static_cast<long long>(end - i);
       i = end;
+    } else if (IsWhiteSpace(bytes[i]) && parser.InPlainText()) {
+      // A run of white space is one space to the layout, however long (a
+      // document of nothing else is read at the speed of memory).
+      while (i < count && IsWhiteSpace(bytes[i])) ++i;
+      parser.lastWasCr = bytes[i - 1] == '\r';
+      parser.layout.Space();
     } else {
       parser.decoder.Put(bytes[i++], parser);
     }
@@ -1091,6 +1106,8 @@ void Html5Converter::Finish() { parser_->layout.Finish(); }
 void Html5Converter::Flush() { parser_->layout.Flush(); }
 
 int Html5Converter::chapters() const { return parser_->layout.chapters(); }
+
+long long Html5Converter::textCharacters() const { return parser_->textCharacters; }
 
 long Html5Converter::charactersWithoutGlyph() const {
   return parser_->layout.charactersWithoutGlyph();

@@ -49,6 +49,9 @@ class Html5Converter {
   int chapters() const;
   // Characters written as '?' for want of a glyph or a stand-in.
   long charactersWithoutGlyph() const;
+  // Characters of the documents' text written so far, an image's alt text
+  // not counted.
+  long long textCharacters() const;
   // Every character written, counted.
   const CharacterTally& tally() const;
 

@@ -43,28 +43,48 @@ struct ManifestItem {
 // What the package document says.
 struct Package {
   std::string title;      // raw XML text
-  std::vector<std::string> authors;
+  std::vector<std::string> authors;  // creators whose role is author (or none), raw XML text
+  // The other creators, as the front matter names them ("Illustrated by X").
+  std::vector<std::string> contributors;
   std::unordered_map<std::string, ManifestItem> manifest;
   std::vector<std::string> spine;  // idrefs in reading order
   std::string ncxId;               // an EPUB 2 book's table of contents, if any
 };
 
-bool IsAuthor(const XmlTag& tag) {
-  const std::string& role = tag.Attribute("role");
-  return role.empty() || role == "aut";
+// How the front matter introduces a creator of `role` (a MARC relator
+// code): "" for an author, null for a role it leaves out.
+const char* RoleLine(const std::string& role) {
+  if (role.empty() || role == "aut") return "";
+  static const struct { const char* code; const char* line; } kRoles[] = {
+      {"ill", "Illustrated by "}, {"trl", "Translated by "}, {"edt", "Edited by "},
+      {"aui", "Introduction by "}, {"aft", "Afterword by "}};
+  for (const auto& known : kRoles) {
+    if (role == known.code) return known.line;
+  }
+  return nullptr;
 }
 
 Package ReadPackage(const std::string& path, std::string_view xml) {
   Package package;
   std::vector<std::string> nonLinear;
   bool inMetadata = false;
+  // Creators in order, with their role: an EPUB 2 opf:role attribute, or
+  // an EPUB 3 <meta refines="#id" property="role">.
+  struct Creator {
+    std::string name, id, role;
+  };
+  std::vector<Creator> creators;
+  std::unordered_map<std::string, std::string> roles;  // by "#id"
   ScanXml(xml, [&](const XmlTag& tag) {
     if (tag.name == "metadata") inMetadata = !tag.isEnd && !tag.isEmpty;
     if (tag.isEnd) return;
     if (inMetadata && tag.name == "title" && package.title.empty()) {
       package.title = std::string(tag.textAfter);
-    } else if (inMetadata && tag.name == "creator" && IsAuthor(tag) && !tag.textAfter.empty()) {
-      package.authors.emplace_back(tag.textAfter);
+    } else if (inMetadata && tag.name == "creator" && !tag.textAfter.empty()) {
+      creators.push_back({std::string(tag.textAfter), tag.Attribute("id"), tag.Attribute("role")});
+    } else if (inMetadata && tag.name == "meta" && tag.Attribute("property") == "role" &&
+               !tag.Attribute("refines").empty()) {
+      roles.emplace(tag.Attribute("refines"), DecodeXmlText(tag.textAfter));
     } else if (tag.name == "item") {
       const std::string& id = tag.Attribute("id");
       if (!id.empty() && package.manifest.count(id) == 0) {
@@ -78,19 +98,27 @@ Package ReadPackage(const std::string& path, std::string_view xml) {
     }
   });
   package.spine.insert(package.spine.end(), nonLinear.begin(), nonLinear.end());
+  for (Creator& creator : creators) {
+    auto refined = roles.find("#" + creator.id);
+    if (creator.role.empty() && !creator.id.empty() && refined != roles.end()) creator.role = refined->second;
+    const char* line = RoleLine(creator.role);
+    if (line == nullptr) continue;
+    if (*line == '\0') package.authors.push_back(creator.name);
+    else package.contributors.push_back(line + creator.name);
+  }
   return package;
 }
 
 // The content documents META-INF/encryption.xml names (font obfuscation
 // among them, which does not hide text).
-std::set<std::string> EncryptedPaths(ZipArchive& zip) {
+std::set<std::string> EncryptedPaths(ZipArchive& zip, const std::string& root) {
   std::set<std::string> paths;
-  const ZipEntry* entry = zip.Find("META-INF/encryption.xml");
+  const ZipEntry* entry = zip.Find(root + "META-INF/encryption.xml");
   std::string xml, error;
   if (entry == nullptr || !zip.Read(*entry, xml, error)) return paths;
   ScanXml(xml, [&](const XmlTag& tag) {
     if (tag.name == "CipherReference" && !tag.isEnd) {
-      paths.insert(ResolveHref("", tag.Attribute("URI")));
+      paths.insert(ResolveHref(root, tag.Attribute("URI")));
     }
   });
   return paths;
@@ -143,9 +171,11 @@ bool HasChapterHeading(std::string_view document) {
   return found;
 }
 
+// A document read for its text: (X)HTML, and an SVG page, whose <text>
+// is text.
 bool IsHtml(const std::string& mediaType) {
   return mediaType == "application/xhtml+xml" || mediaType == "text/html" ||
-         mediaType == "application/x-dtbook+xml" || mediaType.empty();
+         mediaType == "application/x-dtbook+xml" || mediaType == "image/svg+xml" || mediaType.empty();
 }
 
 // `text` (raw XML text) as words: references decoded, each run of white
@@ -220,6 +250,8 @@ void Convert(Html5Converter& converter, const std::string& document, bool chapte
   converter.EndDocument();
 }
 
+constexpr const char* kPicturesOnly = "the book has no text: its pages are pictures";
+
 int Fail(std::string& reason, std::string why) {
   reason = std::move(why);
   return 1;
@@ -265,7 +297,18 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   std::string error;
   if (!zip.Open(book, error)) return Fail(reason, error);
 
+  // A book zipped with the folder it was in has its container one level
+  // down; its paths count from that folder.
+  std::string root;
   const ZipEntry* container = zip.Find("META-INF/container.xml");
+  for (std::size_t i = 0; container == nullptr && i < zip.entries().size(); ++i) {
+    const std::string& name = zip.entries()[i].name;
+    const std::size_t slash = name.find('/');
+    if (slash != std::string::npos && slash > 0 && name.compare(slash, std::string::npos, "/META-INF/container.xml") == 0) {
+      root = name.substr(0, slash + 1);
+      container = &zip.entries()[i];
+    }
+  }
   if (container == nullptr) return Fail(reason, "not an EPUB: it has no META-INF/container.xml");
   std::string xml;
   if (!zip.Read(*container, xml, error)) return Fail(reason, error);
@@ -274,7 +317,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     if (tag.name == "rootfile" && !tag.isEnd && packagePath.empty()) {
       const std::string& type = tag.Attribute("media-type");
       if (type.empty() || type == "application/oebps-package+xml") {
-        packagePath = ResolveHref("", tag.Attribute("full-path"));
+        packagePath = ResolveHref(root, tag.Attribute("full-path"));
       }
     }
   });
@@ -292,7 +335,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // Every spine document is checked before any text is written. One the
   // spine names again is read once: a small book could otherwise list a
   // large document a million times.
-  std::set<std::string> encrypted = EncryptedPaths(zip);
+  std::set<std::string> encrypted = EncryptedPaths(zip, root);
   std::vector<const ZipEntry*> documents;
   std::set<const ZipEntry*> listed;
   for (const std::string& idref : package.spine) {
@@ -304,7 +347,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       return Fail(reason, "the spine item \"" + idref + "\" names no file of the book (its href is "
                           "empty, a web address or above the book's root)");
     }
-    if (!IsHtml(item->second.mediaType)) continue;  // an image or SVG page: no text
+    if (!IsHtml(item->second.mediaType)) continue;  // a picture: no text
     const ZipEntry* entry = zip.Find(item->second.path);
     if (entry == nullptr) {
       return Fail(reason, "the spine document " + item->second.path + " is missing");
@@ -315,7 +358,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     }
     documents.push_back(entry);
   }
-  if (documents.empty()) return Fail(reason, "the spine of " + packagePath + " has no text documents");
+  if (documents.empty()) return Fail(reason, kPicturesOnly);
   // A book whose documents alone pass the bound on inflated bytes is
   // refused before any of them is converted.
   std::uint64_t inflated = zip.inflatedBytes();
@@ -337,6 +380,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       front += (i == 0 ? "<p>" : ", ") + package.authors[i];
     }
     if (!package.authors.empty()) front += "</p>";
+    for (const std::string& contributor : package.contributors) front += "<p>" + contributor + "</p>";
     if (!front.empty()) Convert(converter, front);
   }
 
@@ -344,6 +388,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // where the book's writer styled its headings as plain paragraphs
   // (LibreOffice does): such a document's first line becomes the chapter.
   const std::set<const ZipEntry*> tocTargets = TocTargets(zip, package);
+  const long long frontMatter = converter.textCharacters();
   std::string document;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const ZipEntry* entry = documents[i];
@@ -358,6 +403,9 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     }
     Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
   }
+  // Pages that are pictures alone (a comic, a scanned book) give no text to
+  // read, whatever alt text they carry.
+  if (converter.textCharacters() == frontMatter) return Fail(reason, kPicturesOnly);
   converter.Finish();
   if (text != nullptr) {
     *text = {converter.chapters(), converter.charactersWithoutGlyph(), zip.inflatedBytes(), converter.tally()};

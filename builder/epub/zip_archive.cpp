@@ -10,6 +10,10 @@ namespace {
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kDirectorySignature = 0x02014b50;
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::size_t kZip64EndSize = 56;
+constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kDirectoryHeaderSize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
@@ -17,6 +21,29 @@ constexpr std::size_t kLocalHeaderSize = 30;
 std::uint32_t Le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 std::uint32_t Le32(const unsigned char* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint64_t Le64(const unsigned char* p) { return Le32(p) | static_cast<std::uint64_t>(Le32(p + 4)) << 32; }
+
+// A directory entry's ZIP64 extra field (id 1) holds, in this order, the
+// sizes and the offset whose 32-bit fields say 0xFFFFFFFF. False when it
+// is missing or too short for them.
+bool ReadZip64Extra(const unsigned char* extra, std::size_t length, std::uint64_t* fields[3]) {
+  for (std::size_t at = 0; at + 4 <= length;) {
+    const std::size_t id = Le16(extra + at), size = Le16(extra + at + 2);
+    if (at + 4 + size > length) return false;
+    if (id == 1) {
+      std::size_t read = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (fields[i] == nullptr) continue;
+        if (read + 8 > size) return false;
+        *fields[i] = Le64(extra + at + 4 + read);
+        read += 8;
+      }
+      return true;
+    }
+    at += 4 + size;
+  }
+  return false;
 }
 
 bool Seek(std::FILE* file, std::uint64_t offset) {
@@ -99,19 +126,38 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
                           : "not a ZIP file (no ZIP directory at its end)";
     return false;
   }
-  std::uint32_t count = Le16(end + 10);
-  std::uint32_t directorySize = Le32(end + 12);
-  std::uint32_t directoryOffset = Le32(end + 16);
+  std::uint64_t count = Le16(end + 10);
+  std::uint64_t directorySize = Le32(end + 12);
+  std::uint64_t directoryOffset = Le32(end + 16);
   if (Le16(end + 4) != 0 || Le16(end + 6) != 0 || Le16(end + 8) != count) {
     error = "a ZIP archive split over several files";
     return false;
   }
-  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
-    error = "a ZIP64 archive, which this reader does not read";
+  // A ZIP64 archive (which many writers make of ordinary books) has its
+  // counts in a record of its own, found through a locator just before the
+  // end record.
+  const std::uint64_t endOffset = fileSize_ - tailSize + static_cast<std::uint64_t>(end - tail.data());
+  unsigned char locator[kZip64LocatorSize];
+  if (endOffset >= kZip64LocatorSize && ReadAt(endOffset - kZip64LocatorSize, locator, sizeof locator) &&
+      Le32(locator) == kZip64LocatorSignature) {
+    unsigned char record[kZip64EndSize];
+    if (!ReadAt(Le64(locator + 8), record, sizeof record) || Le32(record) != kZip64EndSignature) {
+      error = "damaged: the ZIP64 end record is missing";
+      return false;
+    }
+    if (Le32(record + 16) != 0 || Le32(record + 20) != 0 || Le64(record + 24) != Le64(record + 32)) {
+      error = "a ZIP archive split over several files";
+      return false;
+    }
+    count = Le64(record + 32);
+    directorySize = Le64(record + 40);
+    directoryOffset = Le64(record + 48);
+  } else if (count == 0xFFFF && (directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)) {
+    error = "damaged: a ZIP64 archive without its end record";
     return false;
   }
   // Checked before the directory is allocated: its size is the file's word.
-  if (static_cast<std::uint64_t>(directoryOffset) + directorySize > fileSize_) {
+  if (directoryOffset > fileSize_ || directorySize > fileSize_ - directoryOffset) {
     error = "truncated: the ZIP directory lies beyond the end of the file";
     return false;
   }
@@ -128,7 +174,7 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
   };
   std::vector<Span> spans;
   std::size_t at = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint64_t i = 0; i < count; ++i) {
     const unsigned char* h = directory.data() + at;
     if (directorySize - at < kDirectoryHeaderSize || Le32(h) != kDirectorySignature) {
       error = "damaged: the ZIP directory has fewer entries than it says";
@@ -147,6 +193,14 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
     entry.compressedSize = Le32(h + 20);
     entry.uncompressedSize = Le32(h + 24);
     std::uint64_t localOffset = Le32(h + 42);
+    std::uint64_t* wide[3] = {entry.uncompressedSize == 0xFFFFFFFF ? &entry.uncompressedSize : nullptr,
+                              entry.compressedSize == 0xFFFFFFFF ? &entry.compressedSize : nullptr,
+                              localOffset == 0xFFFFFFFF ? &localOffset : nullptr};
+    if ((wide[0] != nullptr || wide[1] != nullptr || wide[2] != nullptr) &&
+        !ReadZip64Extra(h + kDirectoryHeaderSize + nameLength, extraLength, wide)) {
+      error = "damaged: the ZIP64 sizes of " + entry.name + " are missing";
+      return false;
+    }
     unsigned char local[kLocalHeaderSize];
     if (!ReadAt(localOffset, local, sizeof local) || Le32(local) != kLocalSignature) {
       error = "truncated or damaged: the data of " + entry.name + " is missing";

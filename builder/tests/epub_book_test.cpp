@@ -31,32 +31,37 @@ Converted ConvertEpub(const std::string& epub) {
   return result;
 }
 
+// Also as ZIP64 writers (Python's among them) write ordinary archives.
 TEST(ZipArchiveTest, ReadsStoredDeflatedAndDescribedEntries) {
-  const std::string big(100000, 'x');
-  const std::string zip = MakeZip({{"a.txt", "stored", false},
-                                   {"dir/b.txt", big, true},
-                                   {"c.txt", "described after its data", true, true},
-                                   {"empty", "", true}});
-  std::FILE* file = StreamOf(zip);
-  ZipArchive archive;
-  std::string error, data;
-  ASSERT_TRUE(archive.Open(file, error)) << error;
-  ASSERT_EQ(archive.entries().size(), 4u);
-  const char* const expected[] = {"stored", nullptr, "described after its data", ""};
-  for (int i = 0; i < 4; ++i) {
-    const ZipEntry& entry = archive.entries()[i];
-    ASSERT_TRUE(archive.Read(entry, data, error)) << entry.name << ": " << error;
-    EXPECT_EQ(data, expected[i] != nullptr ? std::string(expected[i]) : big) << entry.name;
-    EXPECT_EQ(entry.uncompressedSize, data.size());
+  for (bool zip64 : {false, true}) {
+    SCOPED_TRACE(zip64 ? "ZIP64" : "ZIP");
+    const std::string big(100000, 'x');
+    const std::string zip = MakeZip({{"a.txt", "stored", false},
+                                     {"dir/b.txt", big, true},
+                                     {"c.txt", "described after its data", true, true},
+                                     {"empty", "", true}},
+                                    zip64);
+    std::FILE* file = StreamOf(zip);
+    ZipArchive archive;
+    std::string error, data;
+    ASSERT_TRUE(archive.Open(file, error)) << error;
+    ASSERT_EQ(archive.entries().size(), 4u);
+    const char* const expected[] = {"stored", nullptr, "described after its data", ""};
+    for (int i = 0; i < 4; ++i) {
+      const ZipEntry& entry = archive.entries()[i];
+      ASSERT_TRUE(archive.Read(entry, data, error)) << entry.name << ": " << error;
+      EXPECT_EQ(data, expected[i] != nullptr ? std::string(expected[i]) : big) << entry.name;
+      EXPECT_EQ(entry.uncompressedSize, data.size());
+    }
+    // The listed data offset is where the entry's own bytes lie (what a
+    // front end that inflates ahead reads).
+    const ZipEntry& stored = archive.entries()[0];
+    EXPECT_EQ(zip.substr(stored.dataOffset, stored.compressedSize), "stored");
+    EXPECT_EQ(archive.entries()[1].method, 8);
+    EXPECT_EQ(archive.Find("DIR/B.TXT"), &archive.entries()[1]);
+    EXPECT_EQ(archive.Find("missing"), nullptr);
+    std::fclose(file);
   }
-  // The listed data offset is where the entry's own bytes lie (what a
-  // front end that inflates ahead reads).
-  const ZipEntry& stored = archive.entries()[0];
-  EXPECT_EQ(zip.substr(stored.dataOffset, stored.compressedSize), "stored");
-  EXPECT_EQ(archive.entries()[1].method, 8);
-  EXPECT_EQ(archive.Find("DIR/B.TXT"), &archive.entries()[1]);
-  EXPECT_EQ(archive.Find("missing"), nullptr);
-  std::fclose(file);
 }
 
 TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
@@ -154,6 +159,7 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
   // A third document, out of the reading order, and a font the book's
   // writer obfuscated (which hides no text).
   files.push_back({"OEBPS/notes.xhtml", "<html><body><p>Notes</p></body></html>"});
+  files.push_back({"OEBPS/cover.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"cover.jpg\"/></svg>"});
   files.push_back({"META-INF/encryption.xml",
                    "<encryption><EncryptedData><EncryptionMethod Algorithm=\"http://www.idpf.org/2008/embedding\"/>"
                    "<CipherData><CipherReference URI=\"OEBPS/Fonts/font.otf\"/></CipherData>"
@@ -173,6 +179,60 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
             ConsoleText(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
                     U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
                     U"\n\nNotes\n"));
+}
+
+// Readers' containers: the book zipped with its folder, a ZIP64 archive;
+// creators by role; an SVG page's text; and a book of pictures, refused.
+TEST(EpubBookTest, ContainersCreatorsAndPicturePages) {
+  auto edited = [](std::vector<ZipFile> files, const std::string& name, const std::string& from,
+                   const std::string& to) {
+    for (ZipFile& f : files) {
+      if (f.name == name) f.data.replace(f.data.find(from), from.size(), to);
+    }
+    return files;
+  };
+  const std::vector<ZipFile> book = EpubFiles("T", "A. Writer", {"<p>text</p>"});
+  std::vector<ZipFile> inFolder = book;
+  for (ZipFile& f : inFolder) f.name = "My Book/" + f.name;
+  const std::string creators =
+      "<dc:creator>A. Writer</dc:creator>\n<dc:creator opf:role=\"ill\">I. Drawer</dc:creator>\n"
+      "<dc:creator id=\"t\">T. Ranslator</dc:creator><meta refines=\"#t\" property=\"role\" "
+      "scheme=\"marc:relators\">trl</meta>\n<dc:creator id=\"e\">E. Ditor</dc:creator>"
+      "<meta refines=\"#e\" property=\"role\">edt</meta><dc:creator opf:role=\"bkp\">Printer</dc:creator>\n"
+      "<dc:creator id=\"b\">B. Writer</dc:creator><meta refines=\"#b\" property=\"role\">aut</meta>";
+  const std::string svgPage =
+      "<item id=\"p\" href=\"page.svg\" media-type=\"image/svg+xml\"/>\n";
+  std::vector<ZipFile> withSvg = edited(edited(book, "OEBPS/content.opf", "</manifest>", svgPage + "</manifest>"),
+                                        "OEBPS/content.opf", "</spine>", "<itemref idref=\"p\"/>\n</spine>");
+  withSvg.push_back({"OEBPS/page.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>Pouy</text>"
+                                       "<text>Joe G. <tspan>Pinelli</tspan></text></svg>"});
+  std::vector<ZipFile> pictures = edited(book, "OEBPS/Text/chapter 1.xhtml", "<p>text</p>",
+                                         "<div><img src=\"p1.jpg\" alt=\"[page 1]\"/></div>");
+  std::vector<ZipFile> svgPictures = edited(edited(pictures, "OEBPS/content.opf", "</manifest>", svgPage + "</manifest>"),
+                                            "OEBPS/content.opf", "</spine>", "<itemref idref=\"p\"/>\n</spine>");
+  svgPictures.push_back({"OEBPS/page.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"p2.jpg\"/></svg>"});
+  struct Case {
+    const char* name;
+    std::string zip;
+    std::string text;  // or, for a refused book, the reason
+    int status;
+  };
+  const Case cases[] = {
+      {"zipped with its folder", MakeZip(inFolder), "T\n\nA. Writer\n\ntext\n", 0},
+      {"ZIP64", MakeZip(book, true), "T\n\nA. Writer\n\ntext\n", 0},
+      {"creators by role", MakeZip(edited(book, "OEBPS/content.opf", "<dc:creator>A. Writer</dc:creator>", creators)),
+       "T\n\nA. Writer, B. Writer\n\nIllustrated by I. Drawer\n\nTranslated by T. Ranslator\n\n"
+       "Edited by E. Ditor\n\ntext\n",
+       0},
+      {"an SVG page", MakeZip(withSvg), "T\n\nA. Writer\n\ntext\n\nPouy Joe G. Pinelli\n", 0},
+      {"pictures with alt text", MakeZip(pictures), "the book has no text: its pages are pictures", 1},
+      {"pictures and SVG", MakeZip(svgPictures), "the book has no text: its pages are pictures", 1},
+  };
+  for (const Case& c : cases) {
+    Converted result = ConvertEpub(c.zip);
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.reason;
+    EXPECT_EQ(c.status == 0 ? result.text : result.reason, c.text) << c.name;
+  }
 }
 
 // A book whose first page of text shows the title itself (pandoc writes
@@ -336,7 +396,7 @@ TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
       {without("OEBPS/Text/chapter 2.xhtml"), "OEBPS/Text/chapter 2.xhtml is missing"},
       {MakeZip(drm), "OEBPS/Text/chapter 2.xhtml is encrypted"},
       {edited("OEBPS/content.opf", "<itemref idref=\"c1\"/>\n<itemref idref=\"c2\"/>\n", ""),
-       "has no text documents"},
+       "the book has no text: its pages are pictures"},
       {oversized, "too large: its spine documents inflate to more than 128 MiB in all"},
   };
   for (const Case& c : cases) {

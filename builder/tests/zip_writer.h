@@ -35,7 +35,9 @@ inline std::string RawDeflate(const std::string& data) {
   return out;
 }
 
-inline std::string MakeZip(const std::vector<ZipFile>& files) {
+// With `zip64`, the archive as ZIP64 writers make it: the directory's
+// sizes and offsets in ZIP64 extra fields, its counts in a ZIP64 end record.
+inline std::string MakeZip(const std::vector<ZipFile>& files, bool zip64 = false) {
   std::string zip, directory;
   for (const ZipFile& f : files) {
     std::string stored = f.deflate ? RawDeflate(f.data) : f.data;
@@ -69,26 +71,51 @@ inline std::string MakeZip(const std::vector<ZipFile>& files) {
     PutLe(directory, method, 2);
     PutLe(directory, 0, 4);
     PutLe(directory, crc, 4);
-    PutLe(directory, static_cast<std::uint32_t>(stored.size()), 4);
-    PutLe(directory, static_cast<std::uint32_t>(f.data.size()), 4);
+    PutLe(directory, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(stored.size()), 4);
+    PutLe(directory, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(f.data.size()), 4);
     PutLe(directory, static_cast<std::uint32_t>(f.name.size()), 2);
-    PutLe(directory, 0, 2);  // extra
+    PutLe(directory, zip64 ? 28 : 0, 2);  // extra
     PutLe(directory, 0, 2);  // comment
     PutLe(directory, 0, 2);  // disk
     PutLe(directory, 0, 2);  // internal attributes
     PutLe(directory, 0, 4);  // external attributes
-    PutLe(directory, offset, 4);
+    PutLe(directory, zip64 ? 0xFFFFFFFF : offset, 4);
     directory += f.name;
+    if (zip64) {
+      PutLe(directory, 1, 2);
+      PutLe(directory, 24, 2);
+      for (std::uint32_t value : {static_cast<std::uint32_t>(f.data.size()),
+                                  static_cast<std::uint32_t>(stored.size()), offset}) {
+        PutLe(directory, value, 4);
+        PutLe(directory, 0, 4);
+      }
+    }
   }
   std::uint32_t directoryOffset = static_cast<std::uint32_t>(zip.size());
   zip += directory;
+  if (zip64) {
+    const std::uint32_t recordOffset = static_cast<std::uint32_t>(zip.size());
+    PutLe(zip, 0x06064b50, 4);
+    PutLe(zip, 44, 4), PutLe(zip, 0, 4);  // the record's size after this field
+    PutLe(zip, 45, 2), PutLe(zip, 45, 2);
+    PutLe(zip, 0, 4), PutLe(zip, 0, 4);   // disks
+    for (std::uint32_t value : {static_cast<std::uint32_t>(files.size()), static_cast<std::uint32_t>(files.size()),
+                                static_cast<std::uint32_t>(directory.size()), directoryOffset}) {
+      PutLe(zip, value, 4);
+      PutLe(zip, 0, 4);
+    }
+    PutLe(zip, 0x07064b50, 4);
+    PutLe(zip, 0, 4);
+    PutLe(zip, recordOffset, 4), PutLe(zip, 0, 4);
+    PutLe(zip, 1, 4);
+  }
   PutLe(zip, 0x06054b50, 4);
   PutLe(zip, 0, 2);
   PutLe(zip, 0, 2);
-  PutLe(zip, static_cast<std::uint32_t>(files.size()), 2);
-  PutLe(zip, static_cast<std::uint32_t>(files.size()), 2);
-  PutLe(zip, static_cast<std::uint32_t>(directory.size()), 4);
-  PutLe(zip, directoryOffset, 4);
+  PutLe(zip, zip64 ? 0xFFFF : static_cast<std::uint32_t>(files.size()), 2);
+  PutLe(zip, zip64 ? 0xFFFF : static_cast<std::uint32_t>(files.size()), 2);
+  PutLe(zip, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory.size()), 4);
+  PutLe(zip, zip64 ? 0xFFFFFFFF : directoryOffset, 4);
   PutLe(zip, 0, 2);
   return zip;
 }
