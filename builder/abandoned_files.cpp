@@ -3,8 +3,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <random>
+
+#include "builder/folders.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,8 +17,6 @@
 
 #include <cerrno>
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,7 +45,7 @@ bool ProcessIsGone(unsigned long id) {
 #endif
 }
 
-bool OwnedByThisUser(const fs::path& path) {
+bool OwnedByThisUser(const std::string& path) {
 #if defined(_WIN32)
   (void)path;  // the temporary folder is the user's own
   return true;
@@ -94,20 +94,16 @@ std::string ProcessOwnedName(std::string_view marker, int hexDigits) {
 
 void RemoveAbandoned(const std::string& folder, std::string_view marker, std::string_view suffix,
                      bool directories) {
-  std::error_code error;
-  const fs::path path = folder.empty() ? fs::path(".") : fs::u8path(folder);
-  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-    const fs::path entry = it->path();
-    const unsigned long owner = OwnerOf(entry.filename().u8string(), marker, suffix);
+  for (const FolderEntry& entry : FolderEntries(folder)) {
+    const unsigned long owner = OwnerOf(entry.name, marker, suffix);
     if (owner == 0) continue;
-    std::error_code ignored;
-    const fs::file_status status = fs::symlink_status(entry, ignored);
-    if (directories ? !fs::is_directory(status) : !fs::is_regular_file(status)) continue;
-    if (!OwnedByThisUser(entry) || !ProcessIsGone(owner)) continue;
+    if (directories ? !entry.isFolder : !entry.isRegularFile) continue;
+    const std::string path = PathIn(folder.empty() ? "." : folder, entry.name);
+    if (!OwnedByThisUser(path) || !ProcessIsGone(owner)) continue;
     if (directories) {
-      fs::remove_all(entry, ignored);
+      RemoveFolderTree(path);
     } else {
-      fs::remove(entry, ignored);
+      std::remove(path.c_str());
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "builder/build_rom.h"
 #include "builder/file_identity.h"
+#include "builder/folders.h"
 #include "builder/output_file.h"
 #include "cli/build_options.h"
 #include "cli/interrupts.h"
@@ -160,10 +160,10 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(const char* stem) {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const std::string folder = TemporaryFolder(error);
     // The output's own name is never made; a random part keeps another
     // user's file of that name from standing in the way.
-    const std::string name = (folder / stem).u8string() + std::to_string(std::random_device()());
+    const std::string name = PathIn(folder, stem) + std::to_string(std::random_device()());
     error_ = error ? error.value() : file_.Open(name.c_str());
     // Only a file of its own will do, not one that something already at
     // `name` (a link, a pipe) would lead to.
@@ -276,8 +276,7 @@ int RunPreviewCommand(int argc, char** args) {
   // A regular file is told from its start, so that a large source is not
   // read twice; anything else (a pipe) can be read only once, and whole, up
   // to what a build would read of it. No book is larger either.
-  std::error_code error;
-  const bool regular = std::filesystem::is_regular_file(std::filesystem::u8path(input), error);
+  const bool regular = IsRegularFilePath(input);
   const std::size_t most = static_cast<std::size_t>(kSourceLimit) + 1;
   std::vector<std::uint8_t> file;
   std::string why;

@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "lz77.h"
 
@@ -110,6 +114,23 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
   return true;
 }
 
+namespace {
+
+// A regular file's size, from its open stream; 0 for anything else (a
+// pipe), whose size is not known before its end.
+std::uintmax_t RegularFileSize(std::FILE* file) {
+#if defined(_WIN32)
+  struct _stat64 status;
+  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
+#else
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+#endif
+  return static_cast<std::uintmax_t>(status.st_size);
+}
+
+}  // namespace
+
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why, std::size_t limit) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -119,9 +140,8 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
   bytes.clear();
   // A regular file's size is known: its bytes arrive in one piece, into
   // room of that size. A pipe's come a block at a time.
-  std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), sizeError);
-  if (!sizeError && size > 0) {
+  const std::uintmax_t size = RegularFileSize(file);
+  if (size > 0) {
     bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   }

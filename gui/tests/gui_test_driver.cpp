@@ -1587,7 +1587,7 @@ int PoseAbout()
 }
 
 // Closes the About box, builds SOURCE into ROM with the dialog and opens
-// the Preview window of the book.
+// the Preview window of the book at its third page.
 int PosePreview(const std::string& source, const std::string& rom)
 {
     HWND dialog = FindMainDialog();
@@ -1609,6 +1609,9 @@ int PosePreview(const std::string& source, const std::string& rom)
     WaitUntilGone(message);
     ::PostMessageA(dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
     HWND preview = WaitForWindow(processId, "Preview: " + rom.substr(rom.find_last_of('\\') + 1));
+    // A few pages in, past the title, where the text starts.
+    for (int page = 0; page < 2 && preview != nullptr; ++page)
+        ::PostMessageA(preview, WM_KEYDOWN, VK_NEXT, 1);
     ::Sleep(500);
     return preview != nullptr ? 0 : 1;
 }
