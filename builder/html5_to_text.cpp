@@ -35,7 +35,7 @@ enum class Kind : unsigned char {
 };
 
 struct Element {
-  const char* name;
+  std::string_view name;
   Kind kind;
 };
 
@@ -69,9 +69,9 @@ Kind KindOf(std::string_view name) {
 
 // Elements that have no end tag, and so no content.
 bool IsVoid(std::string_view name) {
-  static const char* const kVoid[] = {"area", "base",  "br",   "col",   "embed", "hr",  "img",
+  static constexpr std::string_view kVoid[] = {"area", "base",  "br",   "col",   "embed", "hr",  "img",
                                       "input", "link", "meta", "source", "track", "wbr"};
-  for (const char* v : kVoid) {
+  for (std::string_view v : kVoid) {
     if (name == v) return true;
   }
   return false;
@@ -80,10 +80,10 @@ bool IsVoid(std::string_view name) {
 // Elements whose end tag the next of their kind (or their parent's end)
 // implies, as <p> and <li>: counting their tags would not find their end.
 bool EndsUnwritten(std::string_view name) {
-  static const char* const kImplied[] = {
+  static constexpr std::string_view kImplied[] = {
       "body", "caption", "colgroup", "dd", "dt", "head", "html", "li", "optgroup", "option",
       "p", "rb", "rp", "rt", "rtc", "tbody", "td", "tfoot", "th", "thead", "tr"};
-  for (const char* v : kImplied) {
+  for (std::string_view v : kImplied) {
     if (name == v) return true;
   }
   return false;

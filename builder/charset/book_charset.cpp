@@ -26,19 +26,18 @@ BookCharset::BookCharset(const std::array<char32_t, kSetCodes>& characters)
 }
 
 ConsoleBytes BookCharset::MapOutside(char32_t c) const {
-  ConsoleBytes bytes = ToConsoleBytes(c);
-  // A stand-in's Windows-1252 characters are in this set only where it
-  // kept them.
-  for (int i = 0; i < bytes.length; ++i) {
-    if (bytes.bytes[i] < 0x80) continue;
-    char32_t inSet = bytes.bytes[i] >= 0xA0 ? char32_t{bytes.bytes[i]} : char32_t{kWindows1252High[bytes.bytes[i] - 0x80]};
-    if (inSet < 0x10000 && codes_[inSet] != 0) {
-      bytes.bytes[i] = codes_[inSet];
-    } else {
-      return {1, true, {'?'}};
-    }
+  const ConsoleBytes windows1252 = ToConsoleBytes(c);
+  // A stand-in's Windows-1252 characters are in this set where it kept
+  // them; the others read in ASCII (ê as e), or the whole is '?'.
+  ConsoleBytes bytes{0, windows1252.noGlyph || HasGlyphArt(c), {}};
+  for (int i = 0; i < windows1252.length; ++i) {
+    const unsigned char byte = windows1252.bytes[i];
+    const char32_t inSet = byte < 0x80 ? char32_t{byte} : byte >= 0xA0 ? char32_t{byte} : char32_t{kWindows1252High[byte - 0x80]};
+    AsciiStandIn part{1, {byte}};
+    if (byte >= 0x80) part = codes_[inSet] != 0 ? AsciiStandIn{1, {codes_[inSet]}} : Windows1252AsciiStandIn(byte);
+    if (part.length == 0 || bytes.length + part.length > kMaxConsoleBytes) return {1, true, {'?'}};
+    for (int k = 0; k < part.length; ++k) bytes.bytes[bytes.length++] = part.bytes[k];
   }
-  if (HasGlyphArt(c)) bytes.noGlyph = true;
   return bytes;
 }
 

@@ -16,7 +16,16 @@ constexpr Entry kTable[] = {
 #include "builder/charset/console_charset_table.inc"
 };
 
+// Windows-1252 bytes 0x80 to 0xFF in order.
+constexpr AsciiStandIn kAsciiStandIns[128] = {
+#include "builder/charset/console_ascii_table.inc"
+};
+
 }  // namespace
+
+AsciiStandIn Windows1252AsciiStandIn(unsigned char byte) {
+  return byte >= 0x80 ? kAsciiStandIns[byte - 0x80] : AsciiStandIn{1, {byte}};
+}
 
 ConsoleBytes ToConsoleBytes(char32_t codePoint) {
   if (codePoint < 0x80) {

@@ -25,3 +25,12 @@ struct ConsoleBytes {
 // except the soft hyphen, which is dropped. Any value, a surrogate or one
 // beyond 0x10FFFF included, gives a result.
 ConsoleBytes ToConsoleBytes(char32_t codePoint);
+
+// The ASCII stand-in of a Windows-1252 byte from 0x80 to 0xFF (a letter
+// with marks reads as its base letter, ™ as TM), for a book's own set that
+// gave the byte's code away; length 0 when there is none.
+struct AsciiStandIn {
+  unsigned char length;
+  unsigned char bytes[3];
+};
+AsciiStandIn Windows1252AsciiStandIn(unsigned char byte);

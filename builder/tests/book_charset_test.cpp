@@ -55,7 +55,9 @@ TEST(BookCharsetTest, OtherLettersTakeTheFreeCodesMostFrequentFirst) {
       {0x201C, "\x93"},
       {0x20AC, "\x80"},
       {0x0448, "? no glyph"},   // Cyrillic the book does not use: no code
-      {0x00E8, "? no glyph"},   // a Windows-1252 letter it gave away
+      {0x00E8, "e no glyph"},   // a Windows-1252 letter it gave away reads in ASCII
+      {0x1EBF, "e no glyph"},   // e with circumflex and acute: its stand-in, e circumflex, too
+      {0x00C6, "? no glyph"},   // AE: no ASCII stand-in
       {0x6771, "? no glyph"},
       {0x2010, "-"},            // a stand-in in ASCII is as before
   };
@@ -82,7 +84,7 @@ TEST(BookCharsetTest, WhatTheSetCannotHoldGetsItsStandInAndIsCounted) {
       });
   EXPECT_NE(limited.CodeOf(0x0431), 0);
   EXPECT_EQ(limited.CodeOf(0x0432), 0);
-  EXPECT_EQ(Bytes(limited, 0x0432), "? no glyph");
+  EXPECT_EQ(Bytes(limited, 0x0432), "? no glyph");  // Cyrillic: no stand-in at all
 }
 
 // The image of a set of its own: header and code as the reader image has

@@ -50,16 +50,30 @@ static u32 LineStartOf(u32 offset) {
   return offset;
 }
 
+/* The CRs in `words` words: a byte of w ^ 0x0D0D0D0D is 0 exactly where w
+ * holds a CR, and each zero byte leaves its bit 7 set below, which the
+ * multiplication adds up in the top byte. A word at a time, so that a whole
+ * block of the cartridge is counted in a quarter of a frame. */
+static u32 CrsIn(const u32* word, u32 words) {
+  u32 count = 0;
+  while (words-- > 0) {
+    u32 x = *word++ ^ 0x0D0D0D0Du;
+    u32 zero = ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x | 0x7F7F7F7Fu);
+    count += ((zero >> 7) * 0x01010101u) >> 24;
+  }
+  return count;
+}
+
 /* How many CRs lie before `offset`: the block's count from the data, then
- * the block's bytes up to it. */
+ * the block's bytes up to it (the text and its blocks start on words). */
 static u32 LineOf(u32 offset) {
-  u32 block = offset >> BOOK_INDEX_BLOCK_BITS, line;
+  u32 block = offset >> BOOK_INDEX_BLOCK_BITS, line, words;
   const u8* at;
   if (block >= s.blocks) return s.lines;
-  line = s.linesBefore[block];
-  for (at = TextStart + (block << BOOK_INDEX_BLOCK_BITS); at < TextStart + offset; ++at) {
-    line += *at == CHAR_CR;
-  }
+  at = TextStart + (block << BOOK_INDEX_BLOCK_BITS);
+  words = (offset - (block << BOOK_INDEX_BLOCK_BITS)) >> 2;
+  line = s.linesBefore[block] + CrsIn((const u32*)at, words);
+  for (at += 4 * words; at < TextStart + offset; ++at) line += *at == CHAR_CR;
   return line;
 }
 
