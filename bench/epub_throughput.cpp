@@ -188,8 +188,9 @@ int main(int argc, char** argv) {
 
   const std::string blanks = dir + "/bench-blanks.epub";
   InChildProcess([&] {
-    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' '),
-                                     std::string(kBookInflatedLimit / 2 - 4096, ' ')};
+    // A word at the end of each: a book of nothing but blanks has no text.
+    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end",
+                                     std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end"};
     WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
                                          std::vector<std::string>(documents, documents + 2))));
   });
