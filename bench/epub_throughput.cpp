@@ -173,19 +173,6 @@ int main(int argc, char** argv) {
               againstUnzip.bestA, againstUnzip.bestB, againstUnzip.medianRatio);
   std::remove(unzipped.c_str());
 
-  const std::string blanks = dir + "/bench-blanks.epub";
-  InChildProcess([&] {
-    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' '),
-                                     std::string(kBookInflatedLimit / 2 - 4096, ' ')};
-    WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
-                                         std::vector<std::string>(documents, documents + 2))));
-  });
-  const double blankSeconds = BestOf([&] { RunProgram({quillark, "build", blanks, "-o", rom}); });
-  std::printf("EPUB of %.2f MB, blank documents up to the inflated limit (%llu MiB): built in "
-              "%.2f s (target < 2 s)\n",
-              std::filesystem::file_size(blanks) / kMegabyte,
-              static_cast<unsigned long long>(kBookInflatedLimit >> 20), blankSeconds);
-  std::remove(blanks.c_str());
 
   const std::string page = dir + "/bench-page.html";
   const long long pageBytes =
@@ -198,6 +185,21 @@ int main(int argc, char** argv) {
   ReportThroughput("Html5ToText", pageBytes, converterSeconds);
   std::printf("  converter: %.0f MB/s (goal >= 150)\n", pageBytes / kMegabyte / converterSeconds);
   std::printf("  converter vs html2text: %.1fx (target >= 10)\n", html2textSeconds / converterSeconds);
+
+  const std::string blanks = dir + "/bench-blanks.epub";
+  InChildProcess([&] {
+    // A word at the end of each: a book of nothing but blanks has no text.
+    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end",
+                                     std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end"};
+    WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
+                                         std::vector<std::string>(documents, documents + 2))));
+  });
+  const double blankSeconds = BestOf([&] { RunProgram({quillark, "build", blanks, "-o", rom}); });
+  std::printf("EPUB of %.2f MB, blank documents up to the inflated limit (%llu MiB): built in "
+              "%.2f s (target < 2 s)\n",
+              std::filesystem::file_size(blanks) / kMegabyte,
+              static_cast<unsigned long long>(kBookInflatedLimit >> 20), blankSeconds);
+  std::remove(blanks.c_str());
 
   std::remove(epub.c_str());
   std::remove(rom.c_str());
