@@ -21,6 +21,7 @@ struct BuildOptions {
   bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
   bool allowMissingGlyphs = false;    // build a book the font cannot show
+  bool smoothFont = false;            // --font smooth: the font's edges in grey
   bool help = false;                  // --help was given: nothing else counts
 };
 
