@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -302,8 +302,14 @@ struct Html5Converter::Parser {
   std::u32string heldArrows;
   // The ids that start chapters in this document, and whether an h4-h6
   // that one named is open as a chapter heading.
-  std::set<std::string> chapterIds;
+  std::map<std::string, std::string> chapterIds;  // id -> the entry's title
   bool smallHeadingChapter = false;
+  // A target that is not a heading, until its end shows whether it held
+  // text: its name, how many elements of that name are open from it on,
+  // and its entry's title, for the chapter line should it hold none.
+  ShortText<char, 16> targetName;
+  int targetNesting = 0;
+  std::string targetTitle;
   // Characters of the documents' own text shown so far (an image's alt
   // text aside).
   long long textCharacters = 0;
@@ -325,6 +331,7 @@ struct Html5Converter::Parser {
     heldArrows.clear();
     chapterIds.clear();
     smallHeadingChapter = false;
+    targetNesting = 0;
     layout.SetIndent(0);
     layout.EndHeading();
     layout.ParagraphBreak();
@@ -529,8 +536,22 @@ struct Html5Converter::Parser {
       return;
     }
     if (hiddenDepth > 0) return;
-    const bool chapterTarget = !endTag && !chapterIds.empty() && !id.empty() && chapterIds.count(id) != 0;
-    if (chapterTarget && kind != Kind::Heading && kind != Kind::SmallHeading) layout.ChapterAtNextText(true);
+    if (targetNesting > 0 && name == targetName.Ascii() && !selfClosing) {
+      targetNesting += endTag ? -1 : 1;
+      if (targetNesting == 0 && layout.chapterOwed()) TitleAsChapter(targetTitle);
+    }
+    auto target = endTag || chapterIds.empty() || id.empty() ? chapterIds.end() : chapterIds.find(id);
+    const bool chapterTarget = target != chapterIds.end();
+    if (chapterTarget && kind != Kind::Heading && kind != Kind::SmallHeading) {
+      layout.ChapterAtNextText(true);
+      if (selfClosing || IsVoid(name)) {
+        TitleAsChapter(target->second);
+      } else if (!target->second.empty()) {
+        targetName = tagName;
+        targetNesting = 1;
+        targetTitle = target->second;
+      }
+    }
     if (sceneBreakCandidate && IsBlock(kind)) {
       sceneBreakCandidate = false;
       if (layout.AtBlockStart()) layout.SceneBreak();
@@ -611,6 +632,17 @@ struct Html5Converter::Parser {
       }
       case Kind::Hidden: case Kind::RawHidden: case Kind::Meta: break;
     }
+  }
+
+  // A target without text of its own: unless a heading comes first, the
+  // chapter line is `title` (UTF-8), ahead of the text that follows.
+  void TitleAsChapter(const std::string& title) {
+    std::u32string decoded;
+    Html5Decoder utf8;
+    auto sink = [&](char32_t c) { decoded += IsWhiteSpace(c) ? U' ' : c; };
+    for (char c : title) utf8.Put(static_cast<unsigned char>(c), sink);
+    utf8.Finish(sink);
+    layout.ChapterAtNextText(true, std::move(decoded));
   }
 
   static bool IsBlock(Kind kind) {
@@ -1122,7 +1154,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
 }
 
 void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
-void Html5Converter::ChapterTargets(std::set<std::string> ids) { parser_->chapterIds = std::move(ids); }
+void Html5Converter::ChapterTargets(std::map<std::string, std::string> ids) { parser_->chapterIds = std::move(ids); }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }

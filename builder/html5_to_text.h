@@ -14,8 +14,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "builder/byte_input.h"
@@ -40,11 +40,13 @@ class Html5Converter {
   // heading); a heading before any text is the chapter instead. Call after
   // BeginDocument.
   void ChapterAtFirstLine();
-  // Makes each element whose id is in `ids` start a chapter (the targets
-  // of a book's table of contents inside the current document): a heading
-  // of any level is the chapter line, another element's first line of text
-  // is. Call after BeginDocument.
-  void ChapterTargets(std::set<std::string> ids);
+  // Makes each element whose id is a key of `ids` start a chapter (the
+  // targets of a book's table of contents inside the current document,
+  // with their entries' titles): a heading of any level is the chapter
+  // line, another element's first line of text is. An element without
+  // text of its own (an empty anchor) is a chapter line of its title,
+  // unless a heading follows it first. Call after BeginDocument.
+  void ChapterTargets(std::map<std::string, std::string> ids);
   // Ends the current document: a tag or reference left open is dropped.
   void EndDocument();
   // Ends the text (a final LF) and writes out what is buffered.

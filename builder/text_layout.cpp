@@ -54,6 +54,7 @@ void TextLayout::StartLine(bool afterLineBreak) {
 void TextLayout::WriteOwed() {
   if (inHeading_) {
     chapterOwed_ = false;
+    chapterTitle_.clear();
     if (!headingStarted_) {
       if (written_) {
         CloseLine(false);
@@ -72,6 +73,16 @@ void TextLayout::WriteOwed() {
     }
     owedSpace_ = false;
     return;
+  }
+  if (chapterOwed_ && !chapterTitle_.empty()) {
+    // The chapter line is a heading of the title; the text follows it as
+    // the start of a paragraph, a list item's marker kept.
+    std::u32string title = std::move(chapterTitle_), marker = std::move(owedMarker_);
+    chapterTitle_.clear();
+    BeginHeading();
+    for (char32_t c : title) c == ' ' ? Space() : Character(c);
+    EndHeading();
+    owedMarker_ = std::move(marker);
   }
   const bool newLine = !written_ || owedLineEnds_ > 0;
   if (owedLineEnds_ > 0 && written_) {
@@ -299,6 +310,7 @@ void TextLayout::BreakForScreen(std::size_t start, int hang) {
 void TextLayout::Finish() {
   EndHeading();
   chapterOwed_ = false;
+  chapterTitle_.clear();
   if (written_) {
     CloseLine(false);
     Put('\n');

@@ -67,8 +67,13 @@ class TextLayout {
   void EndHeading();
   bool inHeading() const { return inHeading_; }
   // With `owed`, the next text outside a heading starts a chapter line: a
-  // '~' goes in front of it. A heading pays the debt itself.
-  void ChapterAtNextText(bool owed) { chapterOwed_ = owed; }
+  // '~' goes in front of it, or, given a `title`, the chapter line is '~'
+  // and the title on a line of its own, ahead of that text. A heading pays
+  // the debt itself.
+  void ChapterAtNextText(bool owed, std::u32string title = {}) {
+    chapterOwed_ = owed;
+    chapterTitle_ = owed ? std::move(title) : std::u32string();
+  }
   bool chapterOwed() const { return chapterOwed_; }
 
   // Ends the last line and writes out what is buffered.
@@ -128,6 +133,7 @@ class TextLayout {
   bool inHeading_ = false;
   bool headingStarted_ = false;  // the current heading's '~' is written
   bool chapterOwed_ = false;
+  std::u32string chapterTitle_;  // the owed chapter line's own text, if any
   int column_ = 0;            // console bytes on the current line
   int chapters_ = 0;
   long charactersWithoutGlyph_ = 0;

@@ -137,8 +137,23 @@ bool HasWord(const std::string& list, std::string_view word) {
 // elements inside documents (by id).
 struct TocTargets {
   std::set<const ZipEntry*> documents;
-  std::map<const ZipEntry*, std::set<std::string>> ids;
+  std::map<const ZipEntry*, std::map<std::string, std::string>> ids;  // id -> the entry's title
 };
+
+// An entry's title from raw XML text: references decoded, each run of
+// white space one space, none at the ends.
+std::string EntryTitle(std::string_view text) {
+  std::string title;
+  for (char c : DecodeXmlText(text)) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!title.empty() && title.back() != ' ') title += ' ';
+    } else {
+      title += c;
+    }
+  }
+  if (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
 
 // The targets of the book's table of contents, found as the spine's
 // documents are found: the EPUB 3 navigation document's toc list, the
@@ -146,14 +161,15 @@ struct TocTargets {
 // nowhere.
 TocTargets FindTocTargets(ZipArchive& zip, const Package& package) {
   TocTargets targets;
-  auto add = [&](const std::string& base, const std::string& href) {
+  auto add = [&](const std::string& base, const std::string& href, const std::string& title) {
     const ZipEntry* target = zip.Find(ResolveHref(base, href));
     if (target == nullptr) return;
     const std::size_t hash = href.find('#');
     if (hash == std::string::npos || hash + 1 == href.size()) {
       targets.documents.insert(target);
     } else {
-      targets.ids[target].insert(PercentDecoded(href.substr(hash + 1)));
+      std::string& known = targets.ids[target][PercentDecoded(href.substr(hash + 1))];
+      if (known.empty()) known = title;
     }
   };
   std::set<std::pair<const ZipEntry*, bool>> read;  // each table once, however many items name it
@@ -165,20 +181,36 @@ TocTargets FindTocTargets(ZipArchive& zip, const Package& package) {
     if (!isNav && !isNcx) continue;
     const ZipEntry* entry = zip.Find(item.path);
     if (entry == nullptr || !read.insert({entry, isNav}).second || !zip.Read(*entry, xml, error)) continue;
-    bool inToc = false;
+    // An entry's title is the text of its link (nav) or the label before
+    // its content element (NCX).
+    bool inToc = false, inLink = false;
+    std::string href, label;
     ScanXml(xml, [&](const XmlTag& tag) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
+      if (inLink && tag.isEnd && tag.name == "a") {
+        inLink = false;
+        add(item.path, href, EntryTitle(label));
+      } else if (inLink) {
+        label += tag.textAfter;
+      }
       if (tag.isEnd) return;
-      if (isNav && inToc && tag.name == "a") add(item.path, tag.Attribute("href"));
-      if (!isNav && tag.name == "content") add(item.path, tag.Attribute("src"));
+      if (isNav && inToc && tag.name == "a") {
+        href = tag.Attribute("href");
+        label = std::string(tag.textAfter);
+        inLink = !tag.isEmpty;
+        if (!inLink) add(item.path, href, "");
+      }
+      if (!isNav && tag.name == "text") label = std::string(tag.textAfter);
+      if (!isNav && tag.name == "content") add(item.path, tag.Attribute("src"), EntryTitle(label));
     });
+    if (inLink) add(item.path, href, EntryTitle(label));
   }
   return targets;
 }
 
 // Whether the document marks a heading that becomes a chapter line, or an
 // element with one of `ids`.
-bool HasChapterHeading(std::string_view document, const std::set<std::string>* ids = nullptr) {
+bool HasChapterHeading(std::string_view document, const std::map<std::string, std::string>* ids = nullptr) {
   bool found = false;
   ScanXml(document, [&](const XmlTag& tag) {
     const std::string_view n = tag.name;
@@ -262,7 +294,7 @@ bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& docume
 }
 
 void Convert(Html5Converter& converter, const std::string& document, bool chapterAtFirstLine = false,
-             const std::set<std::string>* chapterIds = nullptr) {
+             const std::map<std::string, std::string>* chapterIds = nullptr) {
   converter.BeginDocument();
   if (chapterAtFirstLine) converter.ChapterAtFirstLine();
   if (chapterIds != nullptr) converter.ChapterTargets(*chapterIds);
@@ -425,7 +457,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       return Fail(reason, error);
     }
     auto ids = tocTargets.ids.find(entry);
-    const std::set<std::string>* chapterIds = ids != tocTargets.ids.end() ? &ids->second : nullptr;
+    const std::map<std::string, std::string>* chapterIds = ids != tocTargets.ids.end() ? &ids->second : nullptr;
     const bool named = tocTargets.documents.count(entry) != 0 || chapterIds != nullptr;
     Convert(converter, document, named && !HasChapterHeading(document, chapterIds), chapterIds);
   }

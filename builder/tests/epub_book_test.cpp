@@ -346,20 +346,24 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
 
 // Each entry of the table of contents is a chapter, whatever element it
 // points at: a small heading, a section, a paragraph; one that is a heading
-// or holds one is not counted twice.
+// or holds one is not counted twice; an empty anchor's chapter line is the
+// entry's title, unless a heading follows the anchor.
 TEST(EpubBookTest, EveryEntryOfTheTableOfContentsIsAChapter) {
   std::string nav =
       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>"
       "<nav epub:type=\"toc\"><ol>";
-  for (const char* id : {"one", "sub", "part", "p", "poem", "gone"}) {
+  for (const char* id : {"one", "sub", "part", "p", "poem", "gone", "x", "y", "z"}) {
     nav += std::string("<li><a href=\"Text/chapter%201.xhtml#") + id + "\">" + id + "</a></li>";
   }
+  nav.replace(nav.find(">x<"), 3, "><span>Letter</span>\n  &amp; <b>X</b><");
   nav += "</ol></nav></body></html>";
   std::vector<ZipFile> files = EpubFiles(
       "T", "A",
       {"<h1 id=\"one\">One</h1><p>a</p><h4 id=\"sub\">Sub <em>heading</em></h4><p>b</p>"
        "<section id=\"part\"><p>Part text</p><p>more</p></section><p id=\"p\">A paragraph</p>"
-       "<section id=\"poem\"><h2>The Poem</h2><p>verse</p></section>"});
+       "<section id=\"poem\"><h2>The Poem</h2><p>verse</p></section>"
+       "<p><a id=\"x\"/>Text after x</p><a id=\"y\"></a><h3>Heading after y</h3><p>c</p>"
+       "<div id=\"z\"><a id=\"z2\"></a></div>tail"});
   for (ZipFile& f : files) {
     if (f.name == "OEBPS/content.opf") {
       f.data.replace(f.data.find("</manifest>"), 0,
@@ -371,7 +375,7 @@ TEST(EpubBookTest, EveryEntryOfTheTableOfContentsIsAChapter) {
   ASSERT_EQ(result.status, 0) << result.reason;
   EXPECT_EQ(result.text,
             "T\n\nA\n\n~One\n\na\n\n~Sub heading\n\nb\n\n~Part text\n\nmore\n\n~A paragraph\n\n"
-            "~The Poem\n\nverse\n");
+            "~The Poem\n\nverse\n\n~Letter & X\n\nText after x\n\n~Heading after y\n\nc\n\n~z\n\ntail\n");
 }
 
 TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
