@@ -216,6 +216,140 @@ enum State : unsigned char {
   CData,               // <![CDATA[ ... ]]>: text
   RawText,             // inside script, style, ...: up to the matching end tag
   CharacterReference,  // after '&'
+  CountingItems,       // after <ol reversed>: held until its items are counted
+};
+
+// Counts the items of a list from the text after its start tag up to its
+// end tag, reading tags as the tokenizer does in the main (quoted values,
+// comments, raw text). Items of lists inside it count for those, whose
+// counts are kept by where their start tags end.
+class ItemCounter {
+ public:
+  void Start() {
+    where_ = Text;
+    open_.assign(1, {0, -1});
+    beyond_ = 0;
+    counts_.clear();
+  }
+  // One character, at `at` in the held text; true once the list's end tag
+  // has been read.
+  bool Put(char32_t c, std::size_t at) {
+    switch (where_) {
+      case Text:
+        if (c == '<') where_ = TagOpen;
+        return false;
+      case TagOpen:
+        name_.Clear();
+        end_ = c == '/';
+        slash_ = false;
+        if (c == '!' || c == '?') {
+          where_ = Bogus;
+          dashes_ = c == '!' ? 0 : -1;
+        } else if (end_ || IsAsciiAlpha(c)) {
+          if (!end_) name_.Append(AsciiLower(c));
+          where_ = Name;
+        } else {
+          where_ = c == '<' ? TagOpen : Text;
+        }
+        return false;
+      case Name:
+        if (!IsWhiteSpace(c) && c != '/' && c != '>') {
+          name_.Append(AsciiLower(c));
+          return false;
+        }
+        where_ = InTag;
+        [[fallthrough]];
+      case InTag:
+        if (c == '>') return TagDone(at);
+        if (c == '"' || c == '\'') {
+          quote_ = c;
+          where_ = Quoted;
+        }
+        slash_ = c == '/';
+        return false;
+      case Quoted:
+        if (c == quote_) where_ = InTag;
+        return false;
+      case Bogus:  // "<!--" starts a comment, any other "<!" or "<?" ends at '>'
+        if (dashes_ >= 0 && dashes_ < 2 && c == '-') {
+          if (++dashes_ == 2) where_ = Comment, dashes_ = 0;
+          return false;
+        }
+        dashes_ = -1;
+        if (c == '>') where_ = Text;
+        return false;
+      case Comment:
+        if (c == '>' && dashes_ >= 2) where_ = Text;
+        dashes_ = c == '-' ? dashes_ + 1 : 0;
+        return false;
+      case Raw:
+        // Up to "</" and the raw element's name.
+        if (c == '<') rawMatched_ = 1;
+        else if (rawMatched_ == 1 && c == '/') rawMatched_ = 2;
+        else if (rawMatched_ >= 2 && rawMatched_ - 2 < raw_.size && AsciiLower(c) == static_cast<unsigned char>(raw_.chars[rawMatched_ - 2])) ++rawMatched_;
+        else if (rawMatched_ >= 2 && rawMatched_ - 2 == raw_.size && (IsWhiteSpace(c) || c == '/' || c == '>')) {
+          where_ = c == '>' ? Text : InTag;
+          end_ = true;
+          name_.Clear();
+        } else rawMatched_ = 0;
+        return false;
+    }
+    return false;
+  }
+  long items() const { return open_.front().items; }
+  // The items of the list whose start tag ends at `at`, or -1.
+  long CountAt(std::size_t at) const {
+    auto it = std::lower_bound(counts_.begin(), counts_.end(), std::make_pair(at, -1L));
+    return it != counts_.end() && it->first == at ? it->second : -1;
+  }
+
+ private:
+  enum Where : unsigned char { Text, TagOpen, Name, InTag, Quoted, Bogus, Comment, Raw };
+  struct Open {
+    long items;
+    long index;  // in counts_, or -1
+  };
+
+  bool TagDone(std::size_t at) {
+    where_ = Text;
+    const std::string_view name = name_.overflowed ? std::string_view() : name_.Ascii();
+    if (name == "ol" || name == "ul" || name == "menu" || name == "dir") {
+      if (end_) {
+        if (beyond_ > 0) {
+          --beyond_;
+        } else {
+          if (open_.size() == 1) return true;
+          if (open_.back().index >= 0) counts_[open_.back().index].second = open_.back().items;
+          open_.pop_back();
+        }
+      } else if (!slash_) {
+        if (open_.size() == 256) {
+          ++beyond_;
+        } else {
+          open_.push_back({0, static_cast<long>(counts_.size())});
+          counts_.push_back({at, 0});
+        }
+      }
+    } else if (name == "li" && !end_ && beyond_ == 0) {
+      ++open_.back().items;
+    } else if (!end_ && !slash_ && (name == "script" || name == "style" || name == "title" ||
+                                    name == "iframe" || name == "noembed" || name == "noframes")) {
+      raw_ = name_;
+      rawMatched_ = 0;
+      where_ = Raw;
+    }
+    return false;
+  }
+
+  Where where_ = Text;
+  bool end_ = false, slash_ = false;
+  char32_t quote_ = 0;
+  int dashes_ = 0;
+  ShortText<char, 16> name_, raw_;
+  std::size_t rawMatched_ = 0;
+  std::vector<Open> open_;
+  int beyond_ = 0;
+  std::vector<std::pair<std::size_t, long>> counts_;
 };
 
 }  // namespace
@@ -300,6 +434,16 @@ struct Html5Converter::Parser {
   // not all the link has: a link of ↩ alone leads back from a note.
   bool watchingLink = false;
   std::u32string heldArrows;
+  // An <ol reversed> without a start counts down from its number of
+  // items, not read yet when it opens: the text after its start tag is
+  // held until its end tag (or the most text held), then read as usual.
+  // A reversed list inside it takes its count from the same look.
+  static constexpr std::size_t kMostHeld = 4 << 20;
+  ItemCounter counter;
+  std::u32string held;
+  bool rereading = false;
+  std::size_t rereadAt = 0;  // the position in the held text being read again
+
   // The ids that start chapters in this document, and whether an h4-h6
   // that one named is open as a chapter heading.
   std::map<std::string, std::string> chapterIds;  // id -> the entry's title
@@ -332,6 +476,7 @@ struct Html5Converter::Parser {
     chapterIds.clear();
     smallHeadingChapter = false;
     targetNesting = 0;
+    held.clear();
     layout.SetIndent(0);
     layout.EndHeading();
     layout.ParagraphBreak();
@@ -341,6 +486,7 @@ struct Html5Converter::Parser {
     // The decoder's last incomplete sequence, then an open reference is
     // still text; an open tag is dropped.
     decoder.Finish(*this);
+    if (state == CountingItems) Reread();
     if (state == CharacterReference) EndReference(0, false);
     if (state == CData) FlushBrackets();
     state = Data;
@@ -709,12 +855,36 @@ struct Html5Converter::Parser {
       if (type.size() == 1 && Contains("aAiI1", type)) list.type = type[0];
       if (hasReversed) list.step = -1;
       long start;
-      if (hasNumber && ParseInteger(number.Ascii(), start)) list.next = start;
+      if (hasNumber && ParseInteger(number.Ascii(), start)) {
+        list.next = start;
+      } else if (ordered && hasReversed) {
+        // Counting down from the number of items, which are yet to come.
+        const long known = rereading ? counter.CountAt(rereadAt) : -1;
+        if (known >= 0) {
+          list.next = known;
+        } else if (!rereading) {
+          counter.Start();
+          held.clear();
+          state = CountingItems;
+        }
+      }
       lists.push_back(list);
     }
     // A list inside a list has no margins of its own.
     if (endTag ? lists.empty() && listsBeyond == 0 : outermost) layout.ParagraphBreak();
     else layout.BlockBreak();
+  }
+
+  // The held list's items are counted: it numbers from that count, and
+  // the held text is read.
+  void Reread() {
+    state = Data;
+    if (!lists.empty()) lists.back().next = counter.items();
+    std::u32string text = std::move(held);
+    held.clear();
+    rereading = true;
+    for (rereadAt = 0; rereadAt < text.size(); ++rereadAt) Put(text[rereadAt]);
+    rereading = false;
   }
 
   void StartListItem() {
@@ -1116,6 +1286,11 @@ struct Html5Converter::Parser {
         case CharacterReference:
           if (ReferenceCharacter(c)) return;
           continue;
+
+        case CountingItems:
+          held += c;
+          if (counter.Put(c, held.size() - 1) || held.size() == kMostHeld) Reread();
+          return;
       }
     }
   }

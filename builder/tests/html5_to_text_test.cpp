@@ -124,6 +124,13 @@ TEST(Html5ToTextTest, ListsAreNumberedAsABrowserNumbersThem) {
       {"<ol start=4 type=a><li>x<li value=26>y<li>z</ol>", "d. x\nz. y\naa. z\n"},
       {"<ol type=I start=3><li>x<li>y</ol><ol type=i start=9><li>z</ol>", "III. x\nIV. y\n\nix. z\n"},
       {"<ol reversed start=3><li>c<li>b<li>a</ol>", "3. c\n2. b\n1. a\n"},
+      // Without a start, a reversed list counts down from its own items;
+      // those of a list inside it, or in a comment or script, are not its.
+      {"<ol reversed><li>c<!-- <li> --><li title='>'>b<ul><li>x<li>y</ul><script>'<li>'</script><li>a</ol>"
+       "<OL Reversed><li>b<ol reversed><li>z</ol><li>a</ol>",
+       "3. c\n2. b\n" + Spaces(MarkerIndent("3.")) + bullet + " x\n" + Spaces(MarkerIndent("3.")) + bullet +
+           " y\n1. a\n\n2. b\n" + Spaces(MarkerIndent("2.")) + "1. z\n1. a\n"},
+      {"<ol reversed><li>b<li>a", "2. b\n1. a\n"},
       {"<ol type=A start=0><li>x</ol><ol start=' -2'><li>y</ol>", "0. x\n\n-2. y\n"},
       {"p<ul><li>a<ol><li>b</li></ol></li><li>c</li></ul>q",
        "p\n\n" + bullet + " a\n" + nested + "1. b\n" + bullet + " c\n\nq\n"},
