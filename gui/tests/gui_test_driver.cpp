@@ -1362,6 +1362,43 @@ void CheckPreviewPages(Session& s)
     Ended(gui);
 }
 
+// On a monitor of 144 DPI (Windows' 150%) the page is three times the
+// console's size, in whole pixels.
+void CheckPreviewDpi(Session& s)
+{
+    HKEY desktop = nullptr;
+    ::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &desktop,
+                      nullptr);
+    DWORD dpi = 144;
+    ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    Gui gui;
+    bool started = StartGui(gui, s.exe, s.locked);
+    ::RegDeleteValueA(desktop, "LogPixels");
+    ::RegCloseKey(desktop);
+    if (!started) {
+        Check(false, "the program starts at 144 DPI");
+        return;
+    }
+    WriteFile(s.Work("dpi.txt"), "Call me Ishmael.\r\n");
+    SetText(gui.Item(kTextEdit), s.Work("dpi.txt"));
+    SetText(gui.Item(kRomEdit), s.Work("dpi.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    RECT client = {};
+    if (preview != nullptr)
+        ::GetClientRect(preview, &client);
+    Check(preview != nullptr && client.right == 720, "at 144 DPI the preview's page is 720 pixels wide; got " +
+                                                         std::to_string(client.right));
+    if (preview != nullptr) {
+        ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
+        WaitUntilGone(preview);
+    }
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
 // "Close", Esc and the window's Close command end the program.
 void CheckClosing(Session& s)
 {
@@ -1539,6 +1576,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
                   {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
                   {"preview-pages", CheckPreviewPages},
+                  {"preview-dpi", CheckPreviewDpi},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())
                            CheckCommandLine(s, s.cliExe);
