@@ -12,6 +12,8 @@
 
 #include "book.h"
 #include "builder/book_index.h"
+#include "builder/build_rom.h"
+#include "tests/support/scratch_directory.h"
 #include "builder/wrap_text.h"
 #include "console.h"
 #include "reader/reader_layout.h"
@@ -296,11 +298,18 @@ TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
       {"version 3", ForgedBook(two, length, both, {{2, 3}}), false, {}, one},
       {"a NUL inside, the index refused", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {{2, 3}}), false, {}, kStays},
   };
-  const std::pair<ReaderKey, std::uint32_t> keys[] = {
-      {ReaderKey::kSelect, KEY_SELECT}, {ReaderKey::kDown, KEY_DOWN}, {ReaderKey::kA, KEY_A},
-      {ReaderKey::kSelect, KEY_SELECT}, {ReaderKey::kStart, KEY_START}, {ReaderKey::kB, KEY_B},
-      {ReaderKey::kStart, KEY_START},   {ReaderKey::kSelect, KEY_SELECT}, {ReaderKey::kUp, KEY_UP},
-      {ReaderKey::kA, KEY_A},           {ReaderKey::kDown, KEY_DOWN},
+  struct Key {
+    ReaderKey move;
+    std::uint32_t keys;
+    const char* name;
+  };
+  const Key keys[] = {
+      {ReaderKey::kSelect, KEY_SELECT, "Select"}, {ReaderKey::kDown, KEY_DOWN, "Down"},
+      {ReaderKey::kA, KEY_A, "A"},                {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kB, KEY_B, "B"},
+      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kUp, KEY_UP, "Up"},             {ReaderKey::kA, KEY_A, "A"},
+      {ReaderKey::kDown, KEY_DOWN, "Down"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,10 +330,46 @@ TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
       ASSERT_TRUE(screen == preview) << "after " << pressed << ": " << FirstDifference(screen, preview);
       if (i == std::size(keys)) break;
       const std::size_t from = position;
-      position = MoveReadingPosition(book.text, position, keys[i].first, book.chapters);
-      if (i == 0) EXPECT_EQ(position, c.afterSelect == kStays ? from : c.afterSelect);
-      console.Press(keys[i].second);
-      pressed += ", " + std::to_string(i);
+      position = MoveReadingPosition(book.text, position, keys[i].move, book.chapters);
+      if (i == 0) {
+        EXPECT_EQ(position, c.afterSelect == kStays ? from : c.afterSelect);
+      }
+      console.Press(keys[i].keys);
+      pressed += std::string(", ") + keys[i].name;
+    }
+  }
+}
+
+// A book built with the smooth font (grey edges): the reader draws it with
+// the palette its image carries, and so does the preview, pixel for pixel.
+class SmoothFontBook : public ScratchDirectoryTest {};
+
+TEST_F(SmoothFontBook, EqualsTheReadersScreen) {
+  std::string glyphs;
+  for (int code = 32; code < 256; ++code) glyphs += static_cast<char>(code) + std::string(code % 16 == 15 ? "\n" : "");
+  for (const std::string& source : {glyphs, std::string("A line of the book.\nAnd \x93" "another\x94 one.\n")}) {
+    std::vector<std::uint8_t> files[2];
+    for (BuildFlags flags : {BuildFlags{0}, SmoothFont}) {
+      WriteFile("book.txt", source);
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(BuildRom("book.txt", "book.gba", flags), BuildOk);
+      testing::internal::GetCapturedStderr();
+      const std::string bytes = ReadFile("book.gba");
+      files[flags != 0].assign(bytes.begin(), bytes.end());
+    }
+    Book book, sharp;
+    std::string why;
+    ASSERT_TRUE(ReadBook(files[1], book, why)) << why;
+    ASSERT_TRUE(ReadBook(files[0], sharp, why)) << why;
+    const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, 0));
+    ASSERT_FALSE(preview == PageColours(sharp, RenderPage(sharp, 0)));
+    for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+      const std::vector<std::uint16_t> screen = ConsoleScreen(files[1], mode, {}, 0);
+      EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+      for (std::uint16_t colour : screen) {
+        ASSERT_TRUE((colour & 31) == ((colour >> 5) & 31) && (colour & 31) == ((colour >> 10) & 31))
+            << BootModeName(mode) << ": a colour that is not grey, " << colour;
+      }
     }
   }
 }
