@@ -233,3 +233,7 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
 std::string OutputPathOf(const BuildOptions& options) {
   return options.output.value_or(DeriveRomPath(options.source));
 }
+
+std::string AllowMissingGlyphsHint(BuildResult result) {
+  return result == GlyphsMissing ? " (--allow-missing-glyphs builds it anyway)" : "";
+}

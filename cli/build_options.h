@@ -45,3 +45,8 @@ BuildFlags BuildFlagsOf(const BuildOptions& options);
 
 // The output path: as given, or the source's path with ".GBA".
 std::string OutputPathOf(const BuildOptions& options);
+
+// What the command line adds to a build's failure that --allow-missing-glyphs
+// would have built: " (--allow-missing-glyphs builds it anyway)"; empty for
+// any other result.
+std::string AllowMissingGlyphsHint(BuildResult result);
