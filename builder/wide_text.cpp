@@ -43,8 +43,6 @@ bool InRanges(char32_t c) {
 
 bool IsWideCharacter(char32_t c) { return c >= 0x1100 && InRanges(c); }
 
-int WideCharacterWidth(char32_t c) { return IsWideCharacter(c) ? kWideFullWidth : kWideHalfWidth; }
-
 WideBreak WideBreakOf(char32_t c) {
   if (c < 0x80) {
     if (std::u32string_view(U")]},.!?:;").find(c) != std::u32string_view::npos) return WideBreak::Closing;
@@ -66,11 +64,16 @@ bool IsWideBook(const CharacterTally& tally) {
   return wide * 2 > tally.characters;
 }
 
-WideCharset::WideCharset(const CharacterCounts& counts, const std::function<bool(char32_t)>& hasGlyph)
+WideCharset::WideCharset(const CharacterCounts& counts, const std::function<int(char32_t)>& widthOf)
     : numbers_(0x10000, 0) {
   const std::vector<std::uint32_t>& all = counts.all();
+  std::vector<std::uint8_t> widthOfCharacter(0x10000, 0);
   for (char32_t c = 0x80; c < 0x10000; ++c) {
-    if (all[c] != 0 && hasGlyph(c)) glyphs_.push_back(c);
+    if (all[c] == 0) continue;
+    const int width = widthOf(c);
+    if (width < 1 || width > kWideGlyphMaxWidth) continue;
+    glyphs_.push_back(c);
+    widthOfCharacter[c] = static_cast<std::uint8_t>(width);
   }
   if (glyphs_.size() > static_cast<std::size_t>(kWideGlyphLimit)) {
     std::stable_sort(glyphs_.begin(), glyphs_.end(),
@@ -78,7 +81,10 @@ WideCharset::WideCharset(const CharacterCounts& counts, const std::function<bool
     glyphs_.resize(kWideGlyphLimit);
     std::sort(glyphs_.begin(), glyphs_.end());
   }
-  for (std::size_t i = 0; i < glyphs_.size(); ++i) numbers_[glyphs_[i]] = static_cast<std::uint16_t>(i + 1);
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    numbers_[glyphs_[i]] = static_cast<std::uint16_t>(i + 1);
+    widths_.push_back(widthOfCharacter[glyphs_[i]]);
+  }
 }
 
 ConsoleBytes WideCharset::Map(char32_t c) const {

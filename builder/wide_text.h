@@ -20,8 +20,7 @@
 #include "builder/charset/console_charset.h"
 
 inline constexpr int kWideGlyphLimit = 128 * 128;
-inline constexpr int kWideFullWidth = 12;  // pixels: a Han character, kana, Hangul
-inline constexpr int kWideHalfWidth = 6;   // any other glyph of the wide font
+inline constexpr int kWideGlyphMaxWidth = 12;  // pixels: a Han character, kana, Hangul
 
 inline bool IsWideLead(unsigned char byte) { return byte >= 0x80; }
 inline int WideGlyphNumber(unsigned char lead, unsigned char trail) {
@@ -31,10 +30,6 @@ inline int WideGlyphNumber(unsigned char lead, unsigned char trail) {
 // Whether `c` belongs to the scripts that wide text is for, drawn full
 // width: Han, kana, Hangul, CJK symbols and punctuation, full-width forms.
 bool IsWideCharacter(char32_t c);
-
-// The pixels the wide font gives `c`: full width for IsWideCharacter,
-// half width for every other glyph (Latin-1 letters, half-width kana).
-int WideCharacterWidth(char32_t c);
 
 // How a character joins its neighbours when lines are broken:
 //   Ideographic  a line may break before and after it (next to anything)
@@ -50,18 +45,22 @@ WideBreak WideBreakOf(char32_t c);
 bool IsWideBook(const CharacterTally& tally);
 
 // The glyphs of a wide book: every character beyond ASCII that it uses and
-// that `hasGlyph` says the wide font can draw, in code point order, at most
+// that the wide font can draw (`widthOf` gives its advance in pixels, 1 to
+// kWideGlyphMaxWidth, or 0 for none), in code point order, at most
 // kWideGlyphLimit of them (the most frequent kept).
 class WideCharset {
  public:
-  WideCharset(const CharacterCounts& counts, const std::function<bool(char32_t)>& hasGlyph);
+  WideCharset(const CharacterCounts& counts, const std::function<int(char32_t)>& widthOf);
 
   // The two bytes of `c`, or "?" as one without a glyph; ASCII is itself.
   ConsoleBytes Map(char32_t c) const;
   // The character behind each glyph number.
   const std::vector<char32_t>& glyphs() const { return glyphs_; }
+  // The advance of each glyph number.
+  const std::vector<std::uint8_t>& widths() const { return widths_; }
 
  private:
   std::vector<char32_t> glyphs_;
+  std::vector<std::uint8_t> widths_;
   std::vector<std::uint16_t> numbers_;  // glyph number + 1 of each BMP character, 0 for none
 };

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "builder/wide_text.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ struct LineCharacter {
 class WideWrapper {
  public:
   WideWrapper(std::FILE* output, int limit, WrappedText& figures, const std::array<int, 256>& asciiWidths,
-              const std::vector<char32_t>& glyphs)
-      : output_(output), limit_(limit), figures_(figures), asciiWidths_(asciiWidths), glyphs_(glyphs) {}
+              const WideCharset& charset)
+      : output_(output), limit_(limit), figures_(figures), asciiWidths_(asciiWidths), charset_(charset) {}
 
   void Byte(unsigned char byte) {
     if (lead_ != 0) {
@@ -52,10 +51,9 @@ class WideWrapper {
 
  private:
   void Glyph(int number, unsigned char lead, unsigned char trail) {
-    if (number >= static_cast<int>(glyphs_.size())) return;
-    const char32_t c = glyphs_[number];
-    const WideBreak joins = WideBreakOf(c);
-    Add({{lead, trail}, 2, joins != WideBreak::Other, joins, false, WideCharacterWidth(c)});
+    if (number >= static_cast<int>(charset_.glyphs().size())) return;
+    const WideBreak joins = WideBreakOf(charset_.glyphs()[number]);
+    Add({{lead, trail}, 2, joins != WideBreak::Other, joins, false, charset_.widths()[number]});
   }
 
   static bool BreakBetween(const LineCharacter& a, const LineCharacter& b) {
@@ -107,7 +105,7 @@ class WideWrapper {
   int limit_;
   WrappedText& figures_;
   const std::array<int, 256>& asciiWidths_;
-  const std::vector<char32_t>& glyphs_;
+  const WideCharset& charset_;
   std::vector<LineCharacter> line_;
   int width_ = 0;
   unsigned char lead_ = 0;  // a lead byte waiting for its trail byte
@@ -118,13 +116,13 @@ class WideWrapper {
 }  // namespace
 
 int WrapWideText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
-                 const std::array<int, 256>& asciiWidths, const std::vector<char32_t>& glyphs) {
+                 const std::array<int, 256>& asciiWidths, const WideCharset& charset) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
   for (int c = 1; c < 0x80; ++c) {
     if (c != '\n' && c != '\r' && asciiWidths[c] < 2) return -1;
   }
-  WideWrapper wrapper(output, limit, figures, asciiWidths, glyphs);
+  WideWrapper wrapper(output, limit, figures, asciiWidths, charset);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     for (const unsigned char* at = block.begin(); at != block.end(); ++at) wrapper.Byte(*at);
   }

@@ -35,6 +35,9 @@ std::string WideBytes(const WideCharset& charset, const std::u32string& text) {
   return bytes;
 }
 
+// The widths of a font whose every glyph is full width, but for ｱ.
+int FullWidth(char32_t c) { return c == U'ｱ' ? 6 : 12; }
+
 struct Wrapped {
   std::string text;
   WrappedText figures;
@@ -43,18 +46,18 @@ struct Wrapped {
 // Wraps `lines`, joined by LF, and gives the wrapped text back in the same
 // wide form, with the figures.
 Wrapped Wrap(const std::u32string& text, const std::string& damage = "") {
-  const WideCharset charset(CountsOf(text), [](char32_t) { return true; });
+  const WideCharset charset(CountsOf(text), FullWidth);
   Wrapped result;
   result.text = RunStage(
       [&](ByteInput& in, std::FILE* out) {
-        return WrapWideText(in, out, 240, result.figures, CharWidthTable, charset.glyphs());
+        return WrapWideText(in, out, 240, result.figures, CharWidthTable, charset);
       },
       WideBytes(charset, text) + damage);
   return result;
 }
 
 std::string Lines(const std::u32string& all, const std::vector<std::u32string>& lines) {
-  const WideCharset charset(CountsOf(all), [](char32_t) { return true; });
+  const WideCharset charset(CountsOf(all), FullWidth);
   std::string result;
   for (const std::u32string& line : lines) result += WideBytes(charset, line) + '\r';
   return result;
@@ -66,7 +69,7 @@ struct WideWrapCase {
   std::vector<std::u32string> lines;
 };
 
-// Full-width characters are 12 pixels; ASCII widths: space 3, a 5, b 6, c 5, d 6.
+// Glyphs are 12 pixels, ｱ 6; ASCII widths: space 3, a 5, b 6, c 5, d 6.
 TEST(WrapWideTextTest, Cases) {
   const std::u32string han19 = Repeat(U"一", 19), han20 = Repeat(U"一", 20);
   const WideWrapCase cases[] = {
@@ -78,6 +81,7 @@ TEST(WrapWideTextTest, Cases) {
       {"LatinWordIsNotBroken", Repeat(U"一", 18) + U"abcdab", {Repeat(U"一", 18), U"abcdab"}},
       {"LatinBreaksAtSpaces", Repeat(U"abcd ", 12), {Repeat(U"abcd ", 9), Repeat(U"abcd ", 3)}},
       {"AsciiClosingStaysWithCjk", han20 + U").", {han19, U"一)."}},
+      {"HalfWidthGlyphsUseTheirWidth", Repeat(U"ｱ", 41), {Repeat(U"ｱ", 40), U"ｱ"}},
       {"NoBreakAnywhereCutsInFront", Repeat(U"。", 21), {Repeat(U"。", 20), U"。"}},
       {"LineEnds", U"一\r\n二\n\r三", {U"一", U"二", U"", U"三"}},
   };
@@ -105,7 +109,7 @@ TEST(WrapWideTextTest, DamagedBytesAreLeftOut) {
 TEST(WideTextTest, TwoByteFormKeepsTheReadersBytes) {
   std::u32string text;
   for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) text += c;
-  const WideCharset charset(CountsOf(text + U"é"), [](char32_t c) { return c != 0x4E01; });
+  const WideCharset charset(CountsOf(text + U"é"), [](char32_t c) { return c == 0x4E01 ? 0 : 12; });
   ASSERT_EQ(charset.glyphs().size(), 300u);  // 0x4E01 has no glyph; é has one
   EXPECT_EQ(charset.glyphs()[0], U'\u00E9');  // code point order
   for (std::size_t number = 0; number < charset.glyphs().size(); ++number) {
@@ -119,17 +123,16 @@ TEST(WideTextTest, TwoByteFormKeepsTheReadersBytes) {
   EXPECT_EQ(charset.Map('~').bytes[0], '~');
 }
 
-TEST(WideTextTest, ClassesAndWidths) {
+TEST(WideTextTest, Classes) {
   EXPECT_EQ(WideBreakOf(U'漢'), WideBreak::Ideographic);
   EXPECT_EQ(WideBreakOf(U'한'), WideBreak::Ideographic);
   EXPECT_EQ(WideBreakOf(U'、'), WideBreak::Closing);
   EXPECT_EQ(WideBreakOf(U'ッ'), WideBreak::Closing);
   EXPECT_EQ(WideBreakOf(U'『'), WideBreak::Opening);
   EXPECT_EQ(WideBreakOf(U'a'), WideBreak::Other);
-  EXPECT_EQ(WideCharacterWidth(U'あ'), kWideFullWidth);
-  EXPECT_EQ(WideCharacterWidth(U'！'), kWideFullWidth);
-  EXPECT_EQ(WideCharacterWidth(U'ｱ'), kWideHalfWidth);
-  EXPECT_EQ(WideCharacterWidth(U'é'), kWideHalfWidth);
+  EXPECT_EQ(WideBreakOf(U'ｱ'), WideBreak::Ideographic);
+  EXPECT_TRUE(IsWideCharacter(U'！'));
+  EXPECT_FALSE(IsWideCharacter(U'ｱ'));
 }
 
 TEST(WideTextTest, MostlyCjkBooksAreWide) {
