@@ -7,11 +7,8 @@
 // each book; the stages stream, so the peak must not grow with the book.
 //
 // With the path of the quillark program, it also times the three filters as
-// a shell pipeline, each stage a process of its own, and a whole
-// `quillark build` against `quillark wrap` into a file on the same book:
-// the build counts its summary while it writes, so it may take at most
-// 1.3 times as long. A book past the 32 MiB cartridge is refused by a
-// build, so that figure is only taken for the books that fit.
+// a shell pipeline, each stage a process of its own. (Whole builds against
+// `quillark wrap` are bench_build's, build_vs_wrap.cpp.)
 //
 // usage: quillark_builder_throughput SAMPLE WORKDIR QUILLARK|- [MB...]
 
@@ -87,37 +84,6 @@ int main(int argc, char** argv) {
       ReportThroughput("all three, as a pipeline of processes", bytes, BestOf([&] {
         if (std::system(pipeline.c_str()) != 0) std::fprintf(stderr, "pipeline failed\n");
       }));
-      const std::string wrapped = dir + "/bench-wrapped.txt";
-      const std::string built = dir + "/bench-book.gba";
-      const std::string wrap = "'" + quillark + "' wrap '" + book + "' > '" + wrapped + "'";
-      const std::string build = "'" + quillark + "' build '" + book + "' --no-html -o '" + built +
-                                "' > /dev/null 2>&1";
-      if (std::system(build.c_str()) == 0) {
-        // Into a new file, and over the file of the previous run; on ext4
-        // the second also starts writing the new file to disk (when a
-        // rename replaces a file, or a truncated file is closed).
-        for (bool replacing : {false, true}) {
-          auto run = [&](const std::string& command, const std::string& output) {
-            return BestOf([&] { if (!replacing) std::remove(output.c_str()); },
-                          [&] {
-                            if (std::system(command.c_str()) != 0) {
-                              std::fprintf(stderr, "%s failed\n", command.c_str());
-                            }
-                          });
-          };
-          double wrapSeconds = run(wrap, wrapped);
-          double buildSeconds = run(build, built);
-          const char* into = replacing ? "over the previous file" : "into a new file";
-          ReportThroughput((std::string("quillark wrap, ") + into).c_str(), bytes, wrapSeconds);
-          ReportThroughput((std::string("quillark build, ") + into).c_str(), bytes, buildSeconds);
-          std::printf("  build vs wrap, %s: %.2fx the time (target <= 1.3)\n", into,
-                      buildSeconds / wrapSeconds);
-        }
-      } else {
-        std::printf("  quillark build: refused, the book passes the 32 MiB cartridge\n");
-      }
-      std::remove(wrapped.c_str());
-      std::remove(built.c_str());
     }
 
     std::printf("  WrapText vs fold: %.2fx (target >= 2); chain vs fold: %.2fx (target >= 1)\n",

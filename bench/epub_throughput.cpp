@@ -7,9 +7,9 @@
 // -utf8` over it (the yardstick) and Html5ToText: the converter must be at
 // least 10 times as fast. Then makes an EPUB file of at least 5 MB (the
 // sample's chapters as deflated XHTML documents, one spine item each) and
-// times `quillark build` of it into a file: under a second. The builds'
-// peak resident size shows that memory follows the largest document, not
-// the book.
+// times `quillark build` of it into a file: under a second, and at most
+// 1.5 times `unzip -p` of the same file. The builds' peak resident size
+// shows that memory follows the largest document, not the book.
 //
 // usage: quillark_epub_throughput SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]
 
@@ -163,11 +163,21 @@ int main(int argc, char** argv) {
   std::printf("  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "
               "build %ld KiB\n",
               buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
+  // Beside unzip -p, which inflates every entry and checks its CRC: the
+  // build does that much and converts the documents, within 1.5 times.
+  const std::string unzipped = dir + "/bench-unzipped.txt";
+  const PairedRuns againstUnzip =
+      RunPaired({"unzip", "-p", epub}, unzipped, {quillark, "build", epub, "-o", rom}, rom, 9);
+  std::printf("  unzip -p %.3f s, build %.3f s: build vs unzip -p %.2fx (median of 9 rounds; "
+              "goal <= 1.5)\n",
+              againstUnzip.bestA, againstUnzip.bestB, againstUnzip.medianRatio);
+  std::remove(unzipped.c_str());
 
   const std::string blanks = dir + "/bench-blanks.epub";
   InChildProcess([&] {
-    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' '),
-                                     std::string(kBookInflatedLimit / 2 - 4096, ' ')};
+    // A word at the end of each: a book of nothing but blanks has no text.
+    const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end",
+                                     std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end"};
     WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
                                          std::vector<std::string>(documents, documents + 2))));
   });
@@ -187,6 +197,7 @@ int main(int argc, char** argv) {
   ReportThroughput("html2text -nobs -utf8", pageBytes, html2textSeconds);
   const double converterSeconds = BestOf([&] { Convert(page); });
   ReportThroughput("Html5ToText", pageBytes, converterSeconds);
+  std::printf("  converter: %.0f MB/s (goal >= 150)\n", pageBytes / kMegabyte / converterSeconds);
   std::printf("  converter vs html2text: %.1fx (target >= 10)\n", html2textSeconds / converterSeconds);
 
   std::remove(epub.c_str());

@@ -444,23 +444,44 @@ class DecodedInput::Decoding final : public ByteSource {
   // its end is held, as the next block may start with its LF.
   ByteBlock ApplyLineEnds(ByteBlock block) {
     unsigned char* out = block.begin();
-    unsigned char* in = out;
-    unsigned char* end = block.end();
-    auto keep = [&out](unsigned char* from, unsigned char* to) {
-      if (out != from) std::memmove(out, from, to - from);
-      out += to - from;
-    };
-    while (auto* cr = static_cast<unsigned char*>(std::memchr(in, '\r', end - in))) {
-      if (cr + 1 == end) {
-        keep(in, cr);
-        writer_('\r');  // held
-        in = end;
-        break;
+    const unsigned char* in = out;
+    const unsigned char* end = block.end();
+    // Up to the first CR in place; from there the bytes move down by one
+    // for each pair, eight at a time between the CRs (the lines of a CR LF
+    // book are short, too short for a call each).
+    const void* first = std::memchr(in, '\r', end - in);
+    if (first == nullptr) return block;
+    out += static_cast<const unsigned char*>(first) - in;
+    in = static_cast<const unsigned char*>(first);
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = kOnes * 0x80;
+    while (in != end) {
+      if (*in == '\r') {
+        if (in + 1 == end) {
+          writer_('\r');  // held: the next block may start with its LF
+          break;
+        }
+        if (in[1] != '\n') *out++ = '\r';
+        ++in;
+        continue;
       }
-      keep(in, cr[1] == '\n' ? cr : cr + 1);
-      in = cr + 1;
+      std::uint64_t word;
+      if (end - in >= 8) {
+        std::memcpy(&word, in, sizeof word);
+        const std::uint64_t crZero = word ^ (kOnes * '\r');
+        const std::uint64_t cr = (crZero - kOnes) & ~crZero & kHighBits;
+        if (cr == 0) {
+          std::memcpy(out, &word, sizeof word);  // `out` trails `in`: these bytes are read
+          out += 8;
+          in += 8;
+          continue;
+        }
+        // The bytes before the CR (the lowest flagged byte: the words are
+        // little-endian, and a borrow runs only upward).
+        for (int kept = __builtin_ctzll(cr) / 8; kept > 0; --kept) *out++ = *in++;
+      } else {
+        *out++ = *in++;
+      }
     }
-    keep(in, end);
     return {block.begin(), out};
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -243,6 +244,7 @@ struct Html5Converter::Parser {
   ShortText<char, 32> role;        // role, in lower case
   ShortText<char, 16> listType;    // type, as written (1, a, A, i, I)
   ShortText<char, 16> number;      // start or value
+  std::string id;                  // the id attribute, as written
   bool hasNumber = false;
   ShortText<char, 64> charset;     // <meta charset>
   ShortText<char, 256> content;    // <meta content>
@@ -298,6 +300,10 @@ struct Html5Converter::Parser {
   // not all the link has: a link of ↩ alone leads back from a note.
   bool watchingLink = false;
   std::u32string heldArrows;
+  // The ids that start chapters in this document, and whether an h4-h6
+  // that one named is open as a chapter heading.
+  std::set<std::string> chapterIds;
+  bool smallHeadingChapter = false;
   // Characters of the documents' own text shown so far (an image's alt
   // text aside).
   long long textCharacters = 0;
@@ -317,6 +323,8 @@ struct Html5Converter::Parser {
     sceneBreakCandidate = false;
     watchingLink = false;
     heldArrows.clear();
+    chapterIds.clear();
+    smallHeadingChapter = false;
     layout.SetIndent(0);
     layout.EndHeading();
     layout.ParagraphBreak();
@@ -410,6 +418,7 @@ struct Html5Converter::Parser {
     listType.Clear();
     number.Clear();
     hasNumber = false;
+    id.clear();
     alt.Clear();
     charset.Clear();
     content.Clear();
@@ -426,7 +435,7 @@ struct Html5Converter::Parser {
     std::string_view name = attributeName.overflowed ? std::string_view() : attributeName.Ascii();
     keepValue = name == "alt" || name == "charset" || name == "content" || name == "http-equiv" ||
                 name == "class" || name == "epub:type" || name == "role" || name == "type" ||
-                name == "start" || name == "value";
+                name == "start" || name == "value" || name == "id";
     if (name == "alt") hasAlt = true;
     if (name == "hidden") hasHidden = true;
     if (name == "reversed") hasReversed = true;
@@ -456,6 +465,9 @@ struct Html5Converter::Parser {
       keep(role);
     } else if (name == "type") {
       keep(listType);
+    } else if (name == "id") {
+      id.clear();
+      for (std::size_t i = 0; i < attributeValue.size; ++i) id += static_cast<char>(attributeValue.chars[i]);
     } else if (name == "start" || name == "value") {
       keep(number);
       hasNumber = true;
@@ -517,6 +529,8 @@ struct Html5Converter::Parser {
       return;
     }
     if (hiddenDepth > 0) return;
+    const bool chapterTarget = !endTag && !chapterIds.empty() && !id.empty() && chapterIds.count(id) != 0;
+    if (chapterTarget && kind != Kind::Heading && kind != Kind::SmallHeading) layout.ChapterAtNextText(true);
     if (sceneBreakCandidate && IsBlock(kind)) {
       sceneBreakCandidate = false;
       if (layout.AtBlockStart()) layout.SceneBreak();
@@ -540,7 +554,16 @@ struct Html5Converter::Parser {
         break;
       case Kind::SmallHeading:
         if (!endTag) layout.EndHeading();
+        if (endTag && smallHeadingChapter) {
+          smallHeadingChapter = false;
+          layout.EndHeading();
+        }
         layout.ParagraphBreak();
+        // One the table of contents names is a chapter heading.
+        if (chapterTarget && !selfClosing) {
+          layout.BeginHeading();
+          smallHeadingChapter = true;
+        }
         break;
       case Kind::Heading:
         if (endTag) layout.EndHeading();
@@ -1099,6 +1122,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
 }
 
 void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
+void Html5Converter::ChapterTargets(std::set<std::string> ids) { parser_->chapterIds = std::move(ids); }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "builder/byte_input.h"
 #include "builder/charset/book_charset.h"
@@ -38,6 +40,11 @@ class Html5Converter {
   // heading); a heading before any text is the chapter instead. Call after
   // BeginDocument.
   void ChapterAtFirstLine();
+  // Makes each element whose id is in `ids` start a chapter (the targets
+  // of a book's table of contents inside the current document): a heading
+  // of any level is the chapter line, another element's first line of text
+  // is. Call after BeginDocument.
+  void ChapterTargets(std::set<std::string> ids);
   // Ends the current document: a tag or reference left open is dropped.
   void EndDocument();
   // Ends the text (a final LF) and writes out what is buffered.

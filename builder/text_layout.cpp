@@ -125,6 +125,7 @@ void TextLayout::Word(const unsigned char* bytes, std::size_t count) {
     used_ += count;
   }
   column_ += static_cast<int>(count);
+  tally_.characters += static_cast<long long>(count);
 }
 
 void TextLayout::Space() {

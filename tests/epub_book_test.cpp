@@ -67,4 +67,38 @@ TEST_F(EpubBookTest, SelectJumpsToEachChapterHeadingInOrder) {
   }
 }
 
+// A book as good e-books lay out poems and notes: verse one <span> a line
+// in stanzas, a scene break, endnotes as an ordered list with back-links.
+// On the console's first page the verse is single-spaced, the break is a
+// centred "* * *" and the notes are numbered, without their back-links.
+TEST_F(EpubBookTest, VerseSceneBreakAndNumberedNotesShowOnTheScreen) {
+  const std::string poem =
+      "<section epub:type=\"chapter\"><div class=\"stanza\">"
+      "<span class=\"line\">April is the cruellest month, breeding</span>"
+      "<span class=\"line\">Lilacs out of the dead land, mixing</span>"
+      "<span class=\"line\">Memory and desire, stirring<a href=\"#n1\" epub:type=\"noteref\">1</a></span>"
+      "</div><hr/></section>";
+  const std::string notes =
+      "<section epub:type=\"endnotes\"><ol>"
+      "<li id=\"n1\"><p>A note on the spring. <a href=\"#r1\" role=\"doc-backlink\">\xE2\x86\xA9</a></p></li>"
+      "<li id=\"n2\"><p>Another. <a href=\"#r2\">\xE2\x86\xA9\xEF\xB8\x8E</a></p></li></ol></section>";
+  WriteFile("book.epub", MakeZip(EpubFiles("Poems", "T. S.", {poem, notes})));
+  const ShellResult built = RunShell(Quillark() + " build book.epub -o book.gba");
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string bytes = ReadFile("book.gba");
+  const std::string text = TextOfBook(bytes);
+  const std::size_t verse = text.find("April is the cruellest month, breeding\rLilacs out of the dead land, "
+                                      "mixing\rMemory and desire, stirring 1\r\r");
+  ASSERT_NE(verse, std::string::npos) << text;
+  const std::size_t scene = text.find("* * *\r\r1. A note on the spring.\r\r2. Another.\r", verse);
+  ASSERT_NE(scene, std::string::npos) << text;
+  EXPECT_EQ(text[scene - 1], ' ');  // centred
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;  // no back-link arrow without a glyph
+
+  const std::vector<std::uint8_t> book(bytes.begin(), bytes.end());
+  Console console(book, BootMode::kCartridge);
+  ASSERT_TRUE(console.WaitForFirstPage());
+  EXPECT_TRUE(console.ShownPage() == RenderExpectedPage(text, 0).pixels);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "builder/epub/epub_book.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -132,14 +133,28 @@ bool HasWord(const std::string& list, std::string_view word) {
   return false;
 }
 
-// The archive entries the book's table of contents points at, found as the
-// spine's documents are found: the EPUB 3 navigation document's toc list,
-// the EPUB 2 NCX, or both. A table of contents that cannot be read points
+// Where the book's table of contents points: documents as a whole, and
+// elements inside documents (by id).
+struct TocTargets {
+  std::set<const ZipEntry*> documents;
+  std::map<const ZipEntry*, std::set<std::string>> ids;
+};
+
+// The targets of the book's table of contents, found as the spine's
+// documents are found: the EPUB 3 navigation document's toc list, the
+// EPUB 2 NCX, or both. A table of contents that cannot be read points
 // nowhere.
-std::set<const ZipEntry*> TocTargets(ZipArchive& zip, const Package& package) {
-  std::set<const ZipEntry*> targets;
-  auto add = [&](const std::string& path) {
-    if (const ZipEntry* target = zip.Find(path)) targets.insert(target);
+TocTargets FindTocTargets(ZipArchive& zip, const Package& package) {
+  TocTargets targets;
+  auto add = [&](const std::string& base, const std::string& href) {
+    const ZipEntry* target = zip.Find(ResolveHref(base, href));
+    if (target == nullptr) return;
+    const std::size_t hash = href.find('#');
+    if (hash == std::string::npos || hash + 1 == href.size()) {
+      targets.documents.insert(target);
+    } else {
+      targets.ids[target].insert(PercentDecoded(href.substr(hash + 1)));
+    }
   };
   std::set<std::pair<const ZipEntry*, bool>> read;  // each table once, however many items name it
   std::string xml, error;
@@ -154,19 +169,22 @@ std::set<const ZipEntry*> TocTargets(ZipArchive& zip, const Package& package) {
     ScanXml(xml, [&](const XmlTag& tag) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
       if (tag.isEnd) return;
-      if (isNav && inToc && tag.name == "a") add(ResolveHref(item.path, tag.Attribute("href")));
-      if (!isNav && tag.name == "content") add(ResolveHref(item.path, tag.Attribute("src")));
+      if (isNav && inToc && tag.name == "a") add(item.path, tag.Attribute("href"));
+      if (!isNav && tag.name == "content") add(item.path, tag.Attribute("src"));
     });
   }
   return targets;
 }
 
-// Whether the document marks a heading that becomes a chapter line.
-bool HasChapterHeading(std::string_view document) {
+// Whether the document marks a heading that becomes a chapter line, or an
+// element with one of `ids`.
+bool HasChapterHeading(std::string_view document, const std::set<std::string>* ids = nullptr) {
   bool found = false;
   ScanXml(document, [&](const XmlTag& tag) {
     const std::string_view n = tag.name;
-    if (!tag.isEnd && n.size() == 2 && (n[0] | 0x20) == 'h' && n[1] >= '1' && n[1] <= '3') found = true;
+    if (tag.isEnd) return;
+    if (n.size() == 2 && (n[0] | 0x20) == 'h' && n[1] >= '1' && n[1] <= '3') found = true;
+    if (ids != nullptr && !tag.Attribute("id").empty() && ids->count(tag.Attribute("id")) != 0) found = true;
   });
   return found;
 }
@@ -243,9 +261,11 @@ bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& docume
   return false;
 }
 
-void Convert(Html5Converter& converter, const std::string& document, bool chapterAtFirstLine = false) {
+void Convert(Html5Converter& converter, const std::string& document, bool chapterAtFirstLine = false,
+             const std::set<std::string>* chapterIds = nullptr) {
   converter.BeginDocument();
   if (chapterAtFirstLine) converter.ChapterAtFirstLine();
+  if (chapterIds != nullptr) converter.ChapterTargets(*chapterIds);
   converter.Write(reinterpret_cast<const unsigned char*>(document.data()), document.size());
   converter.EndDocument();
 }
@@ -387,7 +407,10 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // A chapter for each document the table of contents points at, also
   // where the book's writer styled its headings as plain paragraphs
   // (LibreOffice does): such a document's first line becomes the chapter.
-  const std::set<const ZipEntry*> tocTargets = TocTargets(zip, package);
+  // Every entry of the table of contents is a chapter, whatever element it
+  // points at; a document it points at as a whole (or at ids it does not
+  // hold) starts with one.
+  const TocTargets tocTargets = FindTocTargets(zip, package);
   const long long frontMatter = converter.textCharacters();
   std::string document;
   for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -401,7 +424,10 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
     } else if (!zip.Read(*entry, document, error)) {
       return Fail(reason, error);
     }
-    Convert(converter, document, tocTargets.count(entry) != 0 && !HasChapterHeading(document));
+    auto ids = tocTargets.ids.find(entry);
+    const std::set<std::string>* chapterIds = ids != tocTargets.ids.end() ? &ids->second : nullptr;
+    const bool named = tocTargets.documents.count(entry) != 0 || chapterIds != nullptr;
+    Convert(converter, document, named && !HasChapterHeading(document, chapterIds), chapterIds);
   }
   // Pages that are pictures alone (a comic, a scanned book) give no text to
   // read, whatever alt text they carry.

@@ -143,6 +143,17 @@ TEST(DecodeTextTest, SequencesAcrossTheBlockBoundary) {
   // Valid UTF-8 in the first block, a Windows-1252 byte in the third.
   std::string late = "\xE2\x80\x99" + std::string(2 * kBlock, 'b') + "caf\xE9";
   EXPECT_EQ(Decoded(late, EncodingAuto), late);
+  // ASCII blocks, which become their text in place: a CR LF pair split by
+  // the block's end, and one that ends the first block whole, a lone CR at
+  // the end, CRs eight bytes apart and closer; Windows-1252 likewise.
+  const std::string lines = "one\r\ntwo\rthree\r\r\nfour five six\r\nseven\r";
+  for (std::size_t before : {kBlock - 1, kBlock - 2}) {
+    std::string source = std::string(before, 'a') + "\r\n" + lines + "\r\nx";
+    std::string expected = std::string(before, 'a') + "\n" + "one\ntwo\rthree\r\nfour five six\nseven\r\nx";
+    EXPECT_EQ(Decoded(source, EncodingAuto), expected) << before;
+    EXPECT_EQ(Decoded(source, EncodingWindows1252), expected) << before;
+  }
+  EXPECT_EQ(Decoded(std::string(kBlock - 1, 'a') + "\r", EncodingAuto), std::string(kBlock - 1, 'a') + "\r");
   // A UTF-16 CR LF whose LF starts the second block.
   std::u16string units = u"\uFEFF" + std::u16string(kBlock / 2 - 2, u'x') + u"\r\n";
   EXPECT_EQ(Decoded(Utf16Le(units), EncodingAuto), std::string(kBlock / 2 - 2, 'x') + "\n");

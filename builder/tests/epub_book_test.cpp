@@ -344,6 +344,36 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
   }
 }
 
+// Each entry of the table of contents is a chapter, whatever element it
+// points at: a small heading, a section, a paragraph; one that is a heading
+// or holds one is not counted twice.
+TEST(EpubBookTest, EveryEntryOfTheTableOfContentsIsAChapter) {
+  std::string nav =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>"
+      "<nav epub:type=\"toc\"><ol>";
+  for (const char* id : {"one", "sub", "part", "p", "poem", "gone"}) {
+    nav += std::string("<li><a href=\"Text/chapter%201.xhtml#") + id + "\">" + id + "</a></li>";
+  }
+  nav += "</ol></nav></body></html>";
+  std::vector<ZipFile> files = EpubFiles(
+      "T", "A",
+      {"<h1 id=\"one\">One</h1><p>a</p><h4 id=\"sub\">Sub <em>heading</em></h4><p>b</p>"
+       "<section id=\"part\"><p>Part text</p><p>more</p></section><p id=\"p\">A paragraph</p>"
+       "<section id=\"poem\"><h2>The Poem</h2><p>verse</p></section>"});
+  for (ZipFile& f : files) {
+    if (f.name == "OEBPS/content.opf") {
+      f.data.replace(f.data.find("</manifest>"), 0,
+                     "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n");
+    }
+  }
+  files.push_back({"OEBPS/nav.xhtml", nav});
+  Converted result = ConvertEpub(MakeZip(files));
+  ASSERT_EQ(result.status, 0) << result.reason;
+  EXPECT_EQ(result.text,
+            "T\n\nA\n\n~One\n\na\n\n~Sub heading\n\nb\n\n~Part text\n\nmore\n\n~A paragraph\n\n"
+            "~The Poem\n\nverse\n");
+}
+
 TEST(EpubBookTest, BrokenBooksSayWhatIsWrongAndWriteNothing) {
   const std::vector<ZipFile> good = EpubFiles("T", "A", {"<p>one</p>", "<p>two</p>"});
   auto without = [&](const std::string& name) {
