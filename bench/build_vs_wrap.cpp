@@ -3,10 +3,11 @@
 // Makes books of 1, 4 and 30 MB from the sample, plain (its own ASCII,
 // CR LF line ends) and UTF-8 (its quotes and dashes typeset, a line of
 // accented letters after every paragraph), and runs `quillark wrap BOOK >
-// FILE` and `quillark build BOOK -o FILE` in turn, a new file each time. A
-// build reads the source as its wrap stage needs it, decoding it on the
-// way, so it may take at most 1.1 times the wrap filter's time on plain
-// text and 1.3 times on UTF-8. The machine is shared, so the figure is the
+// FILE` and `quillark build BOOK --no-unwrap --no-chapters -o FILE` (the
+// wrap filter's work: without those, a build may unwrap and mark chapters
+// too) in turn, a new file each time. A build reads the source as its wrap
+// stage needs it, decoding it on the way, so it may take at most 1.1 times
+// the wrap filter's time on plain text and 1.3 times on UTF-8. The machine is shared, so the figure is the
 // median of the rounds' ratios, beside the best time of each.
 //
 // Then `quillark preview` of the 30 MB plain book's first and last page:
@@ -77,7 +78,9 @@ int main(int argc, char** argv) {
       const long long bytes = WriteRepeatedText(kind.text, book, megabytes * static_cast<long long>(kMegabyte));
       const int rounds = megabytes >= 30 ? 9 : 21;
       const PairedRuns runs = RunPaired({quillark, "wrap", book}, wrapped,
-                                        {quillark, "build", book, "--no-html", "-o", built}, built, rounds);
+                                        {quillark, "build", book, "--no-html", "--no-unwrap", "--no-chapters",
+                                         "-o", built},
+                                        built, rounds);
       std::printf("%s book of %.1f MB: wrap %.3f s, build %.3f s; build vs wrap %.2fx "
                   "(median of %d rounds; goal <= %.1f)\n",
                   kind.name, bytes / kMegabyte, runs.bestA, runs.bestB, runs.medianRatio, rounds, kind.goal);
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
   // The preview of the biggest plain book.
   const long long megabytes = sizes.back();
   WriteRepeatedText(kinds[0].text, book, megabytes * static_cast<long long>(kMegabyte));
-  RunProgram({quillark, "build", book, "--no-html", "-o", built}, summary);
+  RunProgram({quillark, "build", book, "--no-html", "--no-unwrap", "--no-chapters", "-o", built}, summary);
   const long long lines = SummaryLines(summary);
   std::printf("preview of the %lld MB plain book (%lld lines):\n", megabytes, lines);
   ReportPreview(quillark, built, 1, picture, "first page");

@@ -173,6 +173,19 @@ int main(int argc, char** argv) {
               againstUnzip.bestA, againstUnzip.bestB, againstUnzip.medianRatio);
   std::remove(unzipped.c_str());
 
+
+  const std::string page = dir + "/bench-page.html";
+  const long long pageBytes =
+      WritePage(chapters, page, static_cast<long long>(pageMegabytes * kMegabyte));
+  std::printf("Web page of %.1f MB:\n", pageBytes / kMegabyte);
+  const double html2textSeconds =
+      BestOf([&] { RunProgram({"html2text", "-nobs", "-utf8", "-o", "/dev/null", page}); });
+  ReportThroughput("html2text -nobs -utf8", pageBytes, html2textSeconds);
+  const double converterSeconds = BestOf([&] { Convert(page); });
+  ReportThroughput("Html5ToText", pageBytes, converterSeconds);
+  std::printf("  converter: %.0f MB/s (goal >= 150)\n", pageBytes / kMegabyte / converterSeconds);
+  std::printf("  converter vs html2text: %.1fx (target >= 10)\n", html2textSeconds / converterSeconds);
+
   const std::string blanks = dir + "/bench-blanks.epub";
   InChildProcess([&] {
     // A word at the end of each: a book of nothing but blanks has no text.
@@ -187,18 +200,6 @@ int main(int argc, char** argv) {
               std::filesystem::file_size(blanks) / kMegabyte,
               static_cast<unsigned long long>(kBookInflatedLimit >> 20), blankSeconds);
   std::remove(blanks.c_str());
-
-  const std::string page = dir + "/bench-page.html";
-  const long long pageBytes =
-      WritePage(chapters, page, static_cast<long long>(pageMegabytes * kMegabyte));
-  std::printf("Web page of %.1f MB:\n", pageBytes / kMegabyte);
-  const double html2textSeconds =
-      BestOf([&] { RunProgram({"html2text", "-nobs", "-utf8", "-o", "/dev/null", page}); });
-  ReportThroughput("html2text -nobs -utf8", pageBytes, html2textSeconds);
-  const double converterSeconds = BestOf([&] { Convert(page); });
-  ReportThroughput("Html5ToText", pageBytes, converterSeconds);
-  std::printf("  converter: %.0f MB/s (goal >= 150)\n", pageBytes / kMegabyte / converterSeconds);
-  std::printf("  converter vs html2text: %.1fx (target >= 10)\n", html2textSeconds / converterSeconds);
 
   std::remove(epub.c_str());
   std::remove(rom.c_str());

@@ -209,6 +209,7 @@ BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& in
 BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath,
                   BuildFlags flags, BuildFailure* failure, BuildReport& report) {
   report = BuildReport{};  // the stages add to it
+  if ((flags & InputIsEpub) == 0) report.sourceKind = PeekSourceKind(sourcePath);
   errno = 0;
   CurrentInput input{std::fopen(sourcePath, "rb"), sourcePath, true, 0};
   if (input.file == nullptr) return Fail(failure, SourceOpenFailed, "open", sourcePath, errno);

@@ -139,4 +139,20 @@ TEST(BuildWarningTextsTest, MultibootOnlyForMbOutputs) {
   EXPECT_TRUE(BuildWarningTexts("book.txt", "book.mb", report).empty());
 }
 
+// A source with no text at all, or one that plainly is no text, is said so
+// in words; an ordinary book gets neither.
+TEST(BuildWarningTextsTest, EmptyAndBinarySourcesAreNamed) {
+  BuildReport report;
+  report.sourceKind = SourceKind::kEmpty;
+  EXPECT_EQ(BuildWarningTexts("empty.txt", "empty.GBA", report),
+            std::vector<std::string>{"'empty.txt' is empty: the book is one blank page"});
+  report.sourceKind = SourceKind::kBinary;
+  EXPECT_EQ(BuildWarningTexts("photo.jpg", "photo.GBA", report),
+            std::vector<std::string>{"'photo.jpg' looks like a picture, an archive or a word "
+                                     "processor's document, not text: its pages will show its "
+                                     "bytes as stray characters"});
+  report.sourceKind = SourceKind::kText;
+  EXPECT_TRUE(BuildWarningTexts("book.txt", "book.GBA", report).empty());
+}
+
 }  // namespace

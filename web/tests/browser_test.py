@@ -307,7 +307,9 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.HTM", SMALL_HTML, {"unwrap": True}, ["--unwrap"]),
         ("small.html", SMALL_HTML, {"html": False}, ["--no-html"]),
         ("small.txt", SMALL_HTML, {"html": True, "unwrap": False}, ["--html"]),
+        # Warned in words: no text at all, a picture chosen by mistake.
         ("empty.txt", b"", {}, []),
+        ("photo.txt", b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4, {}, []),
         # The warnings: a Ctrl-Z that ends the text, too big for multiboot.
         ("ctrl-z.txt", b"before\r\n\x1aafter", {}, []),
         ("twice.txt", sample + sample, {"unwrap": True}, ["--unwrap"]),
