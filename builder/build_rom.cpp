@@ -1,5 +1,6 @@
 #include "builder/build_rom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -301,12 +302,19 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     ChooseCharset(*decoded, flags, report);  // before the image, which carries its font
   }
   std::array<int, 256> widths = CharWidthTable;
-  if (report.charset.isWindows1252()) {
+  if (report.charset.isWindows1252() && (flags & SmoothFont) == 0) {
     WriteBytes(ReaderImage, kReaderImageSize, output.stream());
   } else {
-    const BookFont font = FontOf(report.charset);
-    WriteBytes(MakeBookImage(font).data(), kReaderImageSize, output.stream());
-    widths = BookWidthTable(font);
+    std::array<unsigned char, kReaderImageSize> image;
+    if (report.charset.isWindows1252()) {
+      std::copy(ReaderImage, ReaderImage + kReaderImageSize, image.begin());
+    } else {
+      const BookFont font = FontOf(report.charset);
+      image = MakeBookImage(font);
+      widths = BookWidthTable(font);
+    }
+    if (flags & SmoothFont) MakeImageSmooth(image);
+    WriteBytes(image.data(), kReaderImageSize, output.stream());
   }
   if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
     output.Abandon();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/build_rom.h"
+#include "tests/support/scratch_directory.h"
 #include "builder/wrap_text.h"
 #include "console.h"
 #include "reader/reader_layout.h"
@@ -215,6 +217,40 @@ TEST(PreviewOnTheConsole, AnOlderBookShowsItsOwnFontAndPalette) {
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, {}, 0);
     EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+  }
+}
+
+// A book built with the smooth font (grey edges): the reader draws it with
+// the palette its image carries, and so does the preview, pixel for pixel.
+class SmoothFontBook : public ScratchDirectoryTest {};
+
+TEST_F(SmoothFontBook, EqualsTheReadersScreen) {
+  std::string glyphs;
+  for (int code = 32; code < 256; ++code) glyphs += static_cast<char>(code) + std::string(code % 16 == 15 ? "\n" : "");
+  for (const std::string& source : {glyphs, std::string("A line of the book.\nAnd \x93" "another\x94 one.\n")}) {
+    std::vector<std::uint8_t> files[2];
+    for (BuildFlags flags : {BuildFlags{0}, SmoothFont}) {
+      WriteFile("book.txt", source);
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(BuildRom("book.txt", "book.gba", flags), BuildOk);
+      testing::internal::GetCapturedStderr();
+      const std::string bytes = ReadFile("book.gba");
+      files[flags != 0].assign(bytes.begin(), bytes.end());
+    }
+    Book book, sharp;
+    std::string why;
+    ASSERT_TRUE(ReadBook(files[1], book, why)) << why;
+    ASSERT_TRUE(ReadBook(files[0], sharp, why)) << why;
+    const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, 0));
+    ASSERT_FALSE(preview == PageColours(sharp, RenderPage(sharp, 0)));
+    for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+      const std::vector<std::uint16_t> screen = ConsoleScreen(files[1], mode, {}, 0);
+      EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+      for (std::uint16_t colour : screen) {
+        ASSERT_TRUE((colour & 31) == ((colour >> 5) & 31) && (colour & 31) == ((colour >> 10) & 31))
+            << BootModeName(mode) << ": a colour that is not grey, " << colour;
+      }
+    }
   }
 }
 

@@ -319,6 +319,9 @@ def check_builds_match_command_line(driver, cli, sample):
         ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, ["--no-unwrap"]),
         ("utf16be.txt", UTF8_BOOK.decode("utf-8").encode("utf-16-be"), {"encoding": "utf-16be"},
          ["--encoding", "utf-16be"]),
+        # The smooth font, and the default asked for by name.
+        ("alice29.txt", sample, {"unwrap": True, "font": "smooth"}, ["--unwrap", "--font", "smooth"]),
+        ("utf8.txt", UTF8_BOOK, {"font": "subpixel"}, ["--font", "subpixel"]),
         # Web pages through the HTML5 converter: guessed, asked for, refused.
         ("small.xhtml", SMALL_XHTML, None, []),
         ("small.html", SMALL_XHTML, {"html": "html5"}, ["--html5"]),
