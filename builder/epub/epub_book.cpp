@@ -140,9 +140,9 @@ struct TocTargets {
   std::map<const ZipEntry*, std::map<std::string, std::string>> ids;  // id -> the entry's title
 };
 
-// An entry's title from raw XML text: references decoded, each run of
-// white space one space, none at the ends.
-std::string EntryTitle(std::string_view text) {
+// Raw XML text as it reads (a table of contents entry's title): references
+// decoded, each run of white space one space, none at the ends.
+std::string CollapsedText(std::string_view text) {
   std::string title;
   for (char c : DecodeXmlText(text)) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
@@ -189,7 +189,7 @@ TocTargets FindTocTargets(ZipArchive& zip, const Package& package) {
       if (isNav && tag.name == "nav") inToc = !tag.isEnd && HasWord(tag.Attribute("type"), "toc");
       if (inLink && tag.isEnd && tag.name == "a") {
         inLink = false;
-        add(item.path, href, EntryTitle(label));
+        add(item.path, href, CollapsedText(label));
       } else if (inLink) {
         label += tag.textAfter;
       }
@@ -201,9 +201,9 @@ TocTargets FindTocTargets(ZipArchive& zip, const Package& package) {
         if (!inLink) add(item.path, href, "");
       }
       if (!isNav && tag.name == "text") label = std::string(tag.textAfter);
-      if (!isNav && tag.name == "content") add(item.path, tag.Attribute("src"), EntryTitle(label));
+      if (!isNav && tag.name == "content") add(item.path, tag.Attribute("src"), CollapsedText(label));
     });
-    if (inLink) add(item.path, href, EntryTitle(label));
+    if (inLink) add(item.path, href, CollapsedText(label));
   }
   return targets;
 }
@@ -228,18 +228,11 @@ bool IsHtml(const std::string& mediaType) {
          mediaType == "application/x-dtbook+xml" || mediaType == "image/svg+xml" || mediaType.empty();
 }
 
-// `text` (raw XML text) as words: references decoded, each run of white
-// space one space, none at the ends, ASCII letters in lower case.
+// `text` (raw XML text) as words: collapsed as CollapsedText does, ASCII
+// letters in lower case.
 std::string Words(std::string_view text) {
-  std::string words;
-  for (char c : DecodeXmlText(text)) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      if (!words.empty() && words.back() != ' ') words += ' ';
-    } else {
-      words += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    }
-  }
-  if (!words.empty() && words.back() == ' ') words.pop_back();
+  std::string words = CollapsedText(text);
+  for (char& c : words) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   return words;
 }
 
