@@ -62,6 +62,14 @@ bool FontFits(const BookFont& font) {
   return font.columns <= kStripColumns && !font.compressed.empty() && font.compressed.size() <= FontRoom();
 }
 
+void MakeImageSmooth(std::array<unsigned char, kReaderImageSize>& image) {
+  unsigned char* at = image.data() + Pointee(PT_PALETTE);
+  std::array<std::uint16_t, kPaletteColours> palette;
+  for (std::size_t i = 0; i < kPaletteColours; ++i) palette[i] = static_cast<std::uint16_t>(at[2 * i] | at[2 * i + 1] << 8);
+  palette = SmoothPalette(palette);
+  for (std::size_t i = 0; i < kPaletteColours; ++i) Put16(at + 2 * i, palette[i]);
+}
+
 std::array<unsigned char, kReaderImageSize> MakeBookImage(const BookFont& font) {
   std::array<unsigned char, kReaderImageSize> image;
   std::memcpy(image.data(), ReaderImage, kReaderImageSize);

@@ -37,6 +37,10 @@ bool FontFits(const BookFont& font);
 // The reader image with `font` in place of the Windows-1252 font.
 std::array<unsigned char, kReaderImageSize> MakeBookImage(const BookFont& font);
 
+// `image` (a reader image) with its palette made smooth (SmoothPalette):
+// the same font in grey levels.
+void MakeImageSmooth(std::array<unsigned char, kReaderImageSize>& image);
+
 // The desktop width table of `font`, as CharWidthTable is of the image's
 // own font.
 std::array<int, 256> BookWidthTable(const BookFont& font);

@@ -1,5 +1,6 @@
 #include "builder/build_rom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -216,6 +217,7 @@ BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& in
 BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath,
                   BuildFlags flags, BuildFailure* failure, BuildReport& report) {
   report = BuildReport{};  // the stages add to it
+  if ((flags & InputIsEpub) == 0) report.sourceKind = PeekSourceKind(sourcePath);
   errno = 0;
   CurrentInput input{std::fopen(sourcePath, "rb"), sourcePath, true, 0};
   if (input.file == nullptr) return Fail(failure, SourceOpenFailed, "open", sourcePath, errno);
@@ -312,15 +314,28 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   const long imageAt = std::ftell(stream);
   const bool rewritable = ownOutput && imageAt >= 0 && std::fseek(stream, imageAt, SEEK_SET) == 0;
   WrapWidths widths;
+  // The image with the font of `charset` (smooth when asked for), whose
+  // widths the wrap then measures with.
+  auto imageFor = [&](const BookCharset& charset) {
+    std::array<unsigned char, kReaderImageSize> image;
+    if (charset.isWindows1252()) {
+      std::copy(ReaderImage, ReaderImage + kReaderImageSize, image.begin());
+    } else {
+      const BookFont font = FontOf(charset);
+      image = MakeBookImage(font);
+      widths.Set(BookWidthTable(font));
+    }
+    if (flags & SmoothFont) MakeImageSmooth(image);
+    return image;
+  };
   bool imageWritten = false;
   auto useFont = [&](const BookCharset& charset) {
     report.charset = charset;
     if (!imageWritten) return;  // it is written with this set's font
-    const BookFont font = FontOf(charset);
-    widths.Set(BookWidthTable(font));
+    const std::array<unsigned char, kReaderImageSize> image = imageFor(charset);
     const long at = std::ftell(stream);
     std::fseek(stream, imageAt, SEEK_SET);
-    WriteBytes(MakeBookImage(font).data(), kReaderImageSize, stream);
+    WriteBytes(image.data(), kReaderImageSize, stream);
     std::fseek(stream, at, SEEK_SET);
   };
   std::optional<DecodedInput> decoded;
@@ -332,13 +347,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
       ChooseCharset(*decoded, flags, report);
     }
   }
-  if (report.charset.isWindows1252()) {
-    WriteBytes(ReaderImage, kReaderImageSize, stream);
-  } else {
-    const BookFont font = FontOf(report.charset);
-    WriteBytes(MakeBookImage(font).data(), kReaderImageSize, stream);
-    widths.Set(BookWidthTable(font));
-  }
+  const std::array<unsigned char, kReaderImageSize> image = imageFor(report.charset);
+  WriteBytes(image.data(), kReaderImageSize, stream);
   imageWritten = true;
   if (WrapText(decoded ? decoded->bytes() : bytes, stream, kScreenLineLimit, text, widths) != 0) {
     output.Abandon();

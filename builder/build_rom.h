@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/build_flags.h"
+#include "builder/source_kind.h"
 #include "builder/charset/book_charset.h"
 
 // What went wrong in a failed build, for a front end that explains it.
@@ -32,6 +33,7 @@ struct BuildReport {
   std::string unwrapDecision;
   ScriptCounts missingByScript{};        // the same, by script
   long long characters = 0;              // of the text, as the first stage wrote it
+  SourceKind sourceKind = SourceKind::kText;  // see PeekSourceKind (not asked of an EPUB)
   BookCharset charset;                   // the set the text is written in
   // The scripts without a glyph and their share of the characters, most
   // first ("Greek 0.4%"); empty when every character has one.

@@ -66,7 +66,7 @@ int RunBuildCommand(int argc, char** args) {
   if (build.setupError || build.result != BuildOk) {
     std::string text = BuildFailureText(build, options.source, outputName);
     if (build.result == OutputIsSource) text += "; name another output with -o";
-    if (build.result == GlyphsMissing) text += " (--allow-missing-glyphs builds it anyway)";
+    text += AllowMissingGlyphsHint(build.result);
     PrintError(text);
     return build.setupError ? kSetupError : build.result;
   }

@@ -98,6 +98,14 @@ const Option kOptions[] = {
        options.allowMissingGlyphs = true;
        return "";
      }},
+    {"--font", nullptr, "FONT",
+     [](BuildOptions& options, const char* value) -> std::string {
+       if (std::strcmp(value, "subpixel") != 0 && std::strcmp(value, "smooth") != 0) {
+         return std::string("unknown font '") + value + "' (subpixel or smooth)";
+       }
+       options.smoothFont = std::strcmp(value, "smooth") == 0;
+       return "";
+     }},
     {"--encoding", nullptr, "ENCODING",
      [](BuildOptions& options, const char* value) -> std::string {
        options.encoding = EncodingFromName(value);
@@ -127,7 +135,7 @@ const Option* FindOption(const char* arg) {
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap | --no-unwrap]"
     " [--chapters | --no-chapters] [--progress] [--menus] [--encoding ENCODING] [--force]"
-    " [--allow-missing-glyphs]";
+    " [--allow-missing-glyphs] [--font FONT]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -162,6 +170,10 @@ const char* const kBuildOptionsHelp =
     "  --allow-missing-glyphs  build the book even when most of its characters\n"
     "                       have no glyph in the console's font (Arabic, Hebrew,\n"
     "                       CJK, Indic scripts), which otherwise fails\n"
+    "  --font FONT          subpixel (the default: the edges tinted for a screen\n"
+    "                       at its own size, red, green and blue side by side)\n"
+    "                       or smooth (the same glyphs with grey edges, for an\n"
+    "                       emulator's window scaled up)\n"
     "  --                   what follows is SOURCE, even if it starts with '-'\n";
 
 std::string ParseBuildOptions(int argc, char** args, BuildOptions& options) {
@@ -214,9 +226,14 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
   if (options.progress) flags |= ShowProgress;
   if (options.menus) flags |= ChapterMenus;
   if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;
+  if (options.smoothFont) flags |= SmoothFont;
   return (flags & ~EncodingMask) | options.encoding;
 }
 
 std::string OutputPathOf(const BuildOptions& options) {
   return options.output.value_or(DeriveRomPath(options.source));
+}
+
+std::string AllowMissingGlyphsHint(BuildResult result) {
+  return result == GlyphsMissing ? " (--allow-missing-glyphs builds it anyway)" : "";
 }

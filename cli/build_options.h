@@ -21,6 +21,7 @@ struct BuildOptions {
   bool menus = false;                 // where am I and the chapter list on the console
   bool force = false;                 // replace an existing file that is not a book
   bool allowMissingGlyphs = false;    // build a book the font cannot show
+  bool smoothFont = false;            // --font smooth: the font's edges in grey
   bool help = false;                  // --help was given: nothing else counts
 };
 
@@ -44,3 +45,8 @@ BuildFlags BuildFlagsOf(const BuildOptions& options);
 
 // The output path: as given, or the source's path with ".GBA".
 std::string OutputPathOf(const BuildOptions& options);
+
+// What the command line adds to a build's failure that --allow-missing-glyphs
+// would have built: " (--allow-missing-glyphs builds it anyway)"; empty for
+// any other result.
+std::string AllowMissingGlyphsHint(BuildResult result);

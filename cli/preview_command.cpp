@@ -215,7 +215,8 @@ int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::ui
     return kSetupError;
   }
   if (build.result != BuildOk) {
-    PrintError(BuildFailureText(build, options.build.source, "the preview's book"));
+    PrintError(BuildFailureText(build, options.build.source, "the preview's book") +
+               AllowMissingGlyphsHint(build.result));
     return build.result;
   }
   // A preview writes no book, so the book's size warns of nothing.

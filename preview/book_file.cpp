@@ -104,8 +104,13 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     return false;
   }
   book.font = std::move(font);
-  const std::size_t textLength = static_cast<const std::uint8_t*>(nul) - (file.data() + textBegin);
-  book.aids = ReadBookAids(file, textBegin, static_cast<std::uint32_t>(textLength));
+  std::size_t textLength = static_cast<const std::uint8_t*>(nul) - (file.data() + textBegin);
+  // The reader takes the length from its index when it accepts one.
+  if (const std::optional<AcceptedBookIndex> index = AcceptBookIndex(file, textBegin)) {
+    textLength = index->length;
+    book.chapters = index->blocks;
+    book.aids = ReadBookAids(file, textBegin, *index);
+  }
   // The file's own bytes become the text: what lies behind the NUL goes,
   // and the image in front moves out of the way.
   file.resize(textBegin + textLength);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "preview/accept_book_index.h"
+
 inline constexpr int kFirstGlyphCode = 32;
 inline constexpr int kGlyphCodes = 224;     // codes 32 to 255
 inline constexpr int kGlyphRows = 12;       // bytes per font column
@@ -37,17 +39,21 @@ struct BookAids {
 
 struct Book {
   BookFont font;
-  // The text from its first byte up to, not including, its NUL; the reader
-  // never draws or moves past that NUL.
+  // The text from its first byte up to, not including, the NUL that ends
+  // it: the first one, or the one at the length the accepted book index
+  // gives (AcceptBookIndex). A forged index may cover NULs inside the text:
+  // there the reader's lines and forward moves stop, as at the end.
   std::vector<std::uint8_t> text;
+  // The accepted index's table, which Select and Start follow; empty
+  // without one.
+  std::vector<ChapterBlock> chapters;
   BookAids aids;
 };
 
-// The aids of a book whose text (up to its NUL) is the `length` bytes of
-// `file` from offset `textStart`: found through the book index by the
-// reader's rules, or none.
+// The aids of the book whose text starts at `textStart` of `file`, behind
+// its accepted book index, by the reader's rules; or none.
 BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
-                      std::uint32_t length);
+                      const AcceptedBookIndex& index);
 
 // Reads a whole book file. On failure returns false and says in `why` what
 // makes the bytes no book (for "FILE is not a book: WHY"). The text keeps

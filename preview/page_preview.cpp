@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "preview/page_renderer.h"
+#include "preview/page_steps.h"
 
 bool PagePreview::Load(const std::vector<std::uint8_t>& file, std::string& why) {
   book_ = Book();
@@ -10,7 +11,7 @@ bool PagePreview::Load(const std::vector<std::uint8_t>& file, std::string& why) 
   if (!ReadBook(file, book_, why)) return false;
   for (std::size_t start = 0;;) {
     pageStarts_.push_back(start);
-    std::size_t next = MoveReadingPosition(book_.text, start, ReaderKey::kA);
+    std::size_t next = MoveReadingPosition(book_.text, start, ReaderKey::kA, book_.chapters);
     if (next == start) break;
     start = next;
   }
@@ -29,7 +30,7 @@ std::size_t PagePreview::PageOf(std::size_t position) const {
 }
 
 std::size_t PagePreview::Move(std::size_t position, ReaderKey key) const {
-  return MoveReadingPosition(book_.text, position, key);
+  return MoveReadingPosition(book_.text, position, key, book_.chapters);
 }
 
 std::vector<std::uint8_t> PagePreview::ScreenRgb(std::size_t position) const {
@@ -50,8 +51,7 @@ std::string PagePreview::ScreenText(std::size_t position) const {
   const std::vector<std::uint8_t>& text = book_.text;
   std::size_t end = std::min(position, text.size());
   for (int line = 0; line < kLinesPerPage && end < text.size(); ++line) {
-    const auto cr = std::find(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\r');
-    end = cr == text.end() ? text.size() : static_cast<std::size_t>(cr - text.begin()) + 1;
+    end = NextLineStart(text, end);
   }
   const std::size_t start = std::min(position, text.size());
   return std::string(text.begin() + static_cast<std::ptrdiff_t>(start),

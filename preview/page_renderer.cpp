@@ -11,7 +11,9 @@ constexpr int kControlCodeColumns = 12;  // as wide as the wrapper counts a code
 
 std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
                          std::uint8_t* row, int x) {
-  while (position < bytes.size()) {
+  // A NUL ends the text (one inside it only where a forged index covers
+  // it); the line stops on it, as the reader's does.
+  while (position < bytes.size() && bytes[position] != 0) {
     const std::uint8_t code = bytes[position++];
     if (code == kCr) break;
     // Past the screen's edge only the line's end matters; counting on would
@@ -40,7 +42,7 @@ Page RenderPage(const Book& book, std::size_t start) {
     position = DrawTextLine(book.font, book.text, position,
                             page.pixels.data() + static_cast<std::size_t>(line) * kGlyphRows * kScreenWidth, 0);
   }
-  page.next = position < book.text.size() ? position : start;
+  page.next = position < book.text.size() && book.text[position] != 0 ? position : start;
   DrawProgressLine(book, page);  // drawn with the page, in a book that has it
   return page;
 }

@@ -24,8 +24,9 @@ struct Page {
 };
 
 // Draws the line at `position` of `bytes` into the 12 rows from `row`,
-// from column `x` to the screen's edge; returns the position after its CR
-// (or the end of `bytes`, which ends it as the text's NUL does).
+// from column `x` to the screen's edge; returns the position after its CR,
+// or that of a NUL, or the end of `bytes` (which ends it as the text's NUL
+// does).
 std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
                          std::uint8_t* row, int x);
 

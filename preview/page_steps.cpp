@@ -4,14 +4,21 @@
 
 #include "page_renderer.h"
 
+std::size_t NextLineStart(const std::vector<std::uint8_t>& text, std::size_t position) {
+  if (position >= text.size()) return text.size();
+  const std::uint8_t* from = text.data() + position;
+  const std::size_t left = text.size() - position;
+  const void* cr = std::memchr(from, 0x0D, left);
+  const std::size_t line = cr != nullptr ? static_cast<const std::uint8_t*>(cr) - from + 1 : left;
+  const void* nul = std::memchr(from, 0, line);
+  return position + (nul != nullptr ? static_cast<const std::uint8_t*>(nul) - from : line);
+}
+
 // RenderPage's `next` without drawing.
 std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t start) {
   std::size_t position = start;
-  for (int line = 0; line < kLinesPerPage && position < text.size(); ++line) {
-    const void* cr = std::memchr(text.data() + position, 0x0D, text.size() - position);
-    position = cr != nullptr ? static_cast<const std::uint8_t*>(cr) - text.data() + 1 : text.size();
-  }
-  return position < text.size() ? position : start;
+  for (int line = 0; line < kLinesPerPage; ++line) position = NextLineStart(text, position);
+  return position < text.size() && text[position] != 0 ? position : start;
 }
 
 std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset) {

@@ -13,6 +13,10 @@
 // lies at or beyond the text's end.
 std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset);
 
+// Where the line at `position` of `text` ends: just past its CR, or at the
+// NUL or the end that ends the text first.
+std::size_t NextLineStart(const std::vector<std::uint8_t>& text, std::size_t position);
+
 // Where A leads from the page whose top line starts at `start` in `text`
 // (a book's text up to its NUL): past 13 CRs, or `start` itself when the
 // page reaches the end of the text (the reader then has no next page).

@@ -2,15 +2,17 @@
 
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kChapterMark = '~';
 
-// Just past the next CR from `position`; false when the text ends first.
+// Just past the next CR from `position`; false when the text ends first
+// (at its end or, in a text a forged index covers, at a NUL).
 bool SkipLine(const std::vector<std::uint8_t>& text, std::size_t& position) {
-  while (position < text.size()) {
+  while (position < text.size() && text[position] != 0) {
     if (text[position++] == kCr) return true;
   }
   return false;
@@ -28,28 +30,37 @@ std::size_t StepBackLines(const std::vector<std::uint8_t>& text, std::size_t pos
 }  // namespace
 
 std::size_t MoveReadingPosition(const std::vector<std::uint8_t>& text, std::size_t position,
-                                ReaderKey key) {
+                                ReaderKey key, const std::vector<ChapterBlock>& chapters) {
+  // With a book index, Select and Start walk the block that holds the
+  // position only, then take its table entry.
+  const std::size_t block = position / BOOK_INDEX_BLOCK;
+  const bool indexed = block < chapters.size();
   switch (key) {
     case ReaderKey::kDown: {
       std::size_t next = position;
-      return SkipLine(text, next) && next < text.size() ? next : position;
+      return SkipLine(text, next) && next < text.size() && text[next] != 0 ? next : position;
     }
     case ReaderKey::kUp: return StepBackLines(text, position, 1);
     case ReaderKey::kA: return NextPageStart(text, position);
     case ReaderKey::kB: return StepBackLines(text, position, kLinesPerPage);
     case ReaderKey::kSelect:
       for (std::size_t next = position; SkipLine(text, next);) {
+        if (indexed && next >= (block + 1) * BOOK_INDEX_BLOCK) {
+          return chapters[block].behind == BOOK_INDEX_NONE ? position : chapters[block].behind;
+        }
         if (next < text.size() && text[next] == kChapterMark) return next;
       }
       return position;
-    case ReaderKey::kStart:
-      while (position > 0) {
+    case ReaderKey::kStart: {
+      const std::size_t walkEnd = indexed && position > 0 ? block * BOOK_INDEX_BLOCK : 0;
+      while (position > walkEnd) {
         --position;
         if (position > 0 && text[position] == kChapterMark && text[position - 1] == kCr) {
           return position;
         }
       }
-      return 0;
+      return walkEnd == 0 ? 0 : chapters[block].before;
+    }
   }
   return position;
 }

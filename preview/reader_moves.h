@@ -1,12 +1,15 @@
 // The reader's six moves on the host, for the page's preview: where the top
 // line of the screen goes when a key is pressed, byte for byte as the
 // console's reader moves it. Positions are offsets into the book's text
-// (its bytes up to, not including, the NUL that ends it; lines end in CR).
+// (its bytes up to, not including, the NUL that ends it; lines end in CR),
+// `chapters` the table of the book index the reader accepted (none: empty).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "preview/accept_book_index.h"
 
 enum class ReaderKey {
   kDown,    // one line forward, unless the top line is the last
@@ -19,4 +22,4 @@ enum class ReaderKey {
 
 // The position after `key` from the top line at `position`.
 std::size_t MoveReadingPosition(const std::vector<std::uint8_t>& text, std::size_t position,
-                                ReaderKey key);
+                                ReaderKey key, const std::vector<ChapterBlock>& chapters = {});

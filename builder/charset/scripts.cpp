@@ -97,7 +97,8 @@ Script LargestMissingScript(const ScriptCounts& counts, int* percent, long long 
     if (missing[s] > missing[largest]) largest = s;
   }
   if (percent != nullptr) {
-    *percent = characters > 0 ? static_cast<int>(100 * missing[largest] / characters) : 0;
+    // Rounded as the summary's shares are: 76.9% is 77%.
+    *percent = characters > 0 ? static_cast<int>((200 * missing[largest] + characters) / (2 * characters)) : 0;
   }
   return static_cast<Script>(largest);
 }

@@ -181,6 +181,35 @@ TEST_F(BuildRomTest, FileIsImageTextNulAndIndex) {
   EXPECT_EQ(report.bytes, static_cast<long long>(std::filesystem::file_size("book.gba")));
 }
 
+// With the smooth font a book differs only in its image's palette, whose
+// colours are all greys: the font block, widths, text and index stay, in
+// Windows-1252 and in a set of the book's own.
+TEST_F(BuildRomTest, TheSmoothFontChangesOnlyThePaletteToGreys) {
+  const std::size_t palette = (static_cast<std::size_t>(kImage[0xC8] & 0xFF) | (kImage[0xC9] & 0xFF) << 8);
+  const std::vector<std::pair<const char*, BuildFlags>> books = {
+      {"Plain text, \x93quoted\x94.\n", 0},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80.\n", EncodingAuto},
+  };
+  for (const auto& [text, flags] : books) {
+    ASSERT_EQ(Build(text, flags), BuildOk) << text;
+    const std::string sharp = ReadFile("book.gba");
+    ASSERT_EQ(Build(text, flags | SmoothFont), BuildOk) << text;
+    const std::string smooth = ReadFile("book.gba");
+    ASSERT_EQ(smooth.size(), sharp.size()) << text;
+    for (std::size_t i = 0; i < smooth.size(); ++i) {
+      if (i < palette || i >= palette + 2 * kPaletteColours) {
+        ASSERT_EQ(smooth[i], sharp[i]) << text << " at " << i;
+      }
+    }
+    for (std::size_t i = 0; i < kPaletteColours; ++i) {
+      const int colour = (smooth[palette + 2 * i] & 0xFF) | (smooth[palette + 2 * i + 1] & 0xFF) << 8;
+      EXPECT_TRUE((colour & 31) == ((colour >> 5) & 31) && (colour & 31) == ((colour >> 10) & 31))
+          << text << ": colour " << i << " is not grey";
+    }
+    EXPECT_NE(smooth, sharp) << text;
+  }
+}
+
 TEST_F(BuildRomTest, LabelsComeBeforeEachStageInOrder) {
   ASSERT_EQ(Build("x", InputIsHtml | UnwrapFirst), BuildOk);
   EXPECT_EQ(labels_, "TAGSTRIP\nUNWRAP\nWRAP\n");

@@ -219,6 +219,23 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   EXPECT_NE(unknown.err.find("unknown encoding 'ebcdic'"), std::string::npos) << unknown.err;
 }
 
+// --font smooth builds the same book with grey edges: the same size and
+// text; subpixel is the default by name; another name is refused.
+TEST_F(QuillarkTest, FontOption) {
+  WriteFile("book.txt", "A line of the book.\n");
+  ASSERT_EQ(Shell("quillark build book.txt -o sharp.gba").status, 0);
+  ASSERT_EQ(Shell("quillark build book.txt --font subpixel -o named.gba").status, 0);
+  ASSERT_EQ(Shell("quillark build book.txt --font smooth -o smooth.gba").status, 0);
+  EXPECT_EQ(ReadFile("named.gba"), ReadFile("sharp.gba"));
+  EXPECT_NE(ReadFile("smooth.gba"), ReadFile("sharp.gba"));
+  EXPECT_EQ(ReadFile("smooth.gba").substr(8192), ReadFile("sharp.gba").substr(8192));
+  Result preview = Shell("quillark preview book.txt --font smooth -o smooth.png");
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  Result unknown = Shell("quillark build book.txt --font bold");
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_NE(unknown.err.find("unknown font 'bold' (subpixel or smooth)"), std::string::npos) << unknown.err;
+}
+
 TEST_F(QuillarkTest, DecodeFilter) {
   const std::string utf8 = "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\r\n";
   const std::string console = "\x93Na\xEFve,\x94 l?\n";

@@ -164,6 +164,12 @@ std::string BuildSummaryText(const std::string& output, const BuildReport& repor
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report) {
   std::vector<std::string> warnings;
+  if (report.sourceKind == SourceKind::kBinary) {
+    warnings.push_back(Quoted(source) + " looks like a picture, an archive or a word processor's "
+                       "document, not text: its pages will show its bytes as stray characters");
+  } else if (report.sourceKind == SourceKind::kEmpty) {
+    warnings.push_back(Quoted(source) + " is empty: the book is one blank page");
+  }
   if (report.bytesAfterCtrlZ > 0) {
     warnings.push_back(Quoted(source) + ": the " + std::to_string(report.bytesAfterCtrlZ) +
                        " bytes after a Ctrl-Z (0x1A) byte are left out, as text-mode reading ends there");

@@ -34,6 +34,8 @@ TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
   notEpub.failure.reason = "not a ZIP file (no ZIP directory at its end)";
   PrivateBuild noFolder;
   noFolder.setupError = std::make_error_code(std::errc::permission_denied);
+  PrivateBuild arabic = Failed(GlyphsMissing, "read", "book.epub", 0);
+  arabic.failure.reason = "the text is 79% Arabic, which the console's font cannot show";
   struct Case {
     PrivateBuild build;
     std::string details;
@@ -56,6 +58,7 @@ TEST(BuildMessages, FailuresSayTheStepTheFileAndTheReason) {
        "build failed in the chapters stage: cannot create 'chapters.tmp' (temporary file): " +
            std::string(std::strerror(EACCES))},
       {noFolder, "cannot create a private working directory: " + noFolder.setupError.message()},
+      {arabic, "build failed: 'book.txt': the text is 79% Arabic, which the console's font cannot show"},
   };
   for (const Case& c : cases) {
     DialogMessage message = DialogMessageForBuild(c.build, "book.txt", "book.txt");
@@ -111,6 +114,14 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
             "Warning: 'book.txt': 2 bytes were not valid UTF-8\n"
             "Warning: book.MB is larger than 256 KiB: too big for a multiboot transfer\n"
             "book.MB: 262145 bytes, 2 lines, 1 chapters, 0 characters without a glyph");
+
+  // Characters without a glyph: their scripts and shares of the text.
+  build.report.bytesAfterCtrlZ = build.report.bytesNotValidUtf8 = build.report.bytes = 0;
+  build.report.charactersWithoutGlyph = 312;
+  build.report.characters = 78000;
+  build.report.missingByScript[static_cast<int>(Script::Greek)] = 312;
+  EXPECT_EQ(BuildSummaryText("book.gba", build.report),
+            "book.gba: 0 bytes, 2 lines, 1 chapters, 312 characters without a glyph (Greek 0.4%)");
 }
 
 // An empty box is named as such.
@@ -137,6 +148,22 @@ TEST(BuildWarningTextsTest, MultibootOnlyForMbOutputs) {
   }
   report.bytes = 256 * 1024;
   EXPECT_TRUE(BuildWarningTexts("book.txt", "book.mb", report).empty());
+}
+
+// A source with no text at all, or one that plainly is no text, is said so
+// in words; an ordinary book gets neither.
+TEST(BuildWarningTextsTest, EmptyAndBinarySourcesAreNamed) {
+  BuildReport report;
+  report.sourceKind = SourceKind::kEmpty;
+  EXPECT_EQ(BuildWarningTexts("empty.txt", "empty.GBA", report),
+            std::vector<std::string>{"'empty.txt' is empty: the book is one blank page"});
+  report.sourceKind = SourceKind::kBinary;
+  EXPECT_EQ(BuildWarningTexts("photo.jpg", "photo.GBA", report),
+            std::vector<std::string>{"'photo.jpg' looks like a picture, an archive or a word "
+                                     "processor's document, not text: its pages will show its "
+                                     "bytes as stray characters"});
+  report.sourceKind = SourceKind::kText;
+  EXPECT_TRUE(BuildWarningTexts("book.txt", "book.GBA", report).empty());
 }
 
 }  // namespace

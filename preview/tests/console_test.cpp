@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "book.h"
+#include "builder/book_index.h"
+#include "builder/build_rom.h"
+#include "tests/support/scratch_directory.h"
 #include "builder/wrap_text.h"
 #include "console.h"
 #include "reader/reader_layout.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
+#include "preview/reader_moves.h"
 
 namespace {
 
@@ -215,6 +219,158 @@ TEST(PreviewOnTheConsole, AnOlderBookShowsItsOwnFontAndPalette) {
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, {}, 0);
     EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+  }
+}
+
+
+// Lines of a forged book appended to `text` until it holds `size` bytes.
+std::string LinesUpTo(std::string text, std::size_t size) {
+  while (text.size() < size) text += "A line of a hand-made book, at " + std::to_string(text.size()) + ".\r";
+  return text;
+}
+
+// `text` behind the reader image, its NUL, and an index for a text of
+// `length` bytes whose chapter lines are `chapters`, with `forge` applied
+// to the index's words and the checksum then made to hold again (unless
+// `keepChecksum`).
+struct Forgery {
+  std::size_t word;
+  std::uint32_t value;
+};
+std::vector<std::uint8_t> ForgedBook(const std::string& text, std::uint32_t length,
+                                     const std::vector<std::uint32_t>& chapters, std::vector<Forgery> forge,
+                                     bool keepChecksum = false) {
+  std::vector<std::uint8_t> file = MakeBook(text);
+  const std::vector<unsigned char> index = MakeBookIndex(length, chapters);
+  file.insert(file.end(), index.begin(), index.end());
+  const std::size_t at = IMAGE_TEXT + (std::size_t{length} / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
+  const std::size_t words = (file.size() - at) / 4 - 1;
+  const auto put = [&](std::size_t word, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + 4 * word + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  for (const Forgery& f : forge) put(f.word, f.value);
+  if (!keepChecksum) put(words, IndexChecksum(&file[at], words));
+  return file;
+}
+
+// Hand-made indexes that disagree with their text, each booted in the
+// emulator core and read by the preview: both take the index or both
+// refuse it (a refused one reads as a book without an index), and then the
+// same presses lead to the same positions and the same screens.
+TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
+  // A NUL in the second block, a chapter line behind it in the third.
+  std::string nul = LinesUpTo("", 20000) + std::string("Before\0behind the NUL\r", 22);
+  nul = LinesUpTo(nul, 36000);
+  const std::uint32_t behindNul = static_cast<std::uint32_t>(nul.size());
+  nul = LinesUpTo(nul + "~Chapter behind the NUL\r", 52000);
+  const std::uint32_t nulLength = static_cast<std::uint32_t>(nul.size());
+  // Chapter lines in the second and third blocks.
+  std::string two = LinesUpTo("", 20000);
+  const std::uint32_t one = static_cast<std::uint32_t>(two.size());
+  two = LinesUpTo(two + "~One\r", 40000);
+  const std::uint32_t second = static_cast<std::uint32_t>(two.size());
+  two = LinesUpTo(two + "~Two\r", 52000);
+  const std::uint32_t length = static_cast<std::uint32_t>(two.size());
+  const std::vector<std::uint32_t> both{one, second};
+  // Words of the index: 2 version, 3 n, then block b's before at 5 + 2b
+  // and behind at 6 + 2b.
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    bool taken;
+    std::optional<std::uint32_t> offset;  // the saved offset, if any
+    std::size_t afterSelect;              // where the first Select leads (kStays: nowhere)
+  };
+  constexpr std::size_t kStays = static_cast<std::size_t>(-1);
+  const Case cases[] = {
+      {"a NUL inside, the index covering the whole file", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true,
+       {}, behindNul},
+      {"the same, saved behind the NUL", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true, 30000u,
+       behindNul},
+      {"the same, Select before the NUL in its block", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true,
+       19000u, kStays},
+      {"an entry that skips a chapter", ForgedBook(two, length, {second}, {}), true, {}, second},
+      {"entries out of order", ForgedBook(two, length, both, {{11, 0}}), false, {}, one},
+      {"a chapter beyond the text", ForgedBook(two, length, both, {{6, length + 40}}), false, {}, one},
+      {"a chapter entry not at a chapter line", ForgedBook(two, length, both, {{6, one + 1}}), false, {}, one},
+      {"a wrong length", ForgedBook(two, length, both, {{3, length - 1}}), false, {}, one},
+      {"a bad checksum", ForgedBook(two, length, both, {{6, second}}, true), false, {}, one},
+      {"version 3", ForgedBook(two, length, both, {{2, 3}}), false, {}, one},
+      {"a NUL inside, the index refused", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {{2, 3}}), false, {}, kStays},
+  };
+  struct Key {
+    ReaderKey move;
+    std::uint32_t keys;
+    const char* name;
+  };
+  const Key keys[] = {
+      {ReaderKey::kSelect, KEY_SELECT, "Select"}, {ReaderKey::kDown, KEY_DOWN, "Down"},
+      {ReaderKey::kA, KEY_A, "A"},                {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kB, KEY_B, "B"},
+      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kUp, KEY_UP, "Up"},             {ReaderKey::kA, KEY_A, "A"},
+      {ReaderKey::kDown, KEY_DOWN, "Down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Book book;
+    std::string why;
+    ASSERT_TRUE(ReadBook(c.file, book, why)) << why;
+    EXPECT_EQ(!book.chapters.empty(), c.taken);
+    Console console(c.file, BootMode::kCartridge, c.offset ? SignedSave(*c.offset) : std::vector<std::uint8_t>{});
+    ASSERT_TRUE(console.WaitForFirstPage());
+    EXPECT_EQ(console.Read32(SymbolAddress("BookIndexTable")) != 0, c.taken);
+    std::size_t position = c.offset ? StartupPosition(book, *c.offset) : 0;
+    std::string pressed = "start-up";
+    for (std::size_t i = 0; i <= std::size(keys); ++i) {
+      console.RunFrames(1);
+      ASSERT_EQ(SavedOffset(console.Save()), position) << "after " << pressed;
+      const std::vector<std::uint16_t> screen = ScreenColours(console);
+      const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, position));
+      ASSERT_TRUE(screen == preview) << "after " << pressed << ": " << FirstDifference(screen, preview);
+      if (i == std::size(keys)) break;
+      const std::size_t from = position;
+      position = MoveReadingPosition(book.text, position, keys[i].move, book.chapters);
+      if (i == 0) {
+        EXPECT_EQ(position, c.afterSelect == kStays ? from : c.afterSelect);
+      }
+      console.Press(keys[i].keys);
+      pressed += std::string(", ") + keys[i].name;
+    }
+  }
+}
+
+// A book built with the smooth font (grey edges): the reader draws it with
+// the palette its image carries, and so does the preview, pixel for pixel.
+class SmoothFontBook : public ScratchDirectoryTest {};
+
+TEST_F(SmoothFontBook, EqualsTheReadersScreen) {
+  std::string glyphs;
+  for (int code = 32; code < 256; ++code) glyphs += static_cast<char>(code) + std::string(code % 16 == 15 ? "\n" : "");
+  for (const std::string& source : {glyphs, std::string("A line of the book.\nAnd \x93" "another\x94 one.\n")}) {
+    std::vector<std::uint8_t> files[2];
+    for (BuildFlags flags : {BuildFlags{0}, SmoothFont}) {
+      WriteFile("book.txt", source);
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(BuildRom("book.txt", "book.gba", flags), BuildOk);
+      testing::internal::GetCapturedStderr();
+      const std::string bytes = ReadFile("book.gba");
+      files[flags != 0].assign(bytes.begin(), bytes.end());
+    }
+    Book book, sharp;
+    std::string why;
+    ASSERT_TRUE(ReadBook(files[1], book, why)) << why;
+    ASSERT_TRUE(ReadBook(files[0], sharp, why)) << why;
+    const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, 0));
+    ASSERT_FALSE(preview == PageColours(sharp, RenderPage(sharp, 0)));
+    for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+      const std::vector<std::uint16_t> screen = ConsoleScreen(files[1], mode, {}, 0);
+      EXPECT_TRUE(screen == preview) << BootModeName(mode) << ": " << FirstDifference(screen, preview);
+      for (std::uint16_t colour : screen) {
+        ASSERT_TRUE((colour & 31) == ((colour >> 5) & 31) && (colour & 31) == ((colour >> 10) & 31))
+            << BootModeName(mode) << ": a colour that is not grey, " << colour;
+      }
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <cmath>
+
 #include "font_art.h"
 #include "font_repertoire.h"
 
@@ -128,6 +130,20 @@ std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours() {
   std::array<std::uint16_t, kPaletteColours> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kPaletteArt[i].colour;
   return colours;
+}
+
+std::array<std::uint16_t, kPaletteColours> SmoothPalette(const std::array<std::uint16_t, kPaletteColours>& palette) {
+  // The art's shades are levels 31 * (1 - ink)^1.8 of each channel (the
+  // generator's contrast), so the ink is found back from the level.
+  constexpr double kContrast = 1.8;
+  std::array<std::uint16_t, kPaletteColours> grey{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    double ink = 0;
+    for (int shift : {0, 5, 10}) ink += 1 - std::pow(((palette[i] >> shift) & 31) / 31.0, 1 / kContrast);
+    const int level = static_cast<int>(std::lround(31 * std::pow(1 - ink / 3, kContrast)));
+    grey[i] = static_cast<std::uint16_t>(level | level << 5 | level << 10);
+  }
+  return grey;
 }
 
 std::array<std::uint16_t, kGlyphCount> GlyphColumnOffsets() {

@@ -22,6 +22,13 @@ std::vector<std::uint8_t> MakeGlyphStrip();
 // The palette, BGR555: index 0 white (background), 47 black (ink).
 std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours();
 
+// The same palette for screens that are scaled up (an emulator's window at
+// three or four times), where an RGB-striped screen's tinted edges show as
+// coloured fringes: each colour becomes the grey of its ink, the mean of
+// the ink its three channels stand for, so the glyphs keep their shapes in
+// grey levels. White stays white and black black.
+std::array<std::uint16_t, kPaletteColours> SmoothPalette(const std::array<std::uint16_t, kPaletteColours>& palette);
+
 // First strip column of each glyph, derived from the widths: entry i is the
 // sum of the widths of codes 32 to 31 + i.
 std::array<std::uint16_t, kGlyphCount> GlyphColumnOffsets();

@@ -54,8 +54,12 @@ ClearPage:
 @ BookIndexTable; without one that stays 0 and every move walks the text.
 @ Reading there has no effect beyond the values read, and a candidate counts
 @ only when its NUL, length, place, checksum and every chapter line it names
-@ agree with the text. An index of version 2 with reading aids brings a
-@ reader extension, which LoadExtension takes. Changes r0-r7, r11 and r12.
+@ agree with the text (a NUL inside the text or a chapter line the table
+@ skips would take the whole text to see: those it follows as the table
+@ says). AcceptBookIndex (preview/accept_book_index.h) states these rules
+@ for the host's model; the two change together. An index of version 2
+@ with reading aids brings a reader extension, which LoadExtension takes.
+@ Changes r0-r7, r11 and r12.
         .macro  CHAPTER_LINE_OR_REJECT offset   @ TextStart + offset starts a line with '~'
         add     r2, TextStart, \offset
         ldrb    lr, [r2]

@@ -102,6 +102,12 @@
           }
           args.push('--encoding', value);
           break;
+        case 'font':
+          if (value !== 'subpixel' && value !== 'smooth') {
+            throw new TypeError('options.font must be "subpixel" or "smooth"');
+          }
+          args.push('--font', value);
+          break;
         default:
           throw new TypeError('unknown option "' + name + '"');
       }
@@ -464,6 +470,7 @@
   const unwrapBox = $('option-unwrap');
   const chaptersBox = $('option-chapters');
   const encodingChoice = $('option-encoding');
+  const fontChoice = $('option-font');
   const buildButton = $('build-button');
   const progressBar = $('progress');
   const status = $('status');
@@ -502,7 +509,8 @@
   }
   function saveSettings() {
     const settings = { format: formatChoice.value, unwrap: unwrapBox.checked,
-                       chapters: chaptersBox.checked, encoding: encodingChoice.value };
+                       chapters: chaptersBox.checked, encoding: encodingChoice.value,
+                       font: fontChoice.value };
     try {
       localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
     } catch (unavailable) { /* private browsing: nothing is remembered */ }
@@ -517,6 +525,7 @@
     if ([...encodingChoice.options].some((o) => o.value === settings.encoding)) {
       encodingChoice.value = settings.encoding;
     }
+    if ([...fontChoice.options].some((o) => o.value === settings.font)) fontChoice.value = settings.font;
     showEncodingChoice();
   }
 
@@ -644,6 +653,7 @@
       case 'epub': options.epub = true; break;
     }
     if (!encodingChoice.disabled) options.encoding = encodingChoice.value;
+    if (fontChoice.value !== 'subpixel') options.font = fontChoice.value;
     return options;
   }
 
@@ -796,7 +806,7 @@
   });
   buildButton.addEventListener('click', buildChosen);
   formatChoice.addEventListener('change', showEncodingChoice);
-  for (const control of [formatChoice, unwrapBox, chaptersBox, encodingChoice]) {
+  for (const control of [formatChoice, unwrapBox, chaptersBox, encodingChoice, fontChoice]) {
     control.addEventListener('change', saveSettings);
   }
   downloadAll.addEventListener('click', async () => {

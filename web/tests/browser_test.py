@@ -307,7 +307,9 @@ def check_builds_match_command_line(driver, cli, sample):
         ("small.HTM", SMALL_HTML, {"unwrap": True}, ["--unwrap"]),
         ("small.html", SMALL_HTML, {"html": False}, ["--no-html"]),
         ("small.txt", SMALL_HTML, {"html": True, "unwrap": False}, ["--html"]),
+        # Warned in words: no text at all, a picture chosen by mistake.
         ("empty.txt", b"", {}, []),
+        ("photo.txt", b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4, {}, []),
         # The warnings: a Ctrl-Z that ends the text, too big for multiboot.
         ("ctrl-z.txt", b"before\r\n\x1aafter", {}, []),
         ("twice.txt", sample + sample, {"unwrap": True}, ["--unwrap"]),
@@ -317,6 +319,9 @@ def check_builds_match_command_line(driver, cli, sample):
         ("utf16.txt", UTF8_BOOK.decode("utf-8").encode("utf-16"), {"unwrap": False}, ["--no-unwrap"]),
         ("utf16be.txt", UTF8_BOOK.decode("utf-8").encode("utf-16-be"), {"encoding": "utf-16be"},
          ["--encoding", "utf-16be"]),
+        # The smooth font, and the default asked for by name.
+        ("alice29.txt", sample, {"unwrap": True, "font": "smooth"}, ["--unwrap", "--font", "smooth"]),
+        ("utf8.txt", UTF8_BOOK, {"font": "subpixel"}, ["--font", "subpixel"]),
         # Web pages through the HTML5 converter: guessed, asked for, refused.
         ("small.xhtml", SMALL_XHTML, None, []),
         ("small.html", SMALL_XHTML, {"html": "html5"}, ["--html5"]),
