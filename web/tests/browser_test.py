@@ -1110,14 +1110,15 @@ def check_keys_match_emulator(driver, cli, emulator, folder):
 
 
 def save_page_screenshot(driver, sample, folder, path):
-    """The README's picture: the sample built, a few pages on."""
+    """The README's picture: the sample built (with the page's default
+    reading aids: the progress line shows), a few pages on."""
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path, unwrap=True)
+    button = choose_file(driver, sample_path, unwrap=True, aids=True)
     button.click()
     WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
     for _ in range(3):
