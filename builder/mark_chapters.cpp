@@ -146,13 +146,21 @@ bool LooksLikeHeading(std::string_view line) {
 
 namespace {
 
-// A line as the stage holds it: its bytes, and whether an LF ended it.
+// The most of a line the stage holds: a heading with blanks around it fits
+// many times over. A longer line is text, whatever its bytes; its start is
+// taken as one and the rest flows straight to the output, so that a book of
+// one endless line needs no more memory than one of short lines.
+constexpr std::size_t kLongestHeldLine = 1024;
+
+// A line as the stage holds it: its bytes, whether an LF ended it, and
+// whether it is only the start of a longer one (neither ended nor blank).
 struct Line {
   std::string bytes;
   bool ended = false;
+  bool cut = false;
 
-  bool blank() const { return Trimmed(bytes).empty(); }
-  bool shortLine() const { return Trimmed(bytes).size() <= kLongestHeading; }
+  bool blank() const { return !cut && Trimmed(bytes).empty(); }
+  bool shortLine() const { return !cut && Trimmed(bytes).size() <= kLongestHeading; }
 };
 
 class ChapterMarker {
@@ -170,7 +178,7 @@ class ChapterMarker {
         gap_.push_back(line);
         return;
       }
-      WritePending(line.blank() || !IsSameKind(candidate_.bytes, line.bytes));
+      WritePending(line.blank() || line.cut || !IsSameKind(candidate_.bytes, line.bytes));
       previousBlank_ = true;
       Consider(line);
     } else if (line.blank()) {
@@ -193,7 +201,7 @@ class ChapterMarker {
   void Consider(const Line& line) {
     std::string_view text = line.bytes;
     bool marked = !text.empty() && text[0] == '~';
-    if (previousBlank_ && !marked && LooksLikeHeading(text)) {
+    if (previousBlank_ && !marked && !line.cut && LooksLikeHeading(text)) {
       std::string_view markdown = MarkdownHeading(Trimmed(text));
       if (!markdown.empty()) {
         WriteMarked(markdown, line.ended);
@@ -258,12 +266,32 @@ int MarkChapterHeadings(ByteInput& input, std::FILE* output) {
   if (input.file() == nullptr || output == nullptr) return -1;
   ChapterMarker marker(output);
   Line line;
+  bool passing = false;  // within a line too long to hold, whose start is written
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     for (const unsigned char* p = block.begin(); p != block.end();) {
       const unsigned char* lf = static_cast<const unsigned char*>(
           std::memchr(p, '\n', static_cast<std::size_t>(block.end() - p)));
       const unsigned char* stop = lf != nullptr ? lf : block.end();
-      line.bytes.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+      if (passing) {
+        WriteBytes(p, static_cast<std::size_t>(stop - p), output);
+        if (lf == nullptr) break;
+        WriteByte('\n', output);
+        passing = false;
+        p = lf + 1;
+        continue;
+      }
+      const std::size_t room = kLongestHeldLine + 1 - line.bytes.size();
+      const std::size_t taken = std::min(room, static_cast<std::size_t>(stop - p));
+      line.bytes.append(reinterpret_cast<const char*>(p), taken);
+      if (line.bytes.size() > kLongestHeldLine) {
+        line.cut = true;
+        marker.Take(line);  // text: written at once, nothing held after it
+        line.bytes.clear();
+        line.cut = false;
+        passing = true;
+        p += taken;
+        continue;
+      }
       if (lf == nullptr) break;
       line.ended = true;
       marker.Take(line);

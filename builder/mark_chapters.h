@@ -22,7 +22,8 @@ bool LooksLikeHeading(std::string_view line);
 // table of contents with blank lines between them). A
 // Markdown heading need only follow a blank line. A marked line loses its
 // leading blanks and gets '~' in front (a Markdown heading its '#'s); lines
-// that already start with '~' are left as they are. Every other byte passes
-// unchanged. Returns 0, or -1 without reading or writing when a stream is
+// that already start with '~' are left as they are, and so is a line of
+// more than 1024 bytes (text, even if it is all blanks). Every other byte
+// passes unchanged; the stage holds no more than a few short lines. Returns 0, or -1 without reading or writing when a stream is
 // missing.
 int MarkChapterHeadings(ByteInput& input, std::FILE* output);

@@ -1,7 +1,8 @@
 // The reader program image that starts every output file. It is generated at
 // build time from reader/ (program, tables, palette and compressed font) and
-// written unchanged in front of the book's text; reader/reader_layout.h says
-// where things lie in it.
+// written unchanged in front of the text of a book in Windows-1252 (a book
+// in a set of its own gets it with that set's font: book_font.h);
+// reader/reader_layout.h says where things lie in it.
 #pragma once
 
 #include <cstddef>

@@ -171,17 +171,8 @@ class Wrapper {
 
   // Counts the line of `count` bytes about to be written.
   void Count(int count, const unsigned char* lineStart) {
-    const long long start = figures_->bytes + pendingLength_;
-    // Every block that starts at or before this CR and has no count yet
-    // has the CRs before this one before it.
-    std::vector<std::uint32_t>& blocks = figures_->linesBeforeBlock;
-    while (static_cast<long long>(blocks.size()) * BOOK_INDEX_BLOCK <= start + count) {
-      blocks.push_back(static_cast<std::uint32_t>(figures_->lines));
-    }
-    ++figures_->lines;
-    if (count > 0 && (carried_ > 0 ? line_[0] : lineStart[0]) == '~') {
-      figures_->chapterLines.push_back(static_cast<std::uint32_t>(start));
-    }
+    CountWrappedLine(*figures_, figures_->bytes + pendingLength_, count,
+                     count > 0 && (carried_ > 0 ? line_[0] : lineStart[0]) == '~');
   }
 
   // Moves bytes of the unfinished line from the block into the buffer.
@@ -242,6 +233,17 @@ unsigned char* Wrapper::Cut(int length, unsigned char* lineStart) {
 }
 
 }  // namespace
+
+void CountWrappedLine(WrappedText& figures, long long start, int count, bool chapter) {
+  // Every block that starts at or before this CR and has no count yet has
+  // the CRs before this one before it.
+  std::vector<std::uint32_t>& blocks = figures.linesBeforeBlock;
+  while (static_cast<long long>(blocks.size()) * BOOK_INDEX_BLOCK <= start + count) {
+    blocks.push_back(static_cast<std::uint32_t>(figures.lines));
+  }
+  ++figures.lines;
+  if (chapter) figures.chapterLines.push_back(static_cast<std::uint32_t>(start));
+}
 
 namespace {
 

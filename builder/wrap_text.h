@@ -43,6 +43,11 @@ struct WrappedText {
   std::vector<std::uint32_t> linesBeforeBlock;
 };
 
+// Counts into `figures` a line of `count` bytes that starts `start` bytes
+// into the output; `chapter` when its first byte is '~'. Every wrapper
+// counts its lines this way.
+void CountWrappedLine(WrappedText& figures, long long start, int count, bool chapter);
+
 // WrapText that also fills `figures`; `bytes` grows while it runs, a few
 // KiB at a time, so that a caller watching it can stop the input early.
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures);

@@ -13,8 +13,11 @@ build_pkgs=(cmake make g++ zlib1g-dev gcc-arm-none-eabi binutils-arm-none-eabi l
 # (imagemagick takes their screenshots);
 # clang and its runtime for the libFuzzer targets; emscripten (with pako, the
 # page's inflater), Chromium and Selenium for the web page and its browser
-# test; html2text, the yardstick of the HTML5 converter's benchmark.
+# test; html2text, the yardstick of the HTML5 converter's benchmark; the
+# 12-pixel bitmap fonts the wide font of Chinese, Japanese and Korean books
+# is converted from.
 test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
+           xfonts-wqy xfonts-shinonome xfonts-baekmuk
            g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 fonts-wine xvfb imagemagick
            clang libclang-rt-14-dev
            emscripten node-pako chromium chromium-driver python3-selenium

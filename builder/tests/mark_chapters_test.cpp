@@ -69,6 +69,26 @@ TEST(MarkChaptersTest, OnlyHeadingsStandingApartAreMarked) {
   for (const Case& c : cases) EXPECT_EQ(Mark(c.text), c.marked) << c.text;
 }
 
+// A line longer than any heading with blanks around it is text, passed on
+// as it is across the input's blocks; the headings around it are judged as
+// beside any other text.
+TEST(MarkChaptersTest, LongLinesPassAsTheyAre) {
+  const std::string line(300000, 'x');
+  const std::string spaced = std::string(2000, ' ') + "CHAPTER I" + std::string(2000, ' ');
+  struct Case {
+    std::string text, marked;
+  };
+  const std::vector<Case> cases = {
+      {"CHAPTER I\n\n" + line + "\n\nCHAPTER II\n\ntext", "~CHAPTER I\n\n" + line + "\n\n~CHAPTER II\n\ntext"},
+      {"\nChapter 4\n" + line + "\n\n", "\nChapter 4\n" + line + "\n\n"},
+      {"\nChapter 4\nThe Title\n" + line + "\n", "\nChapter 4\nThe Title\n" + line + "\n"},
+      {"CHAPTER 1\n\n" + line + "\nCHAPTER 2\n\n", "~CHAPTER 1\n\n" + line + "\nCHAPTER 2\n\n"},
+      {"\n" + spaced + "\n\ntext\n", "\n" + spaced + "\n\ntext\n"},
+      {"x\n\n" + line, "x\n\n" + line},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Mark(c.text), c.marked) << c.text.substr(0, 40);
+}
+
 TEST(MarkChaptersTest, TheSampleBookHasItsTwelveChapters) {
   std::ifstream file(QUILLARK_SAMPLE_BOOK, std::ios::binary);
   std::stringstream book;
