@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/build_flags.h"
 #include "builder/html5_charset.h"
 #include "builder/html5_names.h"
 #include "builder/text_layout.h"
@@ -312,6 +313,8 @@ struct Html5Converter::Parser {
   // a <ruby> they are plain inline elements.
   bool inRubyText = false;
   int rubyDepth = 0;
+  bool rubyReadings = false;  // show <rt> in parentheses instead
+  bool inReading = false;     // inside an <rt> so shown
   // An element with the hidden attribute, left out with what it holds:
   // its name, and how many elements of that name are open from it on.
   ShortText<char, 16> hiddenName;
@@ -355,6 +358,7 @@ struct Html5Converter::Parser {
     hiddenDepth = 0;
     hiddenNesting = 0;
     inRubyText = false;
+    inReading = false;
     rubyDepth = 0;
     preDepth = 0;
     preStart = false;
@@ -560,7 +564,11 @@ struct Html5Converter::Parser {
     if (name == "ruby" && !selfClosing) rubyDepth = endTag ? std::max(rubyDepth - 1, 0) : rubyDepth + 1;
     if ((rubyDepth > 0 && IsRubyPart(name)) || (endTag && name == "ruby")) {
       if (inRubyText) --hiddenDepth;
-      inRubyText = rubyDepth > 0 && !endTag && !selfClosing && (name == "rt" || name == "rp");
+      if (inReading && hiddenDepth == 0) layout.Character(')');
+      const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
+      inReading = starts && rubyReadings && name == "rt";
+      if (inReading && hiddenDepth == 0) layout.Character('(');
+      inRubyText = starts && !inReading && (name == "rt" || name == "rp");
       if (inRubyText) ++hiddenDepth;
       return;
     }
@@ -1172,6 +1180,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
 
 void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
 void Html5Converter::ChapterTargets(std::set<std::string> ids) { parser_->chapterIds = std::move(ids); }
+void Html5Converter::ShowRubyReadings() { parser_->rubyReadings = true; }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }
@@ -1196,9 +1205,11 @@ int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph) {
   return status;
 }
 
-int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally) {
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally,
+                int flags) {
   if (input.file() == nullptr || output == nullptr) return -1;
   Html5Converter converter(output, &charset);
+  if ((flags & RubyReadings) != 0) converter.ShowRubyReadings();
   converter.BeginDocument();
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     converter.Write(block.begin(), block.end() - block.begin());
