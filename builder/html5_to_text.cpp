@@ -1,7 +1,9 @@
 #include "builder/html5_to_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,7 +43,7 @@ struct Element {
   Kind kind;
 };
 
-// Sorted by name for the binary search.
+// Sorted by name, every name in lower case.
 constexpr Element kElements[] = {
     {"a", Kind::Link}, {"address", Kind::Line}, {"article", Kind::Line}, {"aside", Kind::Line},
     {"blockquote", Kind::Paragraph}, {"body", Kind::Line}, {"br", Kind::Break},
@@ -63,10 +65,38 @@ constexpr Element kElements[] = {
     {"title", Kind::RawHidden}, {"tr", Kind::Line}, {"tspan", Kind::Cell}, {"ul", Kind::List},
 };
 
+// Where the names with each first letter start in kElements (a name's
+// letter is 'a' + its index); the names are sorted, so each letter's are
+// together, a few at most: a tag is compared with those alone.
+struct LetterRanges {
+  std::uint8_t start[27];
+};
+constexpr LetterRanges MakeLetterRanges() {
+  LetterRanges ranges{};
+  std::size_t at = 0;
+  for (int letter = 0; letter <= 26; ++letter) {
+    while (at < std::size(kElements) && kElements[at].name[0] - 'a' < letter) ++at;
+    ranges.start[letter] = static_cast<std::uint8_t>(at);
+  }
+  return ranges;
+}
+constexpr LetterRanges kLetterRanges = MakeLetterRanges();
+constexpr bool SortedByName() {
+  for (std::size_t i = 1; i < std::size(kElements); ++i) {
+    const char first = kElements[i].name[0];
+    if (!(kElements[i - 1].name < kElements[i].name) || first < 'a' || first > 'z') return false;
+  }
+  return true;
+}
+static_assert(SortedByName());
+
 Kind KindOf(std::string_view name) {
-  auto it = std::lower_bound(std::begin(kElements), std::end(kElements), name,
-                             [](const Element& e, std::string_view n) { return e.name < n; });
-  return it != std::end(kElements) && it->name == name ? it->kind : Kind::Inline;
+  if (name.empty() || name[0] < 'a' || name[0] > 'z') return Kind::Inline;
+  const int letter = name[0] - 'a';
+  for (int i = kLetterRanges.start[letter]; i < kLetterRanges.start[letter + 1]; ++i) {
+    if (kElements[i].name == name) return kElements[i].kind;
+  }
+  return Kind::Inline;
 }
 
 // Elements that have no end tag, and so no content.
