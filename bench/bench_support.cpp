@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,23 +125,50 @@ ProgramRun RunProgram(std::vector<std::string> args, const std::string& output) 
   return {seconds, usage.ru_maxrss};  // KiB on Linux
 }
 
+namespace {
+// Syncs a file and the folder it is in, as a build does with its book; the
+// seconds it took.
+double SyncFileAndFolder(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
+  return SecondsSince(start);
+}
+}  // namespace
+
 PairedRuns RunPaired(const std::vector<std::string>& a, const std::string& outputA,
-                     const std::vector<std::string>& b, const std::string& outputB, int rounds) {
+                     const std::vector<std::string>& b, const std::string& outputB, int rounds,
+                     bool syncA) {
   PairedRuns runs;
-  std::vector<double> ratios;
+  std::vector<double> ratios, syncedRatios;
   auto removeFile = [](const std::string& path) {
     if (path != "/dev/null") std::remove(path.c_str());
   };
   for (int round = 0; round < rounds; ++round) {
     removeFile(outputA);
     const double secondsA = RunProgram(a, outputA).seconds;
+    const double secondsSync = syncA ? SyncFileAndFolder(outputA) : 0;
     removeFile(outputB);
     const double secondsB = RunProgram(b, outputB).seconds;
     if (round == 0 || secondsA < runs.bestA) runs.bestA = secondsA;
     if (round == 0 || secondsB < runs.bestB) runs.bestB = secondsB;
+    if (round == 0 || secondsSync < runs.bestSync) runs.bestSync = secondsSync;
     ratios.push_back(secondsB / secondsA);
+    syncedRatios.push_back(secondsB / (secondsA + secondsSync));
   }
   std::sort(ratios.begin(), ratios.end());
+  std::sort(syncedRatios.begin(), syncedRatios.end());
   runs.medianRatio = ratios[ratios.size() / 2];
+  if (syncA) runs.medianRatioSynced = syncedRatios[syncedRatios.size() / 2];
   return runs;
 }

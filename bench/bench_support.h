@@ -101,11 +101,18 @@ ProgramRun RunProgram(std::vector<std::string> args, const std::string& output =
 // Paired runs of two programs, `a` and `b` in turn, `rounds` times (each
 // output removed before its run, so each writes a new file): the best time
 // of each and the median of the rounds' ratios b / a, the figure the other
-// work on a shared machine disturbs least.
+// work on a shared machine disturbs least. A build syncs its book and the
+// book's folder to the disk before it ends, which a filter writing into a
+// file does not: with `syncA`, each run of `a` is followed by the same
+// syncs of its output, timed apart, and the ratios b / (a + sync) are given
+// too.
 struct PairedRuns {
   double bestA = 0;
   double bestB = 0;
   double medianRatio = 0;
+  double bestSync = 0;           // with syncA: the syncs after `a`
+  double medianRatioSynced = 0;  // with syncA: b / (a + sync)
 };
 PairedRuns RunPaired(const std::vector<std::string>& a, const std::string& outputA,
-                     const std::vector<std::string>& b, const std::string& outputB, int rounds);
+                     const std::vector<std::string>& b, const std::string& outputB, int rounds,
+                     bool syncA = false);

@@ -5,10 +5,16 @@
 // accented letters after every paragraph), and runs `quillark wrap BOOK >
 // FILE` and `quillark build BOOK --no-unwrap --no-chapters -o FILE` (the
 // wrap filter's work: without those, a build may unwrap and mark chapters
-// too) in turn, a new file each time. A build reads the source as its wrap
-// stage needs it, decoding it on the way, so it may take at most 1.1 times
-// the wrap filter's time on plain text and 1.3 times on UTF-8. The machine is shared, so the figure is the
-// median of the rounds' ratios, beside the best time of each.
+// too; both are guessed by default) in turn, a new file each time. A build
+// reads the source as its wrap stage needs it, decoding it on the way, so
+// it may take at most 1.1 times the wrap filter's time on plain text and
+// 1.3 times on UTF-8. The build also syncs its book and the book's folder
+// to the disk (a power cut leaves the old book or the new one), which the
+// filter writing into a file does not: each ratio is printed against the
+// wrap alone and against the wrap followed by the same syncs of its file,
+// the latter being what the build's own work costs beside the filter's.
+// The machine is shared, so the figure is the median of the rounds'
+// ratios, beside the best time of each.
 //
 // Then `quillark preview` of the 30 MB plain book's first and last page:
 // the book is read once, into memory of its size, so a page takes at most
@@ -80,10 +86,11 @@ int main(int argc, char** argv) {
       const PairedRuns runs = RunPaired({quillark, "wrap", book}, wrapped,
                                         {quillark, "build", book, "--no-html", "--no-unwrap", "--no-chapters",
                                          "-o", built},
-                                        built, rounds);
-      std::printf("%s book of %.1f MB: wrap %.3f s, build %.3f s; build vs wrap %.2fx "
-                  "(median of %d rounds; goal <= %.1f)\n",
-                  kind.name, bytes / kMegabyte, runs.bestA, runs.bestB, runs.medianRatio, rounds, kind.goal);
+                                        built, rounds, true);
+      std::printf("%s book of %.1f MB: wrap %.3f s (its file's sync %.3f s more), build %.3f s; "
+                  "build vs wrap %.2fx, vs wrap and sync %.2fx (median of %d rounds; goal <= %.1f)\n",
+                  kind.name, bytes / kMegabyte, runs.bestA, runs.bestSync, runs.bestB, runs.medianRatio,
+                  runs.medianRatioSynced, rounds, kind.goal);
     }
   }
 

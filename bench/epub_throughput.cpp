@@ -165,12 +165,16 @@ int main(int argc, char** argv) {
               buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
   // Beside unzip -p, which inflates every entry and checks its CRC: the
   // build does that much and converts the documents, within 1.5 times.
+  // unzip writes into a file without syncing it; the build syncs its book
+  // and the book's folder, so the ratio is given against unzip -p followed
+  // by the same syncs too.
   const std::string unzipped = dir + "/bench-unzipped.txt";
   const PairedRuns againstUnzip =
-      RunPaired({"unzip", "-p", epub}, unzipped, {quillark, "build", epub, "-o", rom}, rom, 9);
-  std::printf("  unzip -p %.3f s, build %.3f s: build vs unzip -p %.2fx (median of 9 rounds; "
-              "goal <= 1.5)\n",
-              againstUnzip.bestA, againstUnzip.bestB, againstUnzip.medianRatio);
+      RunPaired({"unzip", "-p", epub}, unzipped, {quillark, "build", epub, "-o", rom}, rom, 9, true);
+  std::printf("  unzip -p %.3f s (its file's sync %.3f s more), build %.3f s: build vs unzip -p "
+              "%.2fx, vs unzip -p and sync %.2fx (median of 9 rounds; goal <= 1.5)\n",
+              againstUnzip.bestA, againstUnzip.bestSync, againstUnzip.bestB, againstUnzip.medianRatio,
+              againstUnzip.medianRatioSynced);
   std::remove(unzipped.c_str());
 
 

@@ -141,6 +141,13 @@ void ChooseCharset(DecodedInput& decoded, BuildFlags flags, BuildReport& report)
   if ((flags & InputIsHtml) == 0) report.charset = decoded.ChooseCharset();
 }
 
+// The same for a stage that writes a file of its own: the set may be chosen
+// on the way, as nothing written before it depends on the set.
+void ChooseCharsetOnTheWay(DecodedInput& decoded, BuildFlags flags, BuildReport& report) {
+  if ((flags & InputIsHtml) != 0) return;
+  decoded.ChooseCharsetOnTheWay([&report](const BookCharset& charset) { report.charset = charset; });
+}
+
 BuildResult Fail(BuildFailure* failure, BuildResult result, const char* action, const char* path,
                  int systemError) {
   if (failure != nullptr) *failure = {action, path, systemError, ""};
@@ -230,7 +237,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     std::optional<DecodedInput> decoded;
     if (decoding) {
       decoded.emplace(bytes, flags);
-      ChooseCharset(*decoded, flags, report);
+      ChooseCharsetOnTheWay(*decoded, flags, report);
     }
     std::string reason;
     int status = stage.run(decoded ? decoded->bytes() : bytes, temporary, flags, report, reason);
@@ -281,7 +288,9 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     input.openError = errno;
   }
 
-  if (output.stream() == nullptr) {
+  // A stream the caller gave may be a pipe, or append whatever is written.
+  const bool ownOutput = output.stream() == nullptr;
+  if (ownOutput) {
     if (int createError = output.Open(outputPath)) {
       input.Close();
       return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
@@ -296,27 +305,52 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   // Room for the image, the NUL and the index within the cartridge.
   Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   bytes.StopWhen(Watch::Stop, &watch);
+  // The image carries the book's font. Where the output can be written
+  // again (a file of the build's own), the set of a book `auto` decodes is
+  // chosen on the way, when its text meets the first character beyond
+  // ASCII, and the image and the widths are made anew then; the text before
+  // is ASCII, the same in every set.
+  std::FILE* stream = output.stream();
+  const long imageAt = std::ftell(stream);
+  const bool rewritable = ownOutput && imageAt >= 0 && std::fseek(stream, imageAt, SEEK_SET) == 0;
+  WrapWidths widths;
+  // The image with the font of `charset` (smooth when asked for), whose
+  // widths the wrap then measures with.
+  auto imageFor = [&](const BookCharset& charset) {
+    std::array<unsigned char, kReaderImageSize> image;
+    if (charset.isWindows1252()) {
+      std::copy(ReaderImage, ReaderImage + kReaderImageSize, image.begin());
+    } else {
+      const BookFont font = FontOf(charset);
+      image = MakeBookImage(font);
+      widths.Set(BookWidthTable(font));
+    }
+    if (flags & SmoothFont) MakeImageSmooth(image);
+    return image;
+  };
+  bool imageWritten = false;
+  auto useFont = [&](const BookCharset& charset) {
+    report.charset = charset;
+    if (!imageWritten) return;  // it is written with this set's font
+    const std::array<unsigned char, kReaderImageSize> image = imageFor(charset);
+    const long at = std::ftell(stream);
+    std::fseek(stream, imageAt, SEEK_SET);
+    WriteBytes(image.data(), kReaderImageSize, stream);
+    std::fseek(stream, at, SEEK_SET);
+  };
   std::optional<DecodedInput> decoded;
   if (decoding) {
     decoded.emplace(bytes, flags);
-    ChooseCharset(*decoded, flags, report);  // before the image, which carries its font
-  }
-  std::array<int, 256> widths = CharWidthTable;
-  if (report.charset.isWindows1252() && (flags & SmoothFont) == 0) {
-    WriteBytes(ReaderImage, kReaderImageSize, output.stream());
-  } else {
-    std::array<unsigned char, kReaderImageSize> image;
-    if (report.charset.isWindows1252()) {
-      std::copy(ReaderImage, ReaderImage + kReaderImageSize, image.begin());
+    if (rewritable && (flags & InputIsHtml) == 0) {
+      decoded->ChooseCharsetOnTheWay(useFont);
     } else {
-      const BookFont font = FontOf(report.charset);
-      image = MakeBookImage(font);
-      widths = BookWidthTable(font);
+      ChooseCharset(*decoded, flags, report);
     }
-    if (flags & SmoothFont) MakeImageSmooth(image);
-    WriteBytes(image.data(), kReaderImageSize, output.stream());
   }
-  if (WrapText(decoded ? decoded->bytes() : bytes, output.stream(), kScreenLineLimit, text, widths) != 0) {
+  const std::array<unsigned char, kReaderImageSize> image = imageFor(report.charset);
+  WriteBytes(image.data(), kReaderImageSize, stream);
+  imageWritten = true;
+  if (WrapText(decoded ? decoded->bytes() : bytes, stream, kScreenLineLimit, text, widths) != 0) {
     output.Abandon();
     return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,7 @@ class DecodedInput::Decoding final : public ByteSource {
       if (block.empty()) {
         Finish();
       } else if (PassesAsItIs(block)) {
+        atStart_ = false;  // a BOM can only open the stream
         total_ += block.end() - block.begin();
         ByteBlock text = ApplyLineEnds(block);
         writer_.AddCharacters(text.end() - text.begin());
@@ -401,21 +403,54 @@ class DecodedInput::Decoding final : public ByteSource {
       if (!raw_.Restart(start)) return charset_;
     }
     if (!map_) return charset_;
-    if (!counted) {
-      TextDecoder decoder(DecoderEncoding(encoding_));
-      auto note = [&counts](char32_t c) {
-        if (c >= 0x80) counts.Add(c);
-      };
-      for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
-        const unsigned char* end = utf16_ ? block.end() : TextEnd(block.begin(), block.end());
-        decoder.Decode(block.begin(), end - block.begin(), note);
-        if (end != block.end()) break;
-      }
-      if (!raw_.Restart(start)) return charset_;
-    }
+    if (!counted && !CountFrom(start, counts)) return charset_;
     charset_ = ChooseBookCharset(counts);
     writer_.Use(charset_);
     return charset_;
+  }
+
+  void ChooseCharsetOnTheWay(std::function<void(const BookCharset&)> chosen) {
+    std::FILE* file = raw_.file();
+    const long start = std::ftell(file);
+    if (encoding_ != EncodingAuto || start < 0 || std::fseek(file, start, SEEK_SET) != 0) {
+      if (!ChooseCharset().isWindows1252()) chosen(charset_);
+      return;
+    }
+    start_ = start;
+    chosen_ = std::move(chosen);
+  }
+
+ private:
+  // Counts the characters beyond ASCII of the text from `start` on, in the
+  // encoding decided, and reads on from where the stream was; false when it
+  // cannot be read again.
+  bool CountFrom(long start, CharacterCounts& counts) {
+    const long resume = std::ftell(raw_.file());
+    if (resume < 0 || !raw_.Restart(start)) return false;
+    TextDecoder decoder(DecoderEncoding(encoding_));
+    auto note = [&counts](char32_t c) {
+      if (c >= 0x80) counts.Add(c);
+    };
+    for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
+      const unsigned char* end = utf16_ ? block.end() : TextEnd(block.begin(), block.end());
+      decoder.Decode(block.begin(), end - block.begin(), note);
+      if (end != block.end()) break;
+    }
+    return raw_.Restart(resume);
+  }
+
+  // `auto` met the text's first byte above 0x7F, in a block that waits in
+  // held_, with the ASCII before it already handed on: the set is chosen
+  // now, from what the guess counted (or a count of its own after a BOM),
+  // as ChooseCharset would have chosen it ahead of the text.
+  void ChooseOnTheWay(CharacterCounts& counts, bool counted) {
+    std::function<void(const BookCharset&)> chosen = std::move(chosen_);
+    chosen_ = nullptr;
+    if (!map_) return;
+    if (!counted && !CountFrom(start_, counts)) return;
+    charset_ = ChooseBookCharset(counts);
+    writer_.Use(charset_);
+    if (!charset_.isWindows1252()) chosen(charset_);
   }
 
  private:
@@ -490,7 +525,14 @@ class DecodedInput::Decoding final : public ByteSource {
     if (encoding_ == EncodingAuto && !writer_.ended()) {
       const unsigned char* textEnd = TextEnd(begin, end);
       if (AsciiEnd(begin, textEnd) != textEnd) {
-        Decide(begin, end);  // the block waits in held_
+        // The block waits in held_.
+        if (chosen_) {
+          CharacterCounts counts;
+          const bool counted = Decide(begin, end, &counts);
+          ChooseOnTheWay(counts, counted);
+        } else {
+          Decide(begin, end);
+        }
         return;
       }
       atStart_ = false;
@@ -578,6 +620,10 @@ class DecodedInput::Decoding final : public ByteSource {
   static constexpr std::size_t kOutSize = kMaxConsoleBytes * (kPieceSize + 4) + ByteBlock::kScratchBytes;
   std::unique_ptr<unsigned char[]> out_{new unsigned char[kOutSize]};  // the block handed out
   BookCharset charset_;  // Windows-1252 unless ChooseCharset chose another
+  // Set by ChooseCharsetOnTheWay until the set is chosen: hears of a set
+  // of the book's own; the stream's position where the text starts.
+  std::function<void(const BookCharset&)> chosen_;
+  long start_ = 0;
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
   std::size_t heldNext_ = 0;         // the first of them not yet decoded
@@ -595,6 +641,10 @@ DecodedInput::~DecodedInput() = default;
 const DecodeReport& DecodedInput::report() const { return decoding_->report; }
 
 const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
+
+void DecodedInput::ChooseCharsetOnTheWay(std::function<void(const BookCharset&)> chosen) {
+  decoding_->ChooseCharsetOnTheWay(std::move(chosen));
+}
 
 int DecodeText(ByteInput& input, std::FILE* output, BuildFlags encoding, DecodeReport& report) {
   if (input.file() == nullptr || output == nullptr) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "builder/build_flags.h"
@@ -64,6 +65,14 @@ class DecodedInput {
   // counts while it decides); a stream that cannot be read twice (a pipe)
   // keeps Windows-1252.
   const BookCharset& ChooseCharset();
+  // The same set, chosen without that pass when `auto` reads a stream
+  // that can be read twice: the text's ASCII reads the same in every set,
+  // so the set is chosen when the guess meets the first byte above 0x7F,
+  // counting as it judges, before the text goes on. `chosen` hears of a
+  // set of the book's own then (a reader of bytes() sees its codes above
+  // 0x7F only after that). Other encodings choose at once, as
+  // ChooseCharset does, and tell `chosen` so.
+  void ChooseCharsetOnTheWay(std::function<void(const BookCharset&)> chosen);
 
  private:
   class Decoding;

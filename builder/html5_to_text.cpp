@@ -90,6 +90,9 @@ bool EndsUnwritten(std::string_view name) {
   return false;
 }
 
+// The parts of a <ruby> around its base text.
+bool IsRubyPart(std::string_view name) { return name == "rt" || name == "rp" || name == "rb" || name == "rtc"; }
+
 bool IsWhiteSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsAsciiAlpha(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -272,6 +275,13 @@ struct Html5Converter::Parser {
 
   // Rendering.
   int hiddenDepth = 0;
+  // Inside a ruby's reading (<rt>) or its parentheses (<rp>), which count
+  // once in hiddenDepth: the base text stands alone, as a reader of the
+  // language reads it. Their end tags may go unwritten, so the next
+  // <rt>, <rp>, <rb> or <rtc>, or the ruby's end, ends them too. Outside
+  // a <ruby> they are plain inline elements.
+  bool inRubyText = false;
+  int rubyDepth = 0;
   // An element with the hidden attribute, left out with what it holds:
   // its name, and how many elements of that name are open from it on.
   ShortText<char, 16> hiddenName;
@@ -314,6 +324,8 @@ struct Html5Converter::Parser {
     lastWasCr = false;
     hiddenDepth = 0;
     hiddenNesting = 0;
+    inRubyText = false;
+    rubyDepth = 0;
     preDepth = 0;
     preStart = false;
     lists.clear();
@@ -513,6 +525,13 @@ struct Html5Converter::Parser {
         hiddenNesting += endTag ? -1 : 1;
         if (hiddenNesting == 0) --hiddenDepth;
       }
+      return;
+    }
+    if (name == "ruby" && !selfClosing) rubyDepth = endTag ? std::max(rubyDepth - 1, 0) : rubyDepth + 1;
+    if ((rubyDepth > 0 && IsRubyPart(name)) || (endTag && name == "ruby")) {
+      if (inRubyText) --hiddenDepth;
+      inRubyText = rubyDepth > 0 && !endTag && !selfClosing && (name == "rt" || name == "rp");
+      if (inRubyText) ++hiddenDepth;
       return;
     }
     // Browsers show nothing of an element with the hidden attribute. One

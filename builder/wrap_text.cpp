@@ -248,17 +248,10 @@ void CountWrappedLine(WrappedText& figures, long long start, int count, bool cha
 namespace {
 
 int Wrap(ByteInput& input, std::FILE* output, int limit, WrappedText* figures,
-         const std::array<int, 256>* widths = nullptr) {
+         const std::array<int, 256>& loopWidths) {
   if (input.file() == nullptr || output == nullptr) return -1;
   if (limit < 1 || limit > kMaxLineLimit) return -1;
-  if (widths != nullptr) {
-    for (int c = 1; c < 256; ++c) {
-      if (c != '\n' && c != '\r' && (*widths)[c] < 2) return -1;
-    }
-  }
-  const std::array<int, 256> bookWidths = widths != nullptr ? MakeLoopWidths(*widths) : kLoopWidths;
-
-  Wrapper wrapper(output, limit, figures, bookWidths);
+  Wrapper wrapper(output, limit, figures, loopWidths);
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     wrapper.Wrap(block.begin(), block.end());
   }
@@ -268,17 +261,34 @@ int Wrap(ByteInput& input, std::FILE* output, int limit, WrappedText* figures,
 
 }  // namespace
 
+WrapWidths::WrapWidths() : measured_(kLoopWidths) {}
+
+bool WrapWidths::Set(const std::array<int, 256>& widths) {
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\n' && c != '\r' && widths[c] < 2) return false;
+  }
+  measured_ = MakeLoopWidths(widths);
+  return true;
+}
+
 int WrapText(ByteInput& input, std::FILE* output, int limit) {
-  return Wrap(input, output, limit, nullptr);
+  return Wrap(input, output, limit, nullptr, kLoopWidths);
 }
 
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures) {
-  return Wrap(input, output, limit, &figures);
+  return Wrap(input, output, limit, &figures, kLoopWidths);
 }
 
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
              const std::array<int, 256>& widths) {
-  return Wrap(input, output, limit, &figures, &widths);
+  WrapWidths measured;
+  if (!measured.Set(widths)) return -1;
+  return Wrap(input, output, limit, &figures, measured.measured());
+}
+
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
+             const WrapWidths& widths) {
+  return Wrap(input, output, limit, &figures, widths.measured());
 }
 
 int WrapText(std::FILE* input, std::FILE* output, int limit) {

@@ -57,3 +57,23 @@ int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figure
 // is narrower than 2 pixels.
 int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
              const std::array<int, 256>& widths);
+
+// Widths that may change while WrapText runs: a build that learns the
+// book's set only at the text's first character beyond ASCII gives the
+// set's widths then, before any code above 0x7F reaches the wrap (the
+// codes below have the same widths in every set).
+class WrapWidths {
+ public:
+  WrapWidths();  // CharWidthTable's
+  // False, keeping the widths so far, when a byte that may enter a line
+  // is narrower than 2 pixels.
+  bool Set(const std::array<int, 256>& widths);
+  // As measured: line ends stop a line's sum.
+  const std::array<int, 256>& measured() const { return measured_; }
+
+ private:
+  std::array<int, 256> measured_;
+};
+
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
+             const WrapWidths& widths);

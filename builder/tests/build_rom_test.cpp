@@ -467,3 +467,40 @@ TEST_F(BuildRomTest, OutputThatIsTheSourceIsRefused) {
 }
 
 }  // namespace
+
+// Into a file, a book whose encoding is guessed gets its set when the text
+// meets its first character beyond ASCII (here a block and more into it),
+// with the image written anew; into a stream the caller gives (here a
+// pipe, which cannot be written again), the set is chosen ahead of the
+// text. The books are the same.
+TEST_F(BuildRomTest, SetChosenOnTheWayIsTheSetChosenAhead) {
+  std::string ascii;
+  while (ascii.size() < 300 * 1024) ascii += "An ASCII line, one of many before the letters come.\r\n";
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xCE\xB1\xCE\xB2 \xE2\x80\x9C\n";
+  std::string utf16 = "\xFF\xFE"s;
+  for (unsigned char c : ascii + "x") utf16 += std::string{static_cast<char>(c), '\0'};
+  utf16 += "\x1F\x04\x40\x04\n\0"s;  // Cyrillic Pe, er
+  const struct {
+    std::string source;
+    BuildFlags flags;
+  } cases[] = {
+      {ascii + cyrillic, EncodingAuto},
+      {ascii + cyrillic, EncodingAuto | UnwrapFirst},  // chosen on the way into a stage
+      {"\xEF\xBB\xBF" + ascii + cyrillic, EncodingAuto},
+      {utf16, EncodingAuto},
+  };
+  for (const auto& c : cases) {
+    WriteFile("book.txt", c.source);
+    BuildReport report;
+    ASSERT_EQ(BuildInto("book.txt", "book.gba", c.flags, &report), BuildOk) << c.flags;
+    EXPECT_FALSE(report.charset.isWindows1252()) << c.flags;
+    std::FILE* pipe = popen("cat > piped.gba", "w");
+    ASSERT_NE(pipe, nullptr);
+    testing::internal::CaptureStderr();
+    const BuildResult piped = BuildRomInto("book.txt", pipe, c.flags, &failure_, nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(piped, BuildOk) << c.flags;
+    EXPECT_EQ(ReadFile("book.gba"), ReadFile("piped.gba")) << c.flags;
+  }
+}

@@ -80,6 +80,12 @@ TEST(Html5ToTextTest, LeavesOutWhatIsNotText) {
       {"a<nav hidden=\"hidden\"><ol><li>Title Page</li></ol><nav>in</nav></nav>b", "ab\n"},
       {"a<span hidden>x<br hidden>y<img hidden alt=z></span>b<img hidden alt=w>c", "abc\n"},
       {"<div hidden/>a<p hidden>b<p>c", "a\n\nb\n\nc\n"},  // no end tag to wait for
+      // A ruby's reading and its parentheses: the base text stands alone,
+      // also where the end tags are left unwritten.
+      {"<ruby>Kan<rp>(</rp><rt>kan</rt><rp>)</rp>ji<rt>ji</rt></ruby>!", "Kanji!\n"},
+      {"<ruby><rb>A<rt>a<rb>B<rp>(<rt>b<rp>)</ruby>C", "ABC\n"},
+      {"<ruby>A<rtc><rt>a</rt></rtc></ruby>B", "AB\n"},
+      {"A<rt>a</rt><rp>b", "Aab\n"},  // outside a ruby, nothing to leave out
       {"", ""},
   });
 }

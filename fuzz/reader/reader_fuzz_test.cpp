@@ -6,7 +6,8 @@
 // the index a poison area.
 //
 // At start-up the reader must take a sound index and refuse every damaged
-// one, walking the text instead. Some books carry the reading aids behind
+// one, walking the text instead, and the preview's AcceptBookIndex must
+// take exactly the index the reader takes. Some books carry the reading aids behind
 // their index (random ones of the progress line and the menus, whose
 // overlays the random keys open and close), some of them with the aids'
 // block damaged, which the reader must refuse, reading the book as one
@@ -34,12 +35,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "book.h"
 #include "builder/book_index.h"
+#include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
 #include "preview/book_file.h"
 #include "builder/wrap_text.h"
@@ -308,6 +311,11 @@ class ReaderRun {
     const std::vector<std::uint8_t> save = RandomSave(random_, text_);
     std::string why;
     if (!ReadBook(file, book_, why)) ADD_FAILURE() << "the preview cannot read the book: " << why;
+    // The host's statement of the reader's acceptance rules, which the
+    // preview follows, must take the index the reader takes.
+    if (const std::optional<AcceptedBookIndex> index = AcceptBookIndex(file, IMAGE_TEXT)) {
+      previewTable_ = textStart + static_cast<std::uint32_t>(index->at - IMAGE_TEXT) + 4 * BOOK_INDEX_HEADER_WORDS;
+    }
     untouched_ = save.empty() ? 0xFFFFFFFF : WayBackIn(save);
     textEnd_ = textStart + length;
     console_ = std::make_unique<WatchedConsole>(file, mode, save, textEnd_ + 1, kPoisonBytes);
@@ -503,9 +511,9 @@ class ReaderRun {
     static const std::uint32_t table = SymbolAddress("BookIndexTable");
     const std::uint32_t found = console_->Read32(table);
     const std::uint32_t expected = Indexed() ? indexTable_ : 0;
-    if (found != expected) {
+    if (found != expected || found != previewTable_) {
       return Fail("the " + std::string(start) + " took the index table at " + std::to_string(found) + ", not " +
-                  std::to_string(expected));
+                  std::to_string(expected) + " (the preview takes " + std::to_string(previewTable_) + ")");
     }
     const std::uint32_t saved = SavedOffset(console_->Save());
     if (saved != offset) {
@@ -517,6 +525,7 @@ class ReaderRun {
 
   Random random_;
   std::string text_;
+  std::uint32_t previewTable_ = 0;  // the index table AcceptBookIndex takes, as an address; 0: none
   std::unique_ptr<WatchedConsole> console_;
   std::string where_;
   std::uint32_t expectedStart_ = 0;
