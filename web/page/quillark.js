@@ -95,6 +95,12 @@
           if (value) args.push('--' + name);
           else if (name !== 'epub') args.push('--no-' + name);
           break;
+        case 'progress':
+        case 'menus':
+          // The reading aids are off without the option: false asks for nothing.
+          if (typeof value !== 'boolean') throw new TypeError('options.' + name + ' must be true or false');
+          if (value) args.push('--' + name);
+          break;
         case 'encoding':
           // One argument a line: a line end would smuggle in another.
           if (typeof value !== 'string' || /[\r\n]/.test(value)) {
@@ -469,6 +475,8 @@
   const guessEach = formatChoice.querySelector('option[value=guess]');
   const unwrapBox = $('option-unwrap');
   const chaptersBox = $('option-chapters');
+  const progressBox = $('option-progress');
+  const menusBox = $('option-menus');
   const encodingChoice = $('option-encoding');
   const fontChoice = $('option-font');
   const buildButton = $('build-button');
@@ -509,7 +517,8 @@
   }
   function saveSettings() {
     const settings = { format: formatChoice.value, unwrap: unwrapBox.checked,
-                       chapters: chaptersBox.checked, encoding: encodingChoice.value,
+                       chapters: chaptersBox.checked, progress: progressBox.checked,
+                       menus: menusBox.checked, encoding: encodingChoice.value,
                        font: fontChoice.value };
     try {
       localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
@@ -522,6 +531,8 @@
     }
     if (typeof settings.unwrap === 'boolean') unwrapBox.checked = settings.unwrap;
     if (typeof settings.chapters === 'boolean') chaptersBox.checked = settings.chapters;
+    if (typeof settings.progress === 'boolean') progressBox.checked = settings.progress;
+    if (typeof settings.menus === 'boolean') menusBox.checked = settings.menus;
     if ([...encodingChoice.options].some((o) => o.value === settings.encoding)) {
       encodingChoice.value = settings.encoding;
     }
@@ -645,7 +656,8 @@
     // An unticked box leaves it to the command line's guess (--unwrap=auto
     // unwraps only a hard-wrapped plain text; chapters are marked in plain
     // text), as a build without the option does.
-    const options = { unwrap: unwrapBox.checked || undefined, chapters: chaptersBox.checked || undefined };
+    const options = { unwrap: unwrapBox.checked || undefined, chapters: chaptersBox.checked || undefined,
+                      progress: progressBox.checked, menus: menusBox.checked };
     switch (formatChoice.value) {
       case 'text': options.html = false; options.epub = false; break;
       case 'html': options.html = true; break;
@@ -806,7 +818,8 @@
   });
   buildButton.addEventListener('click', buildChosen);
   formatChoice.addEventListener('change', showEncodingChoice);
-  for (const control of [formatChoice, unwrapBox, chaptersBox, encodingChoice, fontChoice]) {
+  for (const control of [formatChoice, unwrapBox, chaptersBox, progressBox, menusBox, encodingChoice,
+                         fontChoice]) {
     control.addEventListener('change', saveSettings);
   }
   downloadAll.addEventListener('click', async () => {

@@ -330,6 +330,11 @@ def check_builds_match_command_line(driver, cli, sample):
         ("headings.txt", HEADINGS_BOOK, {"chapters": True}, ["--chapters"]),
         ("headings.txt", HEADINGS_BOOK, {"chapters": False}, ["--no-chapters"]),
         ("headings.txt", HEADINGS_BOOK, None, []),
+        # The reading aids: asked for one by one and together; false asks for nothing.
+        ("headings.txt", HEADINGS_BOOK, {"progress": True}, ["--progress"]),
+        ("headings.txt", HEADINGS_BOOK, {"menus": True, "progress": False}, ["--menus"]),
+        ("small.epub", epub_book(), {"progress": True, "menus": True}, ["--progress", "--menus"]),
+        ("alice29.txt", sample, {"progress": False, "menus": False}, []),
         # EPUB books, deflated (inflated by the browser) and stored.
         ("small.epub", epub_book(), None, []),
         ("small.EPUB", epub_book(), {"unwrap": True, "chapters": True}, ["--unwrap", "--chapters"]),
@@ -458,22 +463,25 @@ def check_bad_arguments(driver):
                                      (b"x", "a.txt", {"encoding": "klingon"}),
                                      (b"x", "a.txt", {"encoding": "auto\n--html"}),
                                      (b"x", "a.txt", {"html": "html4"}),
-                                     (b"x", "a.txt", {"chapters": 1})):
+                                     (b"x", "a.txt", {"chapters": 1}),
+                                     (b"x", "a.txt", {"menus": "yes"})):
         result = page_build(driver, data, file_name, options)
         assert result.get("name") == "TypeError", result
 
 
-def choose_file(driver, path, unwrap=False, chapters=False):
+def choose_file(driver, path, unwrap=False, chapters=False, aids=False):
     """Chooses `path` (or several, one a line) with the file input, waits
     until the page shows it and sets the check boxes (the page remembers
-    them from the last build); returns the Build button."""
+    them from the last build; `aids`: both reading aids' boxes); returns the
+    Build button."""
     from selenium.webdriver.support.ui import WebDriverWait
     driver.find_element("id", "file-input").send_keys(path)
     name = os.path.basename(path.split("\n")[0])
     WebDriverWait(driver, 30).until(
         lambda d: name + " (" in d.find_element("id", "drop-text").text
         and d.find_element("id", "build-button").is_enabled())
-    for box, wanted in (("option-unwrap", unwrap), ("option-chapters", chapters)):
+    for box, wanted in (("option-unwrap", unwrap), ("option-chapters", chapters),
+                        ("option-progress", aids), ("option-menus", aids)):
         if driver.find_element("id", box).is_selected() != wanted:
             driver.find_element("id", box).click()
     return driver.find_element("id", "build-button")
@@ -548,6 +556,13 @@ def check_page_controls(driver, cli, sample, folder):
         and d.find_element("id", "build-button").is_enabled())
     assert chosen_format(driver) == "html5"  # a web page saved as .html
     assert not driver.find_element("id", "option-unwrap").is_selected()
+    # The reading aids are on by default here, and build as on the command line.
+    assert driver.find_element("id", "option-progress").is_selected()
+    assert driver.find_element("id", "option-menus").is_selected()
+    build_with_controls(driver)
+    status, expected, summary = cli.build(SMALL_HTML, "dropped.html", ["--progress", "--menus"])
+    assert driver.find_element("id", "status").text == summary
+    assert downloaded_rom(driver) == expected
 
     # The sample, unwrapped, from the controls.
     sample_path = os.path.join(folder, "alice29.txt")
@@ -851,13 +866,18 @@ def check_settings_remembered_and_dark(driver, server_url):
     Select(driver.find_element("id", "option-encoding")).select_by_value("latin-1")
     if not driver.find_element("id", "option-chapters").is_selected():
         driver.find_element("id", "option-chapters").click()
+    # A box on by default, unticked, stays unticked.
+    if driver.find_element("id", "option-progress").is_selected():
+        driver.find_element("id", "option-progress").click()
     driver.get(server_url)
     WebDriverWait(driver, 10).until(lambda d: d.find_element("id", "version").text != "")
     assert Select(driver.find_element("id", "option-encoding")).first_selected_option.get_attribute(
         "value") == "latin-1"
     assert driver.find_element("id", "option-chapters").is_selected()
+    assert not driver.find_element("id", "option-progress").is_selected()
     Select(driver.find_element("id", "option-encoding")).select_by_value("auto")
     driver.find_element("id", "option-chapters").click()
+    driver.find_element("id", "option-progress").click()
     # Dark when the system is: the page turns, the console's screen keeps its colours.
     colours = "return [getComputedStyle(document.documentElement).backgroundColor, " \
               "getComputedStyle(document.getElementById('screen-frame')).backgroundColor]"
@@ -1020,18 +1040,21 @@ def page_preview(driver, rom, page):
 
 
 def check_preview_matches_emulator(driver, cli, emulator):
-    status, rom, _ = cli.build(navigation_book(), "pages.txt", [])
-    assert status == 0
-    # Where A stops moving is the last page; the emulator shows every page
-    # on the way there.
-    screens = emulator.screens(rom, ["a"] * 8)
-    last = next(i for i in range(1, len(screens)) if screens[i] == screens[i - 1])
-    for page in (1, 2, 3, last):
-        result = page_preview(driver, rom, page)
-        assert "data" in result, result
-        assert (result["width"], result["height"], result["isClamped"]) == (240, 160, True), result
-        assert all(result["data"][i] == 255 for i in range(3, len(result["data"]), 4)), "alpha"
-        expect_same_screen(five_bit(result["data"]), screens[page - 1], "page %d" % page)
+    # Without the reading aids, and with them (the progress line under each page).
+    for arguments in (["--progress", "--menus"], []):
+        status, rom, _ = cli.build(navigation_book(), "pages.txt", arguments)
+        assert status == 0
+        # Where A stops moving is the last page; the emulator shows every page
+        # on the way there.
+        screens = emulator.screens(rom, ["a"] * 8)
+        last = next(i for i in range(1, len(screens)) if screens[i] == screens[i - 1])
+        for page in (1, 2, 3, last):
+            result = page_preview(driver, rom, page)
+            assert "data" in result, result
+            assert (result["width"], result["height"], result["isClamped"]) == (240, 160, True), result
+            assert all(result["data"][i] == 255 for i in range(3, len(result["data"]), 4)), "alpha"
+            expect_same_screen(five_bit(result["data"]), screens[page - 1],
+                               "page %d %s" % (page, arguments))
     for beyond in (last + 1, 2**32 + 2):
         result = page_preview(driver, rom, beyond)
         assert "has %d pages" % last in result.get("error", ""), (beyond, result.get("error", "a screen"))
@@ -1087,14 +1110,15 @@ def check_keys_match_emulator(driver, cli, emulator, folder):
 
 
 def save_page_screenshot(driver, sample, folder, path):
-    """The README's picture: the sample built, a few pages on."""
+    """The README's picture: the sample built (with the page's default
+    reading aids: the progress line shows), a few pages on."""
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
     sample_path = os.path.join(folder, "alice29.txt")
     with open(sample_path, "wb") as f:
         f.write(sample)
-    button = choose_file(driver, sample_path, unwrap=True)
+    button = choose_file(driver, sample_path, unwrap=True, aids=True)
     button.click()
     WebDriverWait(driver, 30).until(lambda d: d.find_element("id", "preview").is_displayed())
     for _ in range(3):
