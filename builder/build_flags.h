@@ -17,6 +17,8 @@ inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even w
                                                           // its characters have no glyph
 inline constexpr BuildFlags UnwrapAuto = 0x2000;  // unwrap plain text if its lines were broken
                                                   // at a fixed width (see DecideUnwrap)
+inline constexpr BuildFlags RubyReadings = 0x8000;  // a ruby's reading in parentheses behind
+                                                    // its base text (HTML5 and EPUB books)
 inline constexpr BuildFlags SmoothFont = 0x4000;  // the font's edges in grey, not tinted for an
                                                   // RGB-striped screen (see SmoothPalette)
 

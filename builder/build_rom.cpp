@@ -74,18 +74,18 @@ int AgainIfAnotherSet(const CharacterTally& tally, BuildReport& report) {
   return kRunAgainInCharset;
 }
 
-int RunEpub(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string& reason) {
+int RunEpub(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string& reason) {
   EpubText text;
   // Documents beyond the cartridge's size are not converted: the build
   // then fails as too large when the stage ends.
-  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit, &report.charset);
+  int status = EpubToText(in.file(), out, reason, &text, kCartridgeLimit, &report.charset, flags);
   NoteCharacters(report, text.tally);
   return status == 0 ? AgainIfAnotherSet(text.tally, report) : status;
 }
 
-int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags, BuildReport& report, std::string&) {
+int RunHtml5(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& report, std::string&) {
   CharacterTally tally;
-  int status = Html5ToText(in, out, report.charset, tally);
+  int status = Html5ToText(in, out, report.charset, tally, flags);
   NoteCharacters(report, tally);
   return status == 0 ? AgainIfAnotherSet(tally, report) : status;
 }

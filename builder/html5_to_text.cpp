@@ -1,12 +1,15 @@
 #include "builder/html5_to_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <set>
 #include <string_view>
 #include <vector>
 
+#include "builder/build_flags.h"
 #include "builder/html5_charset.h"
 #include "builder/html5_names.h"
 #include "builder/text_layout.h"
@@ -40,7 +43,7 @@ struct Element {
   Kind kind;
 };
 
-// Sorted by name for the binary search.
+// Sorted by name, every name in lower case.
 constexpr Element kElements[] = {
     {"a", Kind::Link}, {"address", Kind::Line}, {"article", Kind::Line}, {"aside", Kind::Line},
     {"blockquote", Kind::Paragraph}, {"body", Kind::Line}, {"br", Kind::Break},
@@ -62,10 +65,38 @@ constexpr Element kElements[] = {
     {"title", Kind::RawHidden}, {"tr", Kind::Line}, {"tspan", Kind::Cell}, {"ul", Kind::List},
 };
 
+// Where the names with each first letter start in kElements (a name's
+// letter is 'a' + its index); the names are sorted, so each letter's are
+// together, a few at most: a tag is compared with those alone.
+struct LetterRanges {
+  std::uint8_t start[27];
+};
+constexpr LetterRanges MakeLetterRanges() {
+  LetterRanges ranges{};
+  std::size_t at = 0;
+  for (int letter = 0; letter <= 26; ++letter) {
+    while (at < std::size(kElements) && kElements[at].name[0] - 'a' < letter) ++at;
+    ranges.start[letter] = static_cast<std::uint8_t>(at);
+  }
+  return ranges;
+}
+constexpr LetterRanges kLetterRanges = MakeLetterRanges();
+constexpr bool SortedByName() {
+  for (std::size_t i = 1; i < std::size(kElements); ++i) {
+    const char first = kElements[i].name[0];
+    if (!(kElements[i - 1].name < kElements[i].name) || first < 'a' || first > 'z') return false;
+  }
+  return true;
+}
+static_assert(SortedByName());
+
 Kind KindOf(std::string_view name) {
-  auto it = std::lower_bound(std::begin(kElements), std::end(kElements), name,
-                             [](const Element& e, std::string_view n) { return e.name < n; });
-  return it != std::end(kElements) && it->name == name ? it->kind : Kind::Inline;
+  if (name.empty() || name[0] < 'a' || name[0] > 'z') return Kind::Inline;
+  const int letter = name[0] - 'a';
+  for (int i = kLetterRanges.start[letter]; i < kLetterRanges.start[letter + 1]; ++i) {
+    if (kElements[i].name == name) return kElements[i].kind;
+  }
+  return Kind::Inline;
 }
 
 // Elements that have no end tag, and so no content.
@@ -282,6 +313,8 @@ struct Html5Converter::Parser {
   // a <ruby> they are plain inline elements.
   bool inRubyText = false;
   int rubyDepth = 0;
+  bool rubyReadings = false;  // show <rt> in parentheses instead
+  bool inReading = false;     // inside an <rt> so shown
   // An element with the hidden attribute, left out with what it holds:
   // its name, and how many elements of that name are open from it on.
   ShortText<char, 16> hiddenName;
@@ -325,6 +358,7 @@ struct Html5Converter::Parser {
     hiddenDepth = 0;
     hiddenNesting = 0;
     inRubyText = false;
+    inReading = false;
     rubyDepth = 0;
     preDepth = 0;
     preStart = false;
@@ -530,7 +564,11 @@ struct Html5Converter::Parser {
     if (name == "ruby" && !selfClosing) rubyDepth = endTag ? std::max(rubyDepth - 1, 0) : rubyDepth + 1;
     if ((rubyDepth > 0 && IsRubyPart(name)) || (endTag && name == "ruby")) {
       if (inRubyText) --hiddenDepth;
-      inRubyText = rubyDepth > 0 && !endTag && !selfClosing && (name == "rt" || name == "rp");
+      if (inReading && hiddenDepth == 0) layout.Character(')');
+      const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
+      inReading = starts && rubyReadings && name == "rt";
+      if (inReading && hiddenDepth == 0) layout.Character('(');
+      inRubyText = starts && !inReading && (name == "rt" || name == "rp");
       if (inRubyText) ++hiddenDepth;
       return;
     }
@@ -1142,6 +1180,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
 
 void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
 void Html5Converter::ChapterTargets(std::set<std::string> ids) { parser_->chapterIds = std::move(ids); }
+void Html5Converter::ShowRubyReadings() { parser_->rubyReadings = true; }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
 void Html5Converter::Finish() { parser_->layout.Finish(); }
@@ -1166,9 +1205,11 @@ int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph) {
   return status;
 }
 
-int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally) {
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally,
+                int flags) {
   if (input.file() == nullptr || output == nullptr) return -1;
   Html5Converter converter(output, &charset);
+  if ((flags & RubyReadings) != 0) converter.ShowRubyReadings();
   converter.BeginDocument();
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     converter.Write(block.begin(), block.end() - block.begin());

@@ -45,6 +45,9 @@ class Html5Converter {
   // of any level is the chapter line, another element's first line of text
   // is. Call after BeginDocument.
   void ChapterTargets(std::set<std::string> ids);
+  // Writes each ruby's reading (<rt>) in parentheses behind its base text,
+  // where it is otherwise left out; <rp> is left out either way.
+  void ShowRubyReadings();
   // Ends the current document: a tag or reference left open is dropped.
   void EndDocument();
   // Ends the text (a final LF) and writes out what is buffered.
@@ -72,5 +75,7 @@ class Html5Converter {
 // Returns 0, or -1 without reading or writing when a stream is missing.
 int Html5ToText(ByteInput& input, std::FILE* output, long* withoutGlyph = nullptr);
 // The stage for a book: writes in `charset` and fills `tally`.
-int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally);
+// `flags`: RubyReadings.
+int Html5ToText(ByteInput& input, std::FILE* output, const BookCharset& charset, CharacterTally& tally,
+                int flags = 0);
 int Html5ToText(std::FILE* input, std::FILE* output);

@@ -98,6 +98,11 @@ const Option kOptions[] = {
        options.allowMissingGlyphs = true;
        return "";
      }},
+    {"--ruby", nullptr, nullptr,
+     [](BuildOptions& options, const char*) -> std::string {
+       options.ruby = true;
+       return "";
+     }},
     {"--font", nullptr, "FONT",
      [](BuildOptions& options, const char* value) -> std::string {
        if (std::strcmp(value, "subpixel") != 0 && std::strcmp(value, "smooth") != 0) {
@@ -135,7 +140,7 @@ const Option* FindOption(const char* arg) {
 const char* const kBuildOptionsSynopsis =
     "[-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap | --no-unwrap]"
     " [--chapters | --no-chapters] [--progress] [--menus] [--encoding ENCODING] [--force]"
-    " [--allow-missing-glyphs] [--font FONT]";
+    " [--allow-missing-glyphs] [--ruby] [--font FONT]";
 
 const char* const kBuildOptionsHelp =
     "  -o, --output OUTPUT  the image to write (default: SOURCE with its\n"
@@ -170,6 +175,8 @@ const char* const kBuildOptionsHelp =
     "  --allow-missing-glyphs  build the book even when most of its characters\n"
     "                       have no glyph in the console's font (Arabic, Hebrew,\n"
     "                       CJK, Indic scripts), which otherwise fails\n"
+    "  --ruby               a ruby's reading in parentheses behind its base text\n"
+    "                       (web pages and EPUB books; left out without it)\n"
     "  --font FONT          subpixel (the default: the edges tinted for a screen\n"
     "                       at its own size, red, green and blue side by side)\n"
     "                       or smooth (the same glyphs with grey edges, for an\n"
@@ -227,6 +234,7 @@ BuildFlags BuildFlagsOf(const BuildOptions& options) {
   if (options.menus) flags |= ChapterMenus;
   if (options.allowMissingGlyphs) flags |= AllowMissingGlyphs;
   if (options.smoothFont) flags |= SmoothFont;
+  if (options.ruby) flags |= RubyReadings;
   return (flags & ~EncodingMask) | options.encoding;
 }
 

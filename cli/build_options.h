@@ -22,6 +22,7 @@ struct BuildOptions {
   bool force = false;                 // replace an existing file that is not a book
   bool allowMissingGlyphs = false;    // build a book the font cannot show
   bool smoothFont = false;            // --font smooth: the font's edges in grey
+  bool ruby = false;                  // a ruby's reading in parentheses behind its base
   bool help = false;                  // --help was given: nothing else counts
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder/build_flags.h"
 #include "builder/epub/xml_scan.h"
 #include "builder/epub/zip_archive.h"
 #include "builder/html5_to_text.h"
@@ -311,7 +312,7 @@ std::string ResolveHref(const std::string& base, const std::string& href) {
 }
 
 int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text,
-               long long outputLimit, const BookCharset* charset) {
+               long long outputLimit, const BookCharset* charset, int flags) {
   if (book == nullptr || output == nullptr) return -1;
   ZipArchive zip;
   std::string error;
@@ -392,6 +393,7 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   // The title and author from the metadata, unless the book's own first
   // page already shows them.
   Html5Converter converter(output, charset);
+  if ((flags & RubyReadings) != 0) converter.ShowRubyReadings();
   std::vector<std::string> readAhead;
   if (package.title.empty() || !BeginsWithTitle(zip, documents, package.title, readAhead)) {
     std::string front;

@@ -28,9 +28,10 @@ struct EpubText {
 // largest document of the book. With `outputLimit` from 0 on, no document
 // is converted once the output has passed that many bytes (the caller sees
 // the size).
-// The text is written in `charset` (Windows-1252 when it is null).
+// The text is written in `charset` (Windows-1252 when it is null);
+// `flags`: RubyReadings (see Html5Converter::ShowRubyReadings).
 int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text = nullptr,
-               long long outputLimit = -1, const BookCharset* charset = nullptr);
+               long long outputLimit = -1, const BookCharset* charset = nullptr, int flags = 0);
 
 // Where `href` (relative to the folder of `base`, a path in the container)
 // points in the container: the fragment dropped, %XX decoded, "." and ".."

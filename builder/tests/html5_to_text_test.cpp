@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/build_flags.h"
 #include "builder/char_width_table.h"
 #include "builder/html5_names.h"
 #include "builder/wrap_text.h"
@@ -88,6 +89,26 @@ TEST(Html5ToTextTest, LeavesOutWhatIsNotText) {
       {"A<rt>a</rt><rp>b", "Aab\n"},  // outside a ruby, nothing to leave out
       {"", ""},
   });
+}
+
+// With RubyReadings each reading follows its base in parentheses, once:
+// the document's own <rp> parentheses are left out.
+TEST(Html5ToTextTest, RubyReadingsInParentheses) {
+  const Case cases[] = {
+      {"<ruby>Kan<rp>(</rp><rt>kan</rt><rp>)</rp>ji<rt>ji</rt></ruby>!", "Kan(kan)ji(ji)!\n"},
+      {"<ruby><rb>A<rt>a<rb>B<rp>(<rt>b<rp>)</ruby>C", "A(a)B(b)C\n"},
+      {"<ruby>A<rt>a</ruby>B<rt>b", "A(a)Bb\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = RunStage(
+        [](ByteInput& in, std::FILE* out) {
+          const BookCharset windows1252;
+          CharacterTally tally;
+          return Html5ToText(in, out, windows1252, tally, RubyReadings);
+        },
+        c.html);
+    EXPECT_EQ(text, c.text) << "html: " << c.html;
+  }
 }
 
 TEST(Html5ToTextTest, BlocksLineBreaksAndWhiteSpace) {

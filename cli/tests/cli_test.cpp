@@ -236,6 +236,16 @@ TEST_F(QuillarkTest, FontOption) {
   EXPECT_NE(unknown.err.find("unknown font 'bold' (subpixel or smooth)"), std::string::npos) << unknown.err;
 }
 
+// A web page's ruby: the base text alone, or with --ruby its reading in
+// parentheses behind it.
+TEST_F(QuillarkTest, RubyOption) {
+  WriteFile("ruby.html", "<p><ruby>Kan<rp>(</rp><rt>kan</rt><rp>)</rp></ruby>ji</p>");
+  ASSERT_EQ(Shell("quillark build ruby.html -o base.gba").status, 0);
+  ASSERT_EQ(Shell("quillark build ruby.html --ruby -o ruby.gba").status, 0);
+  EXPECT_EQ(TextOf(ReadFile("base.gba")).substr(0, 6), "Kanji\r");
+  EXPECT_EQ(TextOf(ReadFile("ruby.gba")).substr(0, 11), "Kan(kan)ji\r");
+}
+
 TEST_F(QuillarkTest, DecodeFilter) {
   const std::string utf8 = "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\r\n";
   const std::string console = "\x93Na\xEFve,\x94 l?\n";
