@@ -46,6 +46,23 @@ std::string Collapsed(std::string_view input) {
   return text.empty() ? text : text + "\n";
 }
 
+// A paragraph of asterisks alone ("**", "* * *") is a scene break, which the
+// converter writes as a centred "* * *": plain text made only of asterisks
+// and blanks comes out that way rather than collapsed.
+bool IsAsteriskParagraph(std::string_view text) {
+  int asterisks = 0;
+  for (char c : text) {
+    if (c == '*') ++asterisks;
+    else if (c != ' ' && c != '\n') return false;
+  }
+  return asterisks >= 2;
+}
+
+bool IsCentredSceneBreak(std::string_view output) {
+  const std::size_t indent = output.find_first_not_of(' ');
+  return indent != std::string_view::npos && indent > 0 && output.substr(indent) == "* * *\n";
+}
+
 // Pieces of markup, each holding 'Z' only where no text can come from.
 // A piece that leaves markup open (an attribute value, a comment, an end
 // tag) is closed by its closer before the next piece, since the next
@@ -115,8 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReportFault("Html5ToText", std::to_string(output.size()) + " bytes out of " +
                                    std::to_string(input.size()), size);
   }
-  if (IsPlainText(input) && output != Collapsed(input)) {
-    ReportFault("Html5ToText", "plain text changed: \"" + output + "\"", size);
+  if (IsPlainText(input)) {
+    const std::string collapsed = Collapsed(input);
+    const bool kept = IsAsteriskParagraph(collapsed) ? IsCentredSceneBreak(output) : output == collapsed;
+    if (!kept) ReportFault("Html5ToText", "plain text changed: \"" + output + "\"", size);
   }
   std::string document = DocumentOf(input);
   std::string text = Convert(document);

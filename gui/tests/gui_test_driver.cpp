@@ -87,18 +87,19 @@ void Press(HWND button)
     ::PostMessageA(button, BM_CLICK, 0, 0);
 }
 
-// The program's visible top-level dialog that matches: by caption, or by
-// owner when the caption is empty. Waits for it to appear; null after the
-// timeout.
+// The program's visible top-level dialog (or window of `windowClass`)
+// that matches: by caption, or by owner when the caption is empty. Waits
+// for it to appear; null after the timeout.
 HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs = kWaitMs,
-                   HWND owner = nullptr)
+                   HWND owner = nullptr, const char* windowClass = "#32770")
 {
     struct Search {
         DWORD processId;
         const std::string* caption;
         HWND owner;
+        const char* windowClass;
         HWND found;
-    } search = {processId, &caption, owner, nullptr};
+    } search = {processId, &caption, owner, windowClass, nullptr};
     DWORD start = ::GetTickCount();
     for (;;) {
         ::EnumWindows(
@@ -106,7 +107,7 @@ HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs 
                 auto* s = reinterpret_cast<Search*>(lParam);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(hwnd, &pid);
-                if (pid != s->processId || !::IsWindowVisible(hwnd) || ClassOf(hwnd) != "#32770")
+                if (pid != s->processId || !::IsWindowVisible(hwnd) || ClassOf(hwnd) != s->windowClass)
                     return TRUE;
                 char title[256] = {};
                 ::GetWindowTextA(hwnd, title, sizeof title);
@@ -1142,11 +1143,13 @@ void CheckAboutBox(Session& s)
     } ways[] = {{0, "OK"}, {0x1F, "Esc"}, {kAboutCommand | 0x5, "Close"}};
     for (const auto& way : ways) {
         if (way.command == 0) {
-            // Alt+Space. The menu's own loop reads the keys from the
-            // program's queue; Up from the first entry wraps round to the
-            // last one, Preview, and once more to About.
+            // Alt+Space. Once the menu shows, its own loop reads the keys
+            // from the program's queue (before, the dialog would take
+            // them); Up from the first entry wraps round to the last one,
+            // Preview, and once more to About.
             ::PostMessageA(gui.dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-            ::Sleep(300);
+            Check(WaitForWindow(gui.process.dwProcessId, "", kWaitMs, nullptr, "#32768") != nullptr,
+                  "Alt+Space opens the system menu");
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_UP, 0);
             ::PostMessageA(gui.dialog, WM_KEYDOWN, VK_RETURN, 0);
