@@ -171,22 +171,18 @@ void TextLayout::LineBreak() {
   if (written_) ++owedLineEnds_;
 }
 
-void TextLayout::BlockBreak() {
-  if (inHeading_) {
-    Space();
-    return;
-  }
-  owedSpace_ = false;
-  if (written_ && owedLineEnds_ < 1) owedLineEnds_ = 1;
-}
+void TextLayout::BlockBreak() { OweLineEnds(1); }
 
-void TextLayout::ParagraphBreak() {
+void TextLayout::ParagraphBreak() { OweLineEnds(2); }
+
+void TextLayout::OweLineEnds(int lineEnds) {
+  // Inside a heading, which is one chapter line, a block's edge is a space.
   if (inHeading_) {
     Space();
     return;
   }
   owedSpace_ = false;
-  if (written_ && owedLineEnds_ < 2) owedLineEnds_ = 2;
+  if (written_ && owedLineEnds_ < lineEnds) owedLineEnds_ = lineEnds;
 }
 
 int TextLayout::ListItem(const std::u32string& marker, int indent) {

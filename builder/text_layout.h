@@ -88,6 +88,9 @@ class TextLayout {
   const CharacterTally& tally() const { return tally_; }
 
  private:
+  // The next text starts at least `lineEnds` line ends further on (1 a new
+  // line, 2 a new paragraph), unless nothing was written yet.
+  void OweLineEnds(int lineEnds);
   void WriteOwed();
   bool SomethingOwed() const {
     return !written_ || owedLineEnds_ != 0 || owedSpace_ || !owedMarker_.empty() || chapterOwed_ ||
