@@ -7,6 +7,7 @@
 #include "builder/file_identity.h"
 #include "cli/binary_stdio.h"
 #include "cli/build_options.h"
+#include "cli/command_tables.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
@@ -24,24 +25,19 @@ constexpr int kSetupError = 73;
 // book.
 constexpr int kOutputKept = OutputIsSource;
 
-const std::string kBuildUsage =
-    std::string("usage: quillark build SOURCE ") + kBuildOptionsSynopsis;
-
 }  // namespace
 
 int RunBuildCommand(int argc, char** args) {
-  BuildOptions options;
-  std::string problem = ParseBuildOptions(argc, args, options);
-  if (options.help) {
-    std::printf("%s\n\nMakes a GBA cartridge image that reads SOURCE.\n\nOptions:\n%s",
-                kBuildUsage.c_str(), kBuildOptionsHelp);
+  CommandOptions command;
+  const std::string problem = ParseOptions(BuildCommandTable(), argc, args, command);
+  if (command.help) {
+    std::fputs(HelpText(BuildCommandTable(), "build", "Makes a GBA cartridge image that reads SOURCE.\n").c_str(),
+               stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    PrintError(problem);
-    PrintError(kBuildUsage + " (try 'quillark build --help')");
-    return kUsageError;
-  }
+  if (!problem.empty()) return RefuseCommandLine(BuildCommandTable(), "build", problem);
+  BuildOptions& options = command.build;
+  options.source = *command.operand;
   const std::string output = OutputPathOf(options);
   const std::string outputName = output == "-" ? "standard output" : output;
   // /dev/stdout, or the file standard output goes to, is written as

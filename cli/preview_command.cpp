@@ -15,6 +15,7 @@
 #include "builder/folders.h"
 #include "builder/output_file.h"
 #include "cli/build_options.h"
+#include "cli/command_tables.h"
 #include "cli/interrupts.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
@@ -31,109 +32,31 @@
 namespace {
 
 constexpr int kSetupError = 73;  // no private working directory, as for a build
-constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 // Enough of a file's start to tell a cartridge image from a source.
 constexpr std::size_t kReaderImageBytes = 0x2000;
 
-const std::string kPreviewUsage =
-    "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "                        [--show where|chapters] [build options] -o PAGE.png";
-
-constexpr const char* kPreviewHelp =
-    "\n"
+constexpr const char* kPreviewAbout =
     "Writes the console's screen at a page of BOOK.gba, or of the book that\n"
     "SOURCE makes (built in a private folder with the build options given), as\n"
-    "a PNG picture, pixel for pixel.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output PAGE.png  the picture to write; '-' is standard output\n"
-    "  --page N               the page that N-1 presses of A lead to (default 1)\n"
-    "  --offset OFFSET        the page the reader shows with this saved reading\n"
-    "                         position (decimal, or hexadecimal after 0x)\n"
-    "  --scale K              each pixel as K x K pixels, 1 to 16\n"
-    "  --sheet N              N pages, four to a row, with a thin border\n"
-    "  --show where|chapters  in a book built with --menus: the page with the box\n"
-    "                         that Right opens, or the chapter list that Left\n"
-    "                         opens there (a book built with --progress shows its\n"
-    "                         progress line in any case)\n"
-    "\n"
-    "Build options, for a SOURCE (as for 'quillark build'):\n";
+    "a PNG picture, pixel for pixel.\n";
 
-struct PreviewOptions {
-  std::string output;
-  std::optional<long long> page;
-  std::optional<std::uint32_t> offset;
-  int scale = 1;
-  std::optional<long long> sheet;
-  std::string show;  // "", "where" or "chapters"
-  // SOURCE or BOOK.gba, and the build options for a source.
-  BuildOptions build;
-  bool buildOptionGiven = false;
-};
-
-// A whole number from `low` to `high`; decimal, or hexadecimal after 0x.
-bool ParseNumber(const char* text, long long low, long long high, long long& value) {
-  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  // Base 0 would read a leading zero as octal: 010 would be 8.
-  const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const unsigned long long parsed = std::strtoull(text, &end, hexadecimal ? 16 : 10);
-  if (errno != 0 || *end != '\0' || parsed < static_cast<unsigned long long>(low) ||
-      parsed > static_cast<unsigned long long>(high)) {
-    return false;
-  }
-  value = static_cast<long long>(parsed);
-  return true;
+// Reads the command line into `options`; returns what is wrong, or "".
+std::string ParseCommandLine(int argc, char** args, CommandOptions& options) {
+  const std::string problem = ParseOptions(PreviewCommandTable(), argc, args, options);
+  if (!problem.empty() || options.help) return problem;
+  options.build.source = *options.operand;
+  if (options.preview.page && options.preview.offset) return "--page and --offset exclude each other";
+  return "";
 }
 
-// Takes the preview's own options and leaves the rest (the input and the
-// build options) to the build command's parser. Returns what is wrong, or "".
-std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = args[i];
-    const char* value = i + 1 < argc ? args[i + 1] : nullptr;
-    long long number = 0;
-    if (arg == "--") {
-      rest.insert(rest.end(), args + i, args + argc);  // the input, even if it starts with '-'
-      break;
-    } else if (arg == "-o" || arg == "--output") {
-      if (value == nullptr || *value == '\0') return arg + " needs a file name";
-      options.output = value;
-    } else if (arg == "--page") {
-      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return "--page needs a page number from 1 to 2147483647";
-      options.page = number;
-    } else if (arg == "--offset") {
-      if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) return "--offset needs a byte offset from 0 to 0xFFFFFFFF";
-      options.offset = static_cast<std::uint32_t>(number);
-    } else if (arg == "--scale") {
-      if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
-      options.scale = static_cast<int>(number);
-    } else if (arg == "--show") {
-      if (value == nullptr || (std::strcmp(value, "where") != 0 && std::strcmp(value, "chapters") != 0)) {
-        return "--show needs 'where' or 'chapters'";
-      }
-      options.show = value;
-    } else if (arg == "--sheet") {
-      if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1 to 100000";
-      options.sheet = number;
-    } else {
-      if (arg.size() > 1 && arg[0] == '-' && arg != "--help" && arg != "-h") options.buildOptionGiven = true;
-      rest.push_back(args[i]);
-      continue;
-    }
-    ++i;  // the option's value
+// Whether a build option was given: they apply to a source, not a book.
+bool BuildOptionGiven(const CommandOptions& options) {
+  for (const OptionRow* row : options.given) {
+    if (RowIn(row, PreviewCommandTable().groups[1])) return true;
   }
-  const std::string problem = ParseBuildOptions(static_cast<int>(rest.size()), rest.data(), options.build);
-  if (options.build.help) return "";
-  if (options.build.output) return "-o names the picture; a preview writes no book";
-  if (!problem.empty()) return problem == "no source named" ? "missing BOOK.gba or SOURCE" : problem;
-  if (options.output.empty()) return "missing -o PAGE.png";
-  if (options.page && options.offset) return "--page and --offset exclude each other";
-  return "";
+  return false;
 }
 
 // A GBA cartridge image of any kind: the ROM entry is an ARM branch and the
@@ -186,7 +109,7 @@ class TemporaryFile {
 // Builds the source into a book in a private folder and reads it back into
 // `file`: the file at the input's path, or for a pipe the bytes it gave,
 // which `file` holds. Returns 0, or the exit status with the message printed.
-int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::uint8_t>& file) {
+int BuildSource(const CommandOptions& options, bool regular, std::vector<std::uint8_t>& file) {
   TemporaryFile piped("quillark-preview-source-");
   std::string source = options.build.source;
   if (!regular) {
@@ -231,36 +154,18 @@ int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::ui
   return 0;
 }
 
-// The build options' help without its -o entry, which names the picture here.
-std::string BuildOptionsHelpWithoutOutput() {
-  std::string help;
-  bool skipping = false;
-  for (const char* line = kBuildOptionsHelp; *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    const std::string text(line, end != nullptr ? end + 1 : line + std::strlen(line));
-    line += text.size();
-    const bool continuation = text.compare(0, 4, "    ") == 0;
-    if (!continuation) skipping = text.compare(0, 5, "  -o,") == 0;
-    if (!skipping) help += text;
-  }
-  return help;
-}
-
 }  // namespace
 
 int RunPreviewCommand(int argc, char** args) {
-  PreviewOptions options;
-  const std::string problem = ParseOptions(argc, args, options);
-  if (options.build.help) {
-    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, BuildOptionsHelpWithoutOutput().c_str());
+  CommandOptions command;
+  const std::string problem = ParseCommandLine(argc, args, command);
+  if (command.help) {
+    std::fputs(HelpText(PreviewCommandTable(), "preview", kPreviewAbout).c_str(), stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    PrintError(problem);
-    PrintError(kPreviewUsage + " (try 'quillark preview --help')");
-    return kUsageError;
-  }
-  const std::string& input = options.build.source;
+  if (!problem.empty()) return RefuseCommandLine(PreviewCommandTable(), "preview", problem);
+  PreviewOptions& options = command.preview;
+  const std::string& input = command.build.source;
   // '-' is standard output, as for a build; so is /dev/stdout. The summary
   // then goes to standard error, out of the picture.
   const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
@@ -299,7 +204,7 @@ int RunPreviewCommand(int argc, char** args) {
       PrintError("'" + input + "' is not a book made by quillark: " + why);
       return kPreviewNotABook;
     }
-    if (options.buildOptionGiven) {
+    if (BuildOptionGiven(command)) {
       PrintError("'" + input + "' is a book already; build options apply to a source");
       return kUsageError;
     }
@@ -313,7 +218,7 @@ int RunPreviewCommand(int argc, char** args) {
   } else {
     // A source: built with the options given, in a private folder, so that
     // nothing is written beside it.
-    const int status = BuildSource(options, regular, file);
+    const int status = BuildSource(command, regular, file);
     if (const int interrupted = InterruptExitStatus()) return interrupted;
     if (status != 0) return status;
     if (!ReadBook(std::move(file), book, why)) {

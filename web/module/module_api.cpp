@@ -46,15 +46,11 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_flags(const char* fileName, const char
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) words.push_back(line);
   }
-  words.push_back("--");  // whatever the name, it is the source
-  words.push_back(fileName);
-  std::vector<char*> args;
-  for (std::string& word : words) args.push_back(word.data());
-
-  BuildOptions options;
-  std::string problem = ParseBuildOptions(static_cast<int>(args.size()), args.data(), options);
-  lastResult = problem.empty() ? "{\"flags\":" + std::to_string(BuildFlagsOf(options)) + "}"
-                               : "{\"error\":" + JsonString(problem) + "}";
+  BuildFlags flags = 0;
+  std::string problem;
+  lastResult = BuildFlagsOfArguments(words, fileName, flags, problem)
+                   ? "{\"flags\":" + std::to_string(flags) + "}"
+                   : "{\"error\":" + JsonString(problem) + "}";
   return lastResult.c_str();
 }
 
