@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/build_flags.h"
@@ -35,6 +36,34 @@ extern "C" {
 
 // The page's version: the project's, as `quillark --version` says it.
 EMSCRIPTEN_KEEPALIVE const char* quillark_version() { return QUILLARK_VERSION; }
+
+// The names the page's script uses for the build flags' bits and the
+// reader keys' numbers, so that it copies none of them:
+// {"flags":{"unwrap":2,...},"keys":{"down":0,...}}.
+EMSCRIPTEN_KEEPALIVE const char* quillark_names() {
+  const std::pair<const char*, BuildFlags> flags[] = {
+      {"unwrap", UnwrapFirst},       {"html", InputIsHtml},
+      {"html5", InputIsHtml5},       {"epub", InputIsEpub},
+      {"chapters", MarkChapters},    {"encodingMask", EncodingMask},
+      {"encodingAsIs", EncodingAsIs}, {"encodingWindows1252", EncodingWindows1252},
+  };
+  const std::pair<const char*, ReaderKey> keys[] = {
+      {"down", ReaderKey::kDown}, {"up", ReaderKey::kUp},         {"a", ReaderKey::kA},
+      {"b", ReaderKey::kB},       {"select", ReaderKey::kSelect}, {"start", ReaderKey::kStart},
+  };
+  lastResult = "{\"flags\":{";
+  for (const auto& [name, bits] : flags) {
+    if (lastResult.back() != '{') lastResult += ',';
+    lastResult += JsonString(name) + ":" + std::to_string(bits);
+  }
+  lastResult += "},\"keys\":{";
+  for (const auto& [name, key] : keys) {
+    if (lastResult.back() != '{') lastResult += ',';
+    lastResult += JsonString(name) + ":" + std::to_string(static_cast<int>(key));
+  }
+  lastResult += "}}";
+  return lastResult.c_str();
+}
 
 // The flags the command line builds a book of this file name with, given
 // `arguments`: its build options, one a line ("--unwrap\n--no-html").
@@ -103,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE long quillark_preview_page_of(long position) {
   return static_cast<long>(preview.PageOf(static_cast<std::size_t>(position)));
 }
 
-// The position after a key: 0 Down, 1 Up, 2 A, 3 B, 4 Select, 5 Start.
+// The position after a key, by its number in quillark_names.
 EMSCRIPTEN_KEEPALIVE long quillark_preview_move(long position, int key) {
   if (key < 0 || key > static_cast<int>(ReaderKey::kStart)) return position;
   return static_cast<long>(preview.Move(static_cast<std::size_t>(position), static_cast<ReaderKey>(key)));
