@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "picture.h"
+#include "preview/picture.h"
 
 // Writes `picture` as an 8-bit RGB PNG at `path`, as a build writes its
 // book (builder/output_file.h): `path` is either the whole picture or left

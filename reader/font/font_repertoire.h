@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 // One glyph: 12 rows of palette symbols (see font_art.h), each `width` long.
 struct GlyphArt {
