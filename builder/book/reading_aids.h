@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "builder/build_flags.h"
-
-// The code, embedded at build time; empty in a build given a prebuilt
-// reader image without it.
-extern const unsigned char ReaderAidsCode[];
-extern const std::size_t kReaderAidsCodeSize;
+#include "reader/image/reader_image.h"
 
 // The BOOK_AID_* bits that `flags` ask for.
 std::uint32_t ReadingAidsOf(BuildFlags flags);

@@ -12,3 +12,9 @@
 inline constexpr std::size_t kReaderImageSize = IMAGE_BYTES;
 
 extern const unsigned char ReaderImage[kReaderImageSize];
+
+// The reading aids' code (reader/aids/), linked against this image's code
+// and embedded beside it; empty in a build given a prebuilt reader image
+// without it. Books built with the aids carry it (builder/book/reading_aids.h).
+extern const unsigned char ReaderAidsCode[];
+extern const std::size_t kReaderAidsCodeSize;
