@@ -11,7 +11,7 @@
 // program ends within a few seconds either way.
 void HandleInterrupts();
 
-// Once the output is committed (builder/unfinished_files.h) an interrupt
+// Once the output is committed (files/unfinished_files.h) an interrupt
 // changes nothing: the build has succeeded and ends as it would have.
 //
 // Windows: the exit status an interrupt asked for, 0 when none came or the

@@ -10,9 +10,9 @@
 // removed with anything a failed build left in it; a build reported as a
 // success has its output where the caller named it. The folder's name
 // holds the process id, and making one removes those of killed builds
-// (builder/abandoned_files.h). While the build runs,
+// (files/abandoned_files.h). While the build runs,
 // the folder's files are among the unfinished files that an interrupt
-// removes (builder/unfinished_files.h).
+// removes (files/unfinished_files.h).
 #pragma once
 
 #include <cstdio>
