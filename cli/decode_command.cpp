@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "builder/decode_text.h"
-#include "cli/command_tables.h"
+#include "builder/decode/decode_text.h"
 #include "cli/filter_run.h"
+#include "frontend/command_tables.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "builder/byte_input.h"
-#include "cli/option_table.h"
+#include "builder/decode/byte_input.h"
+#include "frontend/option_table.h"
 
 struct FilterCommand {
   std::string verb;
