@@ -11,14 +11,12 @@
 #include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
+#include "gui/ops/build_outcome.h"
 #include "gui/ops/output_guard.h"
 #include "gui/ops/private_build.h"
 
 namespace {
 
-// Exit status when no private working directory can be made (sysexits'
-// EX_CANTCREAT).
-constexpr int kSetupError = 73;
 // Exit status for an output kept because building would lose it: the
 // source itself (the build's own OutputIsSource), or a file that is not a
 // book.
@@ -68,7 +66,7 @@ int RunBuildCommand(int argc, char** args) {
     if (build.result == OutputIsSource) text += "; name another output with -o";
     text += AllowMissingGlyphsHint(build.result);
     PrintError(text);
-    return build.setupError ? kSetupError : build.result;
+    return ExitStatusOf(build);
   }
 
   std::fprintf(summary, "%s\n", BuildSummaryText(outputName, build.report).c_str());

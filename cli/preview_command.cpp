@@ -19,6 +19,7 @@
 #include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "gui/ops/build_messages.h"
+#include "gui/ops/build_outcome.h"
 #include "gui/ops/private_build.h"
 #include "preview/aids_renderer.h"
 #include "preview/book_file.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kSetupError = 73;  // no private working directory, as for a build
 constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
@@ -292,11 +292,11 @@ int RunPreviewCommand(int argc, char** args) {
       return kPreviewInputUnreadable;
     }
     if (file.size() == most) {
-      PrintError("'" + input + "' is not a book made by quillark: it goes on past 128 MiB");
+      PrintError(NotABookText("'" + input + "'", "it goes on past 128 MiB"));
       return kPreviewNotABook;
     }
     if (!ReadBook(std::move(file), book, why)) {
-      PrintError("'" + input + "' is not a book made by quillark: " + why);
+      PrintError(NotABookText("'" + input + "'", why));
       return kPreviewNotABook;
     }
     if (options.buildOptionGiven) {

@@ -15,6 +15,7 @@
 
 #include "builder/build_flags.h"
 #include "cli/build_options.h"
+#include "gui/ops/build_messages.h"
 #include "gui/ops/frontend_ops.h"
 #include "web/module/page_build.h"
 #include "preview/page_preview.h"
@@ -91,7 +92,7 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load() {
   if (loaded) {
     lastResult = "{\"pages\":" + std::to_string(preview.PageCount()) + "}";
   } else {
-    lastResult = "{\"error\":" + JsonString("This is not a book: " + why + ".") + "}";
+    lastResult = "{\"error\":" + JsonString(NotABookText("This", why) + ".") + "}";
   }
   return lastResult.c_str();
 }
