@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "builder/abandoned_files.h"
 #include "builder/build_rom.h"
 #include "builder/file_identity.h"
 #include "builder/folders.h"
@@ -163,7 +163,7 @@ class TemporaryFile {
     const std::string folder = TemporaryFolder(error);
     // The output's own name is never made; a random part keeps another
     // user's file of that name from standing in the way.
-    const std::string name = PathIn(folder, stem) + std::to_string(std::random_device()());
+    const std::string name = PathIn(folder, ProcessOwnedName(stem, 8));
     error_ = error ? error.value() : file_.Open(name.c_str());
     // Only a file of its own will do, not one that something already at
     // `name` (a link, a pipe) would lead to.
