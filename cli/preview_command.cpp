@@ -35,7 +35,7 @@ constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 // Enough of a file's start to tell a cartridge image from a source.
-constexpr std::size_t kReaderImageBytes = 0x2000;
+constexpr std::size_t kReaderImageBytes = IMAGE_BYTES;
 
 const std::string kPreviewUsage =
     "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
@@ -348,8 +348,8 @@ int RunPreviewCommand(int argc, char** args) {
   if (options.sheet) {
     ContactSheetSize(wanted, options.scale, width, height);
   } else {
-    width = 240LL * options.scale;
-    height = 160LL * options.scale;
+    width = static_cast<long long>(kScreenWidth) * options.scale;
+    height = static_cast<long long>(kScreenHeight) * options.scale;
   }
   if (width * height > kMaxPicturePixels) {
     PrintError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -107,7 +107,9 @@ TEST(TextDecoderTest, ByteOrderMarks) {
     TextEncoding encoding = TextEncoding::Utf8;
     EXPECT_EQ(ByteOrderMark(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), encoding),
               c.length) << c.bytes;
-    if (c.length > 0) EXPECT_EQ(encoding, c.encoding) << c.bytes;
+    if (c.length > 0) {
+      EXPECT_EQ(encoding, c.encoding) << c.bytes;
+    }
   }
 }
 
