@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "cli/binary_stdio.h"
 #include "cli/build_command.h"
 #include "cli/decode_command.h"
 #include "cli/filter_command.h"
-#include "cli/messages.h"
 #include "cli/preview_command.h"
-#include "cli/utf8_console.h"
-#include "gui/ops/build_outcome.h"
+#include "files/binary_stdio.h"
+#include "files/utf8_console.h"
+#include "frontend/build_outcome.h"
+#include "frontend/messages.h"
 #include "quillark_version.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "book_file.h"
+#include "preview/book_file.h"
 
 
 struct Page {

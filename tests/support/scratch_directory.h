@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "builder/abandoned_files.h"
+#include "files/abandoned_files.h"
 #include "tests/support/files.h"
 
 class ScratchDirectoryTest : public ::testing::Test {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "builder/build_rom.h"
-#include "gui/ops/build_messages.h"
-#include "gui/ops/build_outcome.h"
-#include "gui/ops/frontend_ops.h"
-#include "gui/ops/private_build.h"
+#include "builder/book/build_rom.h"
+#include "frontend/build_messages.h"
+#include "frontend/build_outcome.h"
+#include "frontend/frontend_ops.h"
+#include "frontend/private_build.h"
 
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
