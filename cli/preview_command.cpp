@@ -22,7 +22,7 @@
 #include "frontend/messages.h"
 #include "frontend/private_build.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/picture.h"
