@@ -1,9 +1,9 @@
-#include "page_steps.h"
+#include "preview/page_steps.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "page_renderer.h"
+#include "preview/page_renderer.h"
 
 std::size_t NextLineStart(ByteView text, std::size_t position) {
   if (position >= text.size()) return text.size();
