@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : read_(std::move(other.read_)),
