@@ -13,6 +13,7 @@
 #include "builder/charset/console_charset.h"
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
+#include "builder/wide_text.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ class DecodedInput::Decoding final : public ByteSource {
     }
     if (!map_) return charset_;
     if (!counted && !CountFrom(start, counts)) return charset_;
-    charset_ = ChooseBookCharset(counts);
+    charset_ = ChooseWideOrBookCharset(counts, CharactersIfWide(start, counts));
     writer_.Use(charset_);
     return charset_;
   }
@@ -424,11 +425,15 @@ class DecodedInput::Decoding final : public ByteSource {
   // Counts the characters beyond ASCII of the text from `start` on, in the
   // encoding decided, and reads on from where the stream was; false when it
   // cannot be read again.
-  bool CountFrom(long start, CharacterCounts& counts) {
+  // With `characters`, every character is counted there too.
+  bool CountFrom(long start, CharacterCounts& counts, long long* characters = nullptr) {
     const long resume = std::ftell(raw_.file());
     if (resume < 0 || !raw_.Restart(start)) return false;
     TextDecoder decoder(DecoderEncoding(encoding_));
-    auto note = [&counts](char32_t c) {
+    long long ignored = 0;
+    long long& all = characters != nullptr ? *characters : ignored;
+    auto note = [&counts, &all](char32_t c) {
+      ++all;
       if (c >= 0x80) counts.Add(c);
     };
     for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
@@ -437,6 +442,16 @@ class DecodedInput::Decoding final : public ByteSource {
       if (end != block.end()) break;
     }
     return raw_.Restart(resume);
+  }
+
+  // The number of characters of the text from `start` on when `counts`
+  // says it may be wide text (wide_text.h), which only the total decides;
+  // -1 otherwise, or when it cannot be read again.
+  long long CharactersIfWide(long start, const CharacterCounts& counts) {
+    if (!MayBeWideText(counts)) return -1;
+    CharacterCounts again;
+    long long characters = 0;
+    return CountFrom(start, again, &characters) ? characters : -1;
   }
 
   // `auto` met the text's first byte above 0x7F, in a block that waits in
@@ -448,7 +463,7 @@ class DecodedInput::Decoding final : public ByteSource {
     chosen_ = nullptr;
     if (!map_) return;
     if (!counted && !CountFrom(start_, counts)) return;
-    charset_ = ChooseBookCharset(counts);
+    charset_ = ChooseWideOrBookCharset(counts, CharactersIfWide(start_, counts));
     writer_.Use(charset_);
     if (!charset_.isWindows1252()) chosen(charset_);
   }

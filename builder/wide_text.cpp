@@ -1,7 +1,10 @@
 #include "builder/wide_text.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
+
+#include "builder/book_font.h"
 
 namespace {
 
@@ -55,13 +58,66 @@ WideBreak WideBreakOf(char32_t c) {
   return WideBreak::Other;
 }
 
-bool IsWideBook(const CharacterTally& tally) {
-  const std::vector<std::uint32_t>& counts = tally.counts.all();
+namespace {
+
+long long WideCharacters(const CharacterCounts& counts) {
+  const std::vector<std::uint32_t>& all = counts.all();
   long long wide = 0;
   for (const Range& range : kWideRanges) {
-    for (char32_t c = range.first; c <= range.last; ++c) wide += counts[c];
+    for (char32_t c = range.first; c <= range.last; ++c) wide += all[c];
   }
-  return wide * 2 > tally.characters;
+  return wide;
+}
+
+long long CountIn(const CharacterCounts& counts, char32_t first, char32_t last) {
+  long long sum = 0;
+  for (char32_t c = first; c <= last; ++c) sum += counts.all()[c];
+  return sum;
+}
+
+}  // namespace
+
+bool IsWideText(const CharacterCounts& counts, long long characters) {
+  return WideCharacters(counts) * 2 > characters;
+}
+
+bool IsWideBook(const CharacterTally& tally) { return IsWideText(tally.counts, tally.characters); }
+
+bool MayBeWideText(const CharacterCounts& counts) {
+  return IsWideText(counts, CountIn(counts, 0x80, 0xFFFF));
+}
+
+Script WideScriptOf(const CharacterCounts& counts) {
+  const long long kana = CountIn(counts, 0x3040, 0x30FF) + CountIn(counts, 0x31F0, 0x31FF) +
+                         CountIn(counts, 0xFF66, 0xFF9F);
+  const long long hangul = CountIn(counts, 0xAC00, 0xD7A3) + CountIn(counts, 0x1100, 0x11FF) +
+                           CountIn(counts, 0x3130, 0x318F);
+  if (kana == 0 && hangul == 0) return Script::Chinese;
+  return kana >= hangul ? Script::Japanese : Script::Korean;
+}
+
+const WideGlyph* WideGlyphOf(Script script, char32_t c) {
+  if (const WideGlyph* own = FindWideGlyph(script, c)) return own;
+  for (Script other : {Script::Chinese, Script::Japanese, Script::Korean}) {
+    if (other == script) continue;
+    if (const WideGlyph* glyph = FindWideGlyph(other, c)) return glyph;
+  }
+  return nullptr;
+}
+
+WideCharset::WideCharset(const CharacterCounts& counts, Script script)
+    : WideCharset(counts, [script](char32_t c) {
+        const WideGlyph* glyph = WideGlyphOf(script, c);
+        return glyph != nullptr ? int{glyph->width} : 0;
+      }) {
+  script_ = script;
+}
+
+BookCharset ChooseWideOrBookCharset(const CharacterCounts& counts, long long characters) {
+  if (HasWideFontArt() && characters >= 0 && IsWideText(counts, characters)) {
+    return BookCharset(std::make_shared<const WideCharset>(counts, WideScriptOf(counts)));
+  }
+  return ChooseBookCharset(counts);
 }
 
 WideCharset::WideCharset(const CharacterCounts& counts, const std::function<int(char32_t)>& widthOf)

@@ -18,6 +18,8 @@
 
 #include "builder/charset/book_charset.h"
 #include "builder/charset/console_charset.h"
+#include "builder/charset/scripts.h"
+#include "builder/wide_font/wide_font.h"
 
 inline constexpr int kWideGlyphLimit = 128 * 128;
 inline constexpr int kWideGlyphMaxWidth = 12;  // pixels: a Han character, kana, Hangul
@@ -43,6 +45,18 @@ WideBreak WideBreakOf(char32_t c);
 // Whether a book with these characters is written as wide text: more than
 // half of all its characters (`tally.characters`) are IsWideCharacter.
 bool IsWideBook(const CharacterTally& tally);
+// The same for `counts` of a text of `characters` in all.
+bool IsWideText(const CharacterCounts& counts, long long characters);
+// Whether a text with these counts may be wide, with no total needed: its
+// wide characters are more than half of those beyond ASCII.
+bool MayBeWideText(const CharacterCounts& counts);
+
+// The font a wide book's glyphs come from first: Japanese for a text with
+// kana, Korean for one with Hangul (whichever it has more of), else Chinese.
+Script WideScriptOf(const CharacterCounts& counts);
+// The art of `c` for a book of `script`: from its font, else from the
+// other two (Chinese first); null when none has it.
+const WideGlyph* WideGlyphOf(Script script, char32_t c);
 
 // The glyphs of a wide book: every character beyond ASCII that it uses and
 // that the wide font can draw (`widthOf` gives its advance in pixels, 1 to
@@ -51,6 +65,11 @@ bool IsWideBook(const CharacterTally& tally);
 class WideCharset {
  public:
   WideCharset(const CharacterCounts& counts, const std::function<int(char32_t)>& widthOf);
+  // The glyphs WideGlyphOf has art for in a book of `script`.
+  WideCharset(const CharacterCounts& counts, Script script);
+
+  // The script whose font comes first (the art's, for the second form).
+  Script script() const { return script_; }
 
   // The two bytes of `c`, or "?" as one without a glyph; ASCII is itself.
   ConsoleBytes Map(char32_t c) const;
@@ -63,4 +82,10 @@ class WideCharset {
   std::vector<char32_t> glyphs_;
   std::vector<std::uint8_t> widths_;
   std::vector<std::uint16_t> numbers_;  // glyph number + 1 of each BMP character, 0 for none
+  Script script_ = Script::Chinese;
 };
+
+// The set a book with these counts of `characters` in all is written in:
+// a wide one (BookCharset's second form) when IsWideText and this builder
+// has the wide font's art; else what ChooseBookCharset chooses.
+BookCharset ChooseWideOrBookCharset(const CharacterCounts& counts, long long characters);
