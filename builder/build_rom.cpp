@@ -24,7 +24,7 @@
 #include "builder/unfinished_files.h"
 #include "builder/unwrap_text.h"
 #include "builder/wide_font_block.h"
-#include "builder/wide_text.h"
+#include "builder/wide_book.h"
 #include "builder/wrap_text.h"
 #include "builder/wrap_wide_text.h"
 #include "reader/reader_layout.h"
@@ -241,6 +241,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     std::optional<DecodedInput> decoded;
     if (decoding) {
       decoded.emplace(bytes, flags);
+      decoded->ChooseSetsWith(ChooseWideOrBookCharset);
       ChooseCharsetOnTheWay(*decoded, flags, report);
     }
     std::string reason;
@@ -354,6 +355,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     decoded.reset();
     if (decoding) {
       decoded.emplace(bytes, flags);
+      decoded->ChooseSetsWith(ChooseWideOrBookCharset);
       if (onTheWay) {
         decoded->ChooseCharsetOnTheWay(useFont);
       } else {
@@ -450,7 +452,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
   report.bytes = bookBytes;
-  report.aids = aids;
+  report.aids = aids & ~std::uint32_t{BOOK_AID_WIDE_TEXT};
+  if (const WideCharset* wide = report.charset.wide()) report.wideGlyphs = static_cast<long long>(wide->glyphs().size());
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);

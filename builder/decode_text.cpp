@@ -13,7 +13,7 @@
 #include "builder/charset/console_charset.h"
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
-#include "builder/wide_text.h"
+#include "builder/charset/wide_charset.h"
 
 namespace {
 
@@ -347,6 +347,9 @@ class DecodedInput::Decoding final : public ByteSource {
     Use(encoding);
   }
 
+  // What chooses the sets (DecodedInput::ChooseSetsWith), if anything.
+  std::function<BookCharset(const CharacterCounts&, long long)> choose;
+
   ByteBlock Next() override {
     writer_.WriteAt(out_.get());
     while (writer_.position() == out_.get() && !finished_) {
@@ -405,7 +408,7 @@ class DecodedInput::Decoding final : public ByteSource {
     }
     if (!map_) return charset_;
     if (!counted && !CountFrom(start, counts)) return charset_;
-    charset_ = ChooseWideOrBookCharset(counts, CharactersIfWide(start, counts));
+    charset_ = Choose(counts, start);
     writer_.Use(charset_);
     return charset_;
   }
@@ -444,14 +447,15 @@ class DecodedInput::Decoding final : public ByteSource {
     return raw_.Restart(resume);
   }
 
-  // The number of characters of the text from `start` on when `counts`
-  // says it may be wide text (wide_text.h), which only the total decides;
-  // -1 otherwise, or when it cannot be read again.
-  long long CharactersIfWide(long start, const CharacterCounts& counts) {
-    if (!MayBeWideText(counts)) return -1;
-    CharacterCounts again;
+  // The set for `counts` of the text from `start` on, from `choose` when
+  // given; it gets the number of all characters when the counts say the
+  // text may be wide (wide_charset.h), which only the total decides.
+  BookCharset Choose(const CharacterCounts& counts, long start) {
+    if (!choose) return ChooseBookCharset(counts);
     long long characters = 0;
-    return CountFrom(start, again, &characters) ? characters : -1;
+    CharacterCounts again;
+    if (!MayBeWideText(counts) || !CountFrom(start, again, &characters)) characters = -1;
+    return choose(counts, characters);
   }
 
   // `auto` met the text's first byte above 0x7F, in a block that waits in
@@ -463,7 +467,7 @@ class DecodedInput::Decoding final : public ByteSource {
     chosen_ = nullptr;
     if (!map_) return;
     if (!counted && !CountFrom(start_, counts)) return;
-    charset_ = ChooseWideOrBookCharset(counts, CharactersIfWide(start_, counts));
+    charset_ = Choose(counts, start_);
     writer_.Use(charset_);
     if (!charset_.isWindows1252()) chosen(charset_);
   }
@@ -656,6 +660,10 @@ DecodedInput::~DecodedInput() = default;
 const DecodeReport& DecodedInput::report() const { return decoding_->report; }
 
 const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
+
+void DecodedInput::ChooseSetsWith(std::function<BookCharset(const CharacterCounts&, long long)> choose) {
+  decoding_->choose = std::move(choose);
+}
 
 void DecodedInput::ChooseCharsetOnTheWay(std::function<void(const BookCharset&)> chosen) {
   decoding_->ChooseCharsetOnTheWay(std::move(chosen));

@@ -1,8 +1,8 @@
 #include "builder/wide_font_block.h"
 
-#include <cstring>
 
 #include "builder/book_index.h"
+#include "builder/wide_book.h"
 #include "reader/reader_layout.h"
 
 const char kBaekmukNotice[] =
@@ -21,36 +21,41 @@ void PadToWord(std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::vector<unsigned char> MakeWideFontBlock(const WideCharset& charset) {
-  const std::vector<char32_t>& glyphs = charset.glyphs();
-  std::vector<unsigned char> art;
-  art.reserve(glyphs.size() * WIDE_GLYPH_BYTES);
-  bool korean = false;
-  for (char32_t c : glyphs) {
-    const WideGlyph* glyph = WideGlyphOf(charset.script(), c);
-    korean |= glyph == FindWideGlyph(Script::Korean, c);
-    // Rows of the converter's art into the block's columns: bit r of
-    // column x is the pixel at row r.
-    for (int x = 0; x < WIDE_GLYPH_COLUMNS; ++x) {
-      unsigned column = 0;
-      for (int r = 0; r < 12 && x < glyph->width; ++r) column |= ((glyph->rows[r] >> x) & 1u) << r;
-      art.push_back(static_cast<unsigned char>(column));
-      art.push_back(static_cast<unsigned char>(column >> 8));
-    }
-  }
-  const std::size_t noticeBytes = korean ? std::strlen(kBaekmukNotice) : 0;
-
+std::vector<unsigned char> WideFontBlockOf(const std::vector<std::uint8_t>& widths,
+                                           const std::vector<std::uint16_t>& columns,
+                                           const std::string& notice) {
   std::vector<unsigned char> block;
   PutWord(block, WIDE_FONT_SIGNATURE_0);
   PutWord(block, WIDE_FONT_SIGNATURE_1);
   PutWord(block, WIDE_FONT_VERSION);
-  PutWord(block, static_cast<std::uint32_t>(glyphs.size()));
-  PutWord(block, static_cast<std::uint32_t>(noticeBytes));
-  block.insert(block.end(), charset.widths().begin(), charset.widths().end());
+  PutWord(block, static_cast<std::uint32_t>(widths.size()));
+  PutWord(block, static_cast<std::uint32_t>(notice.size()));
+  block.insert(block.end(), widths.begin(), widths.end());
   PadToWord(block);
-  block.insert(block.end(), art.begin(), art.end());
-  block.insert(block.end(), kBaekmukNotice, kBaekmukNotice + noticeBytes);
+  for (std::uint16_t column : columns) {
+    block.push_back(static_cast<unsigned char>(column));
+    block.push_back(static_cast<unsigned char>(column >> 8));
+  }
+  block.insert(block.end(), notice.begin(), notice.end());
   PadToWord(block);
   PutWord(block, IndexChecksum(block.data(), block.size() / 4));
   return block;
+}
+
+std::vector<unsigned char> MakeWideFontBlock(const WideCharset& charset) {
+  std::vector<std::uint16_t> columns;
+  columns.reserve(charset.glyphs().size() * WIDE_GLYPH_COLUMNS);
+  bool korean = false;
+  for (char32_t c : charset.glyphs()) {
+    const WideGlyph* glyph = WideGlyphOf(charset.script(), c);
+    korean |= glyph == FindWideGlyph(Script::Korean, c);
+    // The converter's rows into columns: bit r of column x is the pixel at
+    // row r; none beyond the glyph's width.
+    for (int x = 0; x < WIDE_GLYPH_COLUMNS; ++x) {
+      std::uint16_t column = 0;
+      for (int r = 0; r < 12 && x < glyph->width; ++r) column |= ((glyph->rows[r] >> x) & 1u) << r;
+      columns.push_back(column);
+    }
+  }
+  return WideFontBlockOf(charset.widths(), columns, korean ? kBaekmukNotice : "");
 }

@@ -4,7 +4,7 @@
 
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
-#include "builder/wide_text.h"
+#include "builder/charset/wide_charset.h"
 #include "reader/font/font_repertoire.h"
 
 int Windows1252Code(char32_t c) {

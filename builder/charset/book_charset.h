@@ -31,6 +31,12 @@ class CharacterCounts {
     if (c < 0x10000) ++counts_[c];
   }
   std::uint32_t Of(char32_t c) const { return c < 0x10000 ? counts_[c] : 0; }
+  // Of all the characters from `first` to `last` (in the plane).
+  long long Between(char32_t first, char32_t last) const {
+    long long sum = 0;
+    for (char32_t c = first; c <= last && c < 0x10000; ++c) sum += counts_[c];
+    return sum;
+  }
   const std::vector<std::uint32_t>& all() const { return counts_; }
 
  private:
