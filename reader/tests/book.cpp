@@ -67,6 +67,32 @@ const WideFont& TestWideFont() {
   return font;
 }
 
+bool WideFontOfBook(const std::vector<std::uint8_t>& file, WideFont& font) {
+  auto word = [&file](std::size_t at) -> std::uint32_t {
+    if (at + 4 > file.size()) return 0;
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;
+  };
+  std::size_t nul = IMAGE_TEXT;
+  while (nul < file.size() && file[nul] != 0) ++nul;
+  const std::size_t length = nul - IMAGE_TEXT;
+  const std::size_t index = IMAGE_TEXT + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
+  if (word(index + 8) != BOOK_INDEX_VERSION_AIDS) return false;
+  const std::size_t features = index + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * std::size_t{word(index + 16)});
+  if ((word(features) & BOOK_AID_WIDE_TEXT) == 0) return false;
+  const std::size_t extension = features + 8;
+  const std::size_t at = extension + 4 * READER_EXTENSION_HEADER_WORDS + word(extension + 12) + word(extension + 16) + 4;
+  if (word(at) != WIDE_FONT_SIGNATURE_0 || word(at + 4) != WIDE_FONT_SIGNATURE_1) return false;
+  const std::size_t glyphs = word(at + 12), widths = at + 4 * WIDE_FONT_HEADER_WORDS;
+  const std::size_t art = widths + (glyphs + 3) / 4 * 4;
+  if (art + glyphs * WIDE_GLYPH_BYTES > file.size()) return false;
+  font.widths.assign(file.begin() + static_cast<long>(widths), file.begin() + static_cast<long>(widths + glyphs));
+  font.columns.clear();
+  for (std::size_t i = 0; i < glyphs * WIDE_GLYPH_COLUMNS; ++i) {
+    font.columns.push_back(static_cast<std::uint16_t>(file[art + 2 * i] | file[art + 2 * i + 1] << 8));
+  }
+  return true;
+}
+
 std::string WideCharacter(int glyph) {
   return {static_cast<char>(WIDE_LEAD + (glyph >> 7)), static_cast<char>(WIDE_LEAD + (glyph & 0x7F))};
 }

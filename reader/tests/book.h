@@ -40,6 +40,10 @@ struct WideFont {
 // that a column or row drawn from the wrong place shows.
 inline constexpr int kTestWideGlyphs = 300;
 const WideFont& TestWideFont();
+// The wide font a built book carries, found as the reader finds it (its
+// index, the extension block, the font behind it) but without its checks;
+// false when the book has none.
+bool WideFontOfBook(const std::vector<std::uint8_t>& file, WideFont& font);
 // The two bytes of wide glyph `glyph`.
 std::string WideCharacter(int glyph);
 
