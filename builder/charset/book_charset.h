@@ -19,8 +19,8 @@
 
 inline constexpr int kSetCodes = 128;  // codes 128 to 255
 
-struct BookFont;     // builder/book_font.h
-class WideCharset;  // builder/wide_text.h
+struct BookFont;     // builder/charset/book_font.h
+class WideCharset;  // builder/charset/wide_charset.h
 
 // How often each character beyond ASCII occurs (the Basic Multilingual
 // Plane, where every character the font can draw lies).

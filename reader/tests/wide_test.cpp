@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "builder/book_index.h"
-#include "builder/reading_aids.h"
-#include "console.h"
+#include "reader/tests/book.h"
+#include "builder/book/book_index.h"
+#include "builder/book/reading_aids.h"
+#include "reader/tests/console.h"
 #include "reader/aids/aids_layout.h"
 #include "reader/reader_layout.h"
 
