@@ -69,6 +69,7 @@ std::string Utf8(const std::u32string& text) {
 // Runs `quillark build SOURCE -o BOOK` and waits: its seconds, and its peak
 // resident size in `peakKiB`; exits when it fails.
 double TimedBuild(const std::string& quillark, const std::string& source, const std::string& book, long& peakKiB) {
+  std::fflush(stdout);  // or the child would write this process's buffer too
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
