@@ -22,8 +22,8 @@
 // menus in a 32 MiB book of 5,000 chapters, at a position that makes the
 // aids count the lines of a whole 16 KiB block. And wide books (Chinese,
 // Japanese, Korean): the page turn on their densest pages, 13 lines of 20
-// full-width glyphs all ink, and of 240 glyphs one column wide, the most
-// glyphs a line can hold.
+// full-width glyphs all ink, and of 120 glyphs two columns wide (the
+// narrowest the fonts have, such as ¡), the most glyphs a line can hold.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -378,11 +378,11 @@ int main(int argc, char** argv) {
 
   std::printf("Wide books: page turn with A, cycles from the key sample\n");
   WideFont wideFont;
-  wideFont.widths = {WIDE_GLYPH_COLUMNS, 1};
+  wideFont.widths = {WIDE_GLYPH_COLUMNS, 2};
   wideFont.columns.assign(2 * WIDE_GLYPH_COLUMNS, 0x0FFF);
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     PrintTurns("densest wide page, 20 a line", MakeWideBook(WidePages(0, 20), wideFont), mode, 3);
-    PrintTurns("1-column glyphs, 240 a line", MakeWideBook(WidePages(1, SCREEN_WIDTH), wideFont), mode, 3);
+    PrintTurns("2-column glyphs, 120 a line", MakeWideBook(WidePages(1, SCREEN_WIDTH / 2), wideFont), mode, 3);
   }
   return 0;
 }
