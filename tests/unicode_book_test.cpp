@@ -13,7 +13,7 @@
 #include "reader/tests/console.h"
 #include "preview/page_renderer.h"
 #include "reader/reader_layout.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"

@@ -48,7 +48,7 @@
 #include "builder/book/reading_aids.h"
 #include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "builder/text/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
