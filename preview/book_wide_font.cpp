@@ -2,7 +2,7 @@
 // checksum, checked as the extension's start checks it before the reader
 // draws a line with it, so that the preview draws wide text exactly when
 // the console does.
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 #include "builder/book/book_index.h"
 #include "preview/accept_extension.h"

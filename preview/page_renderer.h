@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 
 struct Page {

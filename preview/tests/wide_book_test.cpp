@@ -10,7 +10,7 @@
 
 #include "builder/book/book_index.h"
 #include "reader/image/reader_image.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/reader_moves.h"
 #include "reader/reader_layout.h"
