@@ -8,7 +8,7 @@
 #include "preview/accept_extension.h"
 #include "reader/reader_layout.h"
 
-WideFont ReadWideFont(const std::vector<std::uint8_t>& file, const AcceptedBookIndex& index) {
+WideFont ReadWideFont(ByteView file, const AcceptedBookIndex& index) {
   WideFont none;
   if ((index.aids & BOOK_AID_WIDE_TEXT) == 0) return none;
   const std::optional<AcceptedExtension> extension = AcceptExtension(file, index);

@@ -26,7 +26,7 @@ int DrawWideGlyph(const WideFont& font, std::size_t glyph, std::uint8_t* row, in
 
 }  // namespace
 
-std::size_t DrawTextLine(const Book& book, const std::vector<std::uint8_t>& bytes, std::size_t position,
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x) {
   const BookFont& font = book.font;
   // A NUL ends the text (one inside it only where a forged index covers
