@@ -37,7 +37,7 @@ static_assert(kTextStart == 6, "kEntryNames follows the table's order");
 
 // The file offset that entry `entry` points at, when `size` bytes from
 // there lie in the file.
-std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry entry, std::size_t size) {
+std::optional<std::size_t> Target(ByteView file, Entry entry, std::size_t size) {
   const std::uint32_t address = WordAt(file, kPointerTableOffset + 4 * entry);
   if ((address & 0xFF000000) != kRomBase) return std::nullopt;
   const std::size_t offset = address - kRomBase;
@@ -48,6 +48,11 @@ std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry e
 }  // namespace
 
 bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
+  return ReadBook(FileBytes(std::move(file)), book, why);
+}
+
+bool ReadBook(FileBytes bytes, Book& book, std::string& why) {
+  const ByteView file = bytes.bytes();
   if (file.size() < kPointerTableEnd) {
     why = "too short for a reader program (" + std::to_string(file.size()) + " bytes)";
     return false;
@@ -115,11 +120,9 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     book.chapters = index->blocks;
     book.aids = ReadBookAids(file, textBegin, *index);
   }
-  // The file's own bytes become the text: what lies behind the NUL goes,
-  // and the image in front moves out of the way.
-  file.resize(textBegin + textLength);
-  file.erase(file.begin(), file.begin() + textBegin);
-  book.text = std::move(file);
+  // The text is the file's own bytes, where they lie.
+  book.text = file.Part(textBegin, textLength);
+  book.file = std::move(bytes);
   return true;
 }
 
