@@ -251,6 +251,7 @@ enum State : unsigned char {
   RawText,             // inside script, style, ...: up to the matching end tag
   CharacterReference,  // after '&'
   CountingItems,       // after <ol reversed>: held until its items are counted
+  kStateCount
 };
 
 // Counts the items of a list from the text after its start tag up to its
@@ -1113,245 +1114,301 @@ struct Html5Converter::Parser {
   }
 
   // --- The tokenizer -----------------------------------------------------
+  //
+  // One handler per state reads one character, `c`, in that state:
+  // - it returns true when it has consumed `c`, false to reconsume it: Put
+  //   then hands the same `c` to the handler of the state now set;
+  // - it switches state by setting `state` (EmitTag, EndMarkup,
+  //   StartReference, EndReference and Reread set it too);
+  // - it emits text with Text, a tag with EmitTag once its '>' is read, and
+  //   gathers what it reads of a tag, a markup declaration or a reference
+  //   in the fields above until then.
+  // Put's table holds them in the order of State. Runs of plain text never
+  // get here: Write gives them to the layout directly.
 
   void Put(char32_t c) {
-    for (;;) {
-      switch (state) {
-        case Data:
-          if (c == '<') state = TagOpen;
-          else if (c == '&') StartReference(Data);
-          else Text(c);
-          return;
-
-        case TagOpen:
-          if (c == '!') {
-            markup.Clear();
-            processingInstruction = false;
-            state = MarkupDeclarationOpen;
-            return;
-          }
-          if (c == '/') {
-            state = EndTagOpen;
-            return;
-          }
-          if (IsAsciiAlpha(c)) {
-            StartTag(false);
-            state = TagName;
-            continue;
-          }
-          if (c == '?') {
-            markup.Clear();
-            markup.Append(c);
-            processingInstruction = true;
-            doctype = false;
-            state = BogusComment;
-            return;
-          }
-          state = Data;
-          Text('<');
-          continue;
-
-        case EndTagOpen:
-          if (IsAsciiAlpha(c)) {
-            StartTag(true);
-            state = TagName;
-            continue;
-          }
-          if (c == '>') {
-            state = Data;
-            return;
-          }
-          markup.Clear();
-          processingInstruction = false;
-          doctype = false;
-          state = BogusComment;
-          continue;
-
-        case TagName:
-          if (IsWhiteSpace(c)) state = BeforeAttributeName;
-          else if (c == '/') state = SelfClosingStartTag;
-          else if (c == '>') EmitTag();
-          else tagName.Append(AsciiLower(c));
-          return;
-
-        case BeforeAttributeName:
-          if (IsWhiteSpace(c)) return;
-          if (c == '/' || c == '>') {
-            state = AfterAttributeName;
-            continue;
-          }
-          StartAttribute();
-          state = AttributeName;
-          if (c == '=') {
-            attributeName.Append(c);
-            return;
-          }
-          continue;
-
-        case AttributeName:
-          if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            AttributeNameDone();
-            state = AfterAttributeName;
-            continue;
-          }
-          if (c == '=') {
-            AttributeNameDone();
-            state = BeforeAttributeValue;
-            return;
-          }
-          attributeName.Append(AsciiLower(c));
-          return;
-
-        case AfterAttributeName:
-          if (IsWhiteSpace(c)) return;
-          if (c == '/') state = SelfClosingStartTag;
-          else if (c == '=') state = BeforeAttributeValue;
-          else if (c == '>') EmitTag();
-          else {
-            StartAttribute();
-            state = AttributeName;
-            continue;
-          }
-          return;
-
-        case BeforeAttributeValue:
-          if (IsWhiteSpace(c)) return;
-          if (c == '"') state = AttributeValueDouble;
-          else if (c == '\'') state = AttributeValueSingle;
-          else if (c == '>') {
-            AttributeValueDone();
-            EmitTag();
-          } else {
-            state = AttributeValueUnquoted;
-            continue;
-          }
-          return;
-
-        case AttributeValueDouble:
-        case AttributeValueSingle:
-          if (c == (state == AttributeValueDouble ? '"' : '\'')) {
-            AttributeValueDone();
-            state = BeforeAttributeName;
-          } else if (c == '&') {
-            StartReference(state);
-          } else if (keepValue) {
-            attributeValue.Append(c);
-          }
-          return;
-
-        case AttributeValueUnquoted:
-          if (IsWhiteSpace(c)) {
-            AttributeValueDone();
-            state = BeforeAttributeName;
-          } else if (c == '&') {
-            StartReference(state);
-          } else if (c == '>') {
-            AttributeValueDone();
-            EmitTag();
-          } else if (keepValue) {
-            attributeValue.Append(c);
-          }
-          return;
-
-        case SelfClosingStartTag:
-          if (c == '>') {
-            selfClosing = true;
-            EmitTag();
-            return;
-          }
-          state = BeforeAttributeName;
-          continue;
-
-        case MarkupDeclarationOpen: {
-          markup.Append(c);
-          std::string_view read = markup.Ascii();
-          if (read == "--") {
-            dashes = 2;  // so that "<!-->" and "<!--->" end at once, as in browsers
-            state = Comment;
-            return;
-          }
-          if (read == "[CDATA[") {
-            brackets = 0;
-            state = CData;
-            return;
-          }
-          if (std::string_view("--").substr(0, read.size()) == read ||
-              std::string_view("[CDATA[").substr(0, read.size()) == read)
-            return;
-          state = BogusComment;
-          doctype = (read[0] | 0x20) == 'd';
-          inSubset = false;
-          if (c == '>') state = Data;
-          return;
-        }
-
-        case Comment:
-          if (c == '-') ++dashes;
-          else if (c == '>' && dashes >= 2) state = Data;
-          else dashes = 0;
-          return;
-
-        case BogusComment:
-          if (doctype && (inSubset || c == '[')) {
-            inSubset = c != ']';
-            return;
-          }
-          if (c == '>') EndMarkup();
-          else if (processingInstruction) markup.Append(c);
-          return;
-
-        case CData:
-          if (c == ']') {
-            if (++brackets > 2) {
-              brackets = 2;
-              Text(']');
-            }
-            return;
-          }
-          if (c == '>' && brackets == 2) {
-            brackets = 0;
-            state = Data;
-            return;
-          }
-          FlushBrackets();
-          Text(c);
-          return;
-
-        case RawText:
-          if (rawMatched == 0) {
-            if (c == '<') rawMatched = 1;
-            return;
-          }
-          if (rawMatched == 1) {
-            rawMatched = c == '/' ? 2 : c == '<' ? 1 : 0;
-            return;
-          }
-          if (rawMatched - 2 < rawName.size) {
-            if (AsciiLower(c) == static_cast<unsigned char>(rawName.chars[rawMatched - 2])) ++rawMatched;
-            else rawMatched = c == '<' ? 1 : 0;
-            return;
-          }
-          if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            StartTag(true);
-            tagName = rawName;
-            state = TagName;
-            continue;
-          }
-          rawMatched = c == '<' ? 1 : 0;
-          return;
-
-        case CharacterReference:
-          if (ReferenceCharacter(c)) return;
-          continue;
-
-        case CountingItems:
-          held += c;
-          if (counter.Put(c, held.size() - 1) || held.size() == kMostHeld) Reread();
-          return;
-      }
+    using Handler = bool (Parser::*)(char32_t c);
+    static constexpr Handler kHandlers[] = {
+        &Parser::HandleData,
+        &Parser::HandleTagOpen,
+        &Parser::HandleEndTagOpen,
+        &Parser::HandleTagName,
+        &Parser::HandleBeforeAttributeName,
+        &Parser::HandleAttributeName,
+        &Parser::HandleAfterAttributeName,
+        &Parser::HandleBeforeAttributeValue,
+        &Parser::HandleAttributeValueDouble,
+        &Parser::HandleAttributeValueSingle,
+        &Parser::HandleAttributeValueUnquoted,
+        &Parser::HandleSelfClosingStartTag,
+        &Parser::HandleMarkupDeclarationOpen,
+        &Parser::HandleComment,
+        &Parser::HandleBogusComment,
+        &Parser::HandleCData,
+        &Parser::HandleRawText,
+        &Parser::HandleCharacterReference,
+        &Parser::HandleCountingItems,
+    };
+    static_assert(std::size(kHandlers) == kStateCount);
+    while (!(this->*kHandlers[state])(c)) {
     }
   }
+
+  bool HandleData(char32_t c) {
+    if (c == '<') state = TagOpen;
+    else if (c == '&') StartReference(Data);
+    else Text(c);
+    return true;
+  }
+
+  bool HandleTagOpen(char32_t c) {
+    if (c == '!') {
+      markup.Clear();
+      processingInstruction = false;
+      state = MarkupDeclarationOpen;
+      return true;
+    }
+    if (c == '/') {
+      state = EndTagOpen;
+      return true;
+    }
+    if (IsAsciiAlpha(c)) {
+      StartTag(false);
+      state = TagName;
+      return false;
+    }
+    if (c == '?') {
+      markup.Clear();
+      markup.Append(c);
+      processingInstruction = true;
+      doctype = false;
+      state = BogusComment;
+      return true;
+    }
+    state = Data;
+    Text('<');
+    return false;
+  }
+
+  bool HandleEndTagOpen(char32_t c) {
+    if (IsAsciiAlpha(c)) {
+      StartTag(true);
+      state = TagName;
+      return false;
+    }
+    if (c == '>') {
+      state = Data;
+      return true;
+    }
+    markup.Clear();
+    processingInstruction = false;
+    doctype = false;
+    state = BogusComment;
+    return false;
+  }
+
+  bool HandleTagName(char32_t c) {
+    if (IsWhiteSpace(c)) state = BeforeAttributeName;
+    else if (c == '/') state = SelfClosingStartTag;
+    else if (c == '>') EmitTag();
+    else tagName.Append(AsciiLower(c));
+    return true;
+  }
+
+  bool HandleBeforeAttributeName(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '/' || c == '>') {
+      state = AfterAttributeName;
+      return false;
+    }
+    StartAttribute();
+    state = AttributeName;
+    if (c == '=') {
+      attributeName.Append(c);
+      return true;
+    }
+    return false;
+  }
+
+  bool HandleAttributeName(char32_t c) {
+    if (IsWhiteSpace(c) || c == '/' || c == '>') {
+      AttributeNameDone();
+      state = AfterAttributeName;
+      return false;
+    }
+    if (c == '=') {
+      AttributeNameDone();
+      state = BeforeAttributeValue;
+      return true;
+    }
+    attributeName.Append(AsciiLower(c));
+    return true;
+  }
+
+  bool HandleAfterAttributeName(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '/') {
+      state = SelfClosingStartTag;
+    } else if (c == '=') {
+      state = BeforeAttributeValue;
+    } else if (c == '>') {
+      EmitTag();
+    } else {
+      StartAttribute();
+      state = AttributeName;
+      return false;
+    }
+    return true;
+  }
+
+  bool HandleBeforeAttributeValue(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '"') {
+      state = AttributeValueDouble;
+    } else if (c == '\'') {
+      state = AttributeValueSingle;
+    } else if (c == '>') {
+      AttributeValueDone();
+      EmitTag();
+    } else {
+      state = AttributeValueUnquoted;
+      return false;
+    }
+    return true;
+  }
+
+  bool HandleAttributeValueDouble(char32_t c) { return QuotedValue(c, '"'); }
+  bool HandleAttributeValueSingle(char32_t c) { return QuotedValue(c, '\''); }
+
+  // A quoted value's character, up to its closing `quote`.
+  bool QuotedValue(char32_t c, char32_t quote) {
+    if (c == quote) {
+      AttributeValueDone();
+      state = BeforeAttributeName;
+    } else if (c == '&') {
+      StartReference(state);
+    } else if (keepValue) {
+      attributeValue.Append(c);
+    }
+    return true;
+  }
+
+  bool HandleAttributeValueUnquoted(char32_t c) {
+    if (IsWhiteSpace(c)) {
+      AttributeValueDone();
+      state = BeforeAttributeName;
+    } else if (c == '&') {
+      StartReference(state);
+    } else if (c == '>') {
+      AttributeValueDone();
+      EmitTag();
+    } else if (keepValue) {
+      attributeValue.Append(c);
+    }
+    return true;
+  }
+
+  bool HandleSelfClosingStartTag(char32_t c) {
+    if (c == '>') {
+      selfClosing = true;
+      EmitTag();
+      return true;
+    }
+    state = BeforeAttributeName;
+    return false;
+  }
+
+  bool HandleMarkupDeclarationOpen(char32_t c) {
+    markup.Append(c);
+    std::string_view read = markup.Ascii();
+    if (read == "--") {
+      dashes = 2;  // so that "<!-->" and "<!--->" end at once, as in browsers
+      state = Comment;
+      return true;
+    }
+    if (read == "[CDATA[") {
+      brackets = 0;
+      state = CData;
+      return true;
+    }
+    if (std::string_view("--").substr(0, read.size()) == read ||
+        std::string_view("[CDATA[").substr(0, read.size()) == read)
+      return true;
+    state = BogusComment;
+    doctype = (read[0] | 0x20) == 'd';
+    inSubset = false;
+    if (c == '>') state = Data;
+    return true;
+  }
+
+  bool HandleComment(char32_t c) {
+    if (c == '-') ++dashes;
+    else if (c == '>' && dashes >= 2) state = Data;
+    else dashes = 0;
+    return true;
+  }
+
+  bool HandleBogusComment(char32_t c) {
+    if (doctype && (inSubset || c == '[')) {
+      inSubset = c != ']';
+      return true;
+    }
+    if (c == '>') EndMarkup();
+    else if (processingInstruction) markup.Append(c);
+    return true;
+  }
+
+  bool HandleCData(char32_t c) {
+    if (c == ']') {
+      if (++brackets > 2) {
+        brackets = 2;
+        Text(']');
+      }
+      return true;
+    }
+    if (c == '>' && brackets == 2) {
+      brackets = 0;
+      state = Data;
+      return true;
+    }
+    FlushBrackets();
+    Text(c);
+    return true;
+  }
+
+  bool HandleRawText(char32_t c) {
+    if (rawMatched == 0) {
+      if (c == '<') rawMatched = 1;
+      return true;
+    }
+    if (rawMatched == 1) {
+      rawMatched = c == '/' ? 2 : c == '<' ? 1 : 0;
+      return true;
+    }
+    if (rawMatched - 2 < rawName.size) {
+      if (AsciiLower(c) == static_cast<unsigned char>(rawName.chars[rawMatched - 2])) ++rawMatched;
+      else rawMatched = c == '<' ? 1 : 0;
+      return true;
+    }
+    if (IsWhiteSpace(c) || c == '/' || c == '>') {
+      StartTag(true);
+      tagName = rawName;
+      state = TagName;
+      return false;
+    }
+    rawMatched = c == '<' ? 1 : 0;
+    return true;
+  }
+
+  bool HandleCharacterReference(char32_t c) { return ReferenceCharacter(c); }
+
+  bool HandleCountingItems(char32_t c) {
+    held += c;
+    if (counter.Put(c, held.size() - 1) || held.size() == kMostHeld) Reread();
+    return true;
+  }
 };
+
 
 Html5Converter::Html5Converter(std::FILE* output, const BookCharset* charset)
     : parser_(new Parser(output, charset)) {}
@@ -1379,6 +1436,9 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
       while (i < count && IsWhiteSpace(bytes[i])) ++i;
       parser.lastWasCr = bytes[i - 1] == '\r';
       parser.layout.Space();
+    } else if (bytes[i] < 0x80 && parser.decoder.AsciiIsItself()) {
+      // Markup is ASCII: it skips the decoder, which would pass it on.
+      parser(bytes[i++]);
     } else {
       parser.decoder.Put(bytes[i++], parser);
     }
