@@ -717,13 +717,7 @@ struct Html5Converter::Parser {
     }
     if (name == "ruby" && !selfClosing) rubyDepth = endTag ? std::max(rubyDepth - 1, 0) : rubyDepth + 1;
     if ((rubyDepth > 0 && IsRubyPart(name)) || (endTag && name == "ruby")) {
-      if (inRubyText) --hiddenDepth;
-      if (inReading && hiddenDepth == 0) layout.Character(')');
-      const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
-      inReading = starts && rubyReadings && name == "rt";
-      if (inReading && hiddenDepth == 0) layout.Character('(');
-      inRubyText = starts && !inReading && (name == "rt" || name == "rp");
-      if (inRubyText) ++hiddenDepth;
+      RubyPart(name);
       return;
     }
     // Browsers show nothing of an element with the hidden attribute. One
@@ -740,13 +734,36 @@ struct Html5Converter::Parser {
       return;
     }
     if (hiddenDepth > 0) return;
+    const bool chapterTarget = ChapterTarget(kind, name);
+    if (sceneBreakCandidate && IsBlock(kind)) {
+      sceneBreakCandidate = false;
+      if (layout.AtBlockStart()) layout.SceneBreak();
+    }
+    LayOut(kind, name, chapterTarget);
+  }
+
+  // A tag that starts or ends a part of a ruby: its reading (<rt>), shown
+  // in parentheses or left out, or its parentheses (<rp>), left out.
+  void RubyPart(std::string_view name) {
+    if (inRubyText) --hiddenDepth;
+    if (inReading && hiddenDepth == 0) layout.Character(')');
+    const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
+    inReading = starts && rubyReadings && name == "rt";
+    if (inReading && hiddenDepth == 0) layout.Character('(');
+    inRubyText = starts && !inReading && (name == "rt" || name == "rp");
+    if (inRubyText) ++hiddenDepth;
+  }
+
+  // Follows the chapter targets through the tag; returns whether its
+  // element is one.
+  bool ChapterTarget(Kind kind, std::string_view name) {
     if (targetNesting > 0 && name == targetName.Ascii() && !selfClosing) {
       targetNesting += endTag ? -1 : 1;
       if (targetNesting == 0 && layout.chapterOwed()) TitleAsChapter(targetTitle);
     }
     auto target = endTag || chapterIds.empty() || id.empty() ? chapterIds.end() : chapterIds.find(id);
-    const bool chapterTarget = target != chapterIds.end();
-    if (chapterTarget && kind != Kind::Heading && kind != Kind::SmallHeading) {
+    if (target == chapterIds.end()) return false;
+    if (kind != Kind::Heading && kind != Kind::SmallHeading) {
       layout.ChapterAtNextText(true);
       if (selfClosing || IsVoid(name)) {
         TitleAsChapter(target->second);
@@ -756,10 +773,11 @@ struct Html5Converter::Parser {
         targetTitle = target->second;
       }
     }
-    if (sceneBreakCandidate && IsBlock(kind)) {
-      sceneBreakCandidate = false;
-      if (layout.AtBlockStart()) layout.SceneBreak();
-    }
+    return true;
+  }
+
+  // What a shown element's tag does to the text, by its kind.
+  void LayOut(Kind kind, std::string_view name, bool chapterTarget) {
     switch (kind) {
       case Kind::Inline: break;
       case Kind::Paragraph:
@@ -767,29 +785,10 @@ struct Html5Converter::Parser {
         if (name == "p" && !endTag) MaybeSceneBreak();
         break;
       case Kind::Line:
-        if (name == "div") {
-          Mark mark = endTag ? Pop(divs) : IsStanza() ? Stanza : Plain;
-          if (!endTag && !selfClosing) Push(divs, mark);
-          if (mark == Stanza) layout.ParagraphBreak();
-          else layout.BlockBreak();
-          if (!endTag) MaybeSceneBreak();
-        } else {
-          layout.BlockBreak();
-        }
+        if (name == "div") Div();
+        else layout.BlockBreak();
         break;
-      case Kind::SmallHeading:
-        if (!endTag) layout.EndHeading();
-        if (endTag && smallHeadingChapter) {
-          smallHeadingChapter = false;
-          layout.EndHeading();
-        }
-        layout.ParagraphBreak();
-        // One the table of contents names is a chapter heading.
-        if (chapterTarget && !selfClosing) {
-          layout.BeginHeading();
-          smallHeadingChapter = true;
-        }
-        break;
+      case Kind::SmallHeading: SmallHeading(chapterTarget); break;
       case Kind::Heading:
         if (endTag) layout.EndHeading();
         else if (!selfClosing) layout.BeginHeading();
@@ -805,37 +804,64 @@ struct Html5Converter::Parser {
         break;
       case Kind::Image: ShowAlt(); break;
       case Kind::Cell: layout.Space(); break;
-      case Kind::Pre:
-        layout.ParagraphBreak();
-        if (endTag) {
-          if (preDepth > 0) --preDepth;
-        } else if (!selfClosing) {
-          ++preDepth;
-          preStart = true;
-        }
-        break;
-      case Kind::Link:
-        if (endTag) {
-          watchingLink = false;  // a link of arrows alone: they are left out
-          heldArrows.clear();
-        } else if (!selfClosing) {
-          // A note's marker keeps a space from the word it follows.
-          if (HasWord(epubType.Ascii(), "noteref") || HasWord(role.Ascii(), "doc-noteref")) layout.Space();
-          watchingLink = true;
-          heldArrows.clear();
-        }
-        break;
-      case Kind::Span: {
-        Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
-                                        : IsLineNumber()                   ? LineNumber
-                                                                           : Plain;
-        if (!endTag && !selfClosing) Push(spans, mark);
-        if (mark == VerseLine) layout.BlockBreak();
-        if (mark == LineNumber) layout.Space();
-        break;
-      }
+      case Kind::Pre: Pre(); break;
+      case Kind::Link: Link(); break;
+      case Kind::Span: Span(); break;
       case Kind::Hidden: case Kind::RawHidden: case Kind::Meta: break;
     }
+  }
+
+  void Div() {
+    Mark mark = endTag ? Pop(divs) : IsStanza() ? Stanza : Plain;
+    if (!endTag && !selfClosing) Push(divs, mark);
+    if (mark == Stanza) layout.ParagraphBreak();
+    else layout.BlockBreak();
+    if (!endTag) MaybeSceneBreak();
+  }
+
+  void SmallHeading(bool chapterTarget) {
+    if (!endTag) layout.EndHeading();
+    if (endTag && smallHeadingChapter) {
+      smallHeadingChapter = false;
+      layout.EndHeading();
+    }
+    layout.ParagraphBreak();
+    // One the table of contents names is a chapter heading.
+    if (chapterTarget && !selfClosing) {
+      layout.BeginHeading();
+      smallHeadingChapter = true;
+    }
+  }
+
+  void Pre() {
+    layout.ParagraphBreak();
+    if (endTag) {
+      if (preDepth > 0) --preDepth;
+    } else if (!selfClosing) {
+      ++preDepth;
+      preStart = true;
+    }
+  }
+
+  void Link() {
+    if (endTag) {
+      watchingLink = false;  // a link of arrows alone: they are left out
+      heldArrows.clear();
+    } else if (!selfClosing) {
+      // A note's marker keeps a space from the word it follows.
+      if (HasWord(epubType.Ascii(), "noteref") || HasWord(role.Ascii(), "doc-noteref")) layout.Space();
+      watchingLink = true;
+      heldArrows.clear();
+    }
+  }
+
+  void Span() {
+    Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
+                                    : IsLineNumber()                   ? LineNumber
+                                                                       : Plain;
+    if (!endTag && !selfClosing) Push(spans, mark);
+    if (mark == VerseLine) layout.BlockBreak();
+    if (mark == LineNumber) layout.Space();
   }
 
   // A target without text of its own: unless a heading comes first, the
