@@ -44,6 +44,7 @@ struct Element {
 };
 
 // Sorted by name, every name in lower case.
+// clang-format off
 constexpr Element kElements[] = {
     {"a", Kind::Link}, {"address", Kind::Line}, {"article", Kind::Line}, {"aside", Kind::Line},
     {"blockquote", Kind::Paragraph}, {"body", Kind::Line}, {"br", Kind::Break},
@@ -64,6 +65,7 @@ constexpr Element kElements[] = {
     {"template", Kind::Hidden}, {"text", Kind::Cell}, {"th", Kind::Cell},
     {"title", Kind::RawHidden}, {"tr", Kind::Line}, {"tspan", Kind::Cell}, {"ul", Kind::List},
 };
+// clang-format on
 
 // Where the names with each first letter start in kElements (a name's
 // letter is 'a' + its index); the names are sorted, so each letter's are
