@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "builder/html5_to_text.h"
+#include "bench/bench_support.h"
+#include "builder/html5/html5_to_text.h"
 
 namespace {
 
