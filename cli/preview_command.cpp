@@ -22,7 +22,7 @@
 #include "frontend/messages.h"
 #include "frontend/private_build.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/picture.h"
@@ -246,34 +246,36 @@ std::string BuildOptionsHelpWithoutOutput() {
   return help;
 }
 
-}  // namespace
+// Where the picture goes: '-' is standard output, as for a build; so is
+// /dev/stdout. The summary then goes to standard error, out of the picture.
+struct PictureOutput {
+  bool toStandardOutput;
+  std::string name;  // for messages
+};
 
-int RunPreviewCommand(int argc, char** args) {
-  PreviewOptions options;
-  const std::string problem = ParseOptions(argc, args, options);
-  if (options.build.help) {
-    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, BuildOptionsHelpWithoutOutput().c_str());
-    return 0;
-  }
-  if (!problem.empty()) {
-    PrintError(problem);
-    PrintError(kPreviewUsage + " (try 'quillark preview --help')");
-    return kUsageError;
-  }
+PictureOutput PictureOutputOf(const PreviewOptions& options) {
+  return {options.output == "-" || IsStandardOutput(options.output),
+          options.output == "-" ? "standard output" : options.output};
+}
+
+// The same check as a build's: the picture must not land on the input, by
+// a name or by a redirection of standard output. Returns 0, or the exit
+// status with the message printed.
+int RefuseOutputOnInput(const PreviewOptions& options, const PictureOutput& output) {
   const std::string& input = options.build.source;
-  // '-' is standard output, as for a build; so is /dev/stdout. The summary
-  // then goes to standard error, out of the picture.
-  const bool toStandardOutput = options.output == "-" || IsStandardOutput(options.output);
-  const std::string outputName = options.output == "-" ? "standard output" : options.output;
-  // The same check as a build's: the picture must not land on the input,
-  // by a name or by a redirection of standard output.
-  if (toStandardOutput ? IsSameFile(input.c_str(), stdout)
-                       : IsSameFile(input.c_str(), options.output.c_str())) {
-    PrintError("the output '" + outputName + "' is the input itself; it would be lost");
+  if (output.toStandardOutput ? IsSameFile(input.c_str(), stdout)
+                              : IsSameFile(input.c_str(), options.output.c_str())) {
+    PrintError("the output '" + output.name + "' is the input itself; it would be lost");
     return OutputIsSource;
   }
-  HandleInterrupts();
+  return 0;
+}
 
+// The book to look at: the input when it is a cartridge image, else the
+// book that a build of it makes. Returns 0, or the exit status with the
+// message printed.
+int LoadInput(const PreviewOptions& options, Book& book) {
+  const std::string& input = options.build.source;
   // A regular file is told from its start, so that a large source is not
   // read twice; anything else (a pipe) can be read only once, and whole, up
   // to what a build would read of it. No book is larger either.
@@ -285,7 +287,6 @@ int RunPreviewCommand(int argc, char** args) {
     PrintError("cannot read '" + input + "': " + why);
     return kPreviewInputUnreadable;
   }
-  Book book;
   if (LooksLikeCartridge(file) || HasGbaExtension(input)) {
     if (regular && !ReadFileBytes(input, file, why, most)) {
       PrintError("cannot read '" + input + "': " + why);
@@ -303,25 +304,34 @@ int RunPreviewCommand(int argc, char** args) {
       PrintError("'" + input + "' is a book already; build options apply to a source");
       return kUsageError;
     }
-  } else if (file.size() == most) {
+    return 0;
+  }
+  if (file.size() == most) {
     // As the build would have stopped reading it.
     PrivateBuild endless;
     endless.result = BookTooLarge;
     endless.failedPath = input;
     PrintError(BuildFailureText(endless, input, "the preview's book"));
     return BookTooLarge;
-  } else {
-    // A source: built with the options given, in a private folder, so that
-    // nothing is written beside it.
-    const int status = BuildSource(options, regular, file);
-    if (const int interrupted = InterruptExitStatus()) return interrupted;
-    if (status != 0) return status;
-    if (!ReadBook(std::move(file), book, why)) {
-      PrintError("the built book cannot be read: " + why);
-      return WriteOrReadFailed;
-    }
   }
-  // Where the first page shown starts.
+  // A source: built with the options given, in a private folder, so that
+  // nothing is written beside it.
+  const int status = BuildSource(options, regular, file);
+  if (const int interrupted = InterruptExitStatus()) return interrupted;
+  if (status != 0) return status;
+  if (!ReadBook(std::move(file), book, why)) {
+    PrintError("the built book cannot be read: " + why);
+    return WriteOrReadFailed;
+  }
+  return 0;
+}
+
+// The first page shown: where it starts in the text (`start`) and its
+// number counted from the text's start (`number`). Returns 0, or the exit
+// status with the message printed.
+int FindFirstPage(const PreviewOptions& options, const Book& book, std::size_t& start, long long& number) {
+  const std::string& input = options.build.source;
+  // Where the reader starts: the text's start, or the saved offset's page.
   std::size_t from = 0;
   if (options.offset) {
     from = StartupPosition(book, *options.offset);
@@ -335,18 +345,24 @@ int RunPreviewCommand(int argc, char** args) {
     return kUsageError;
   }
   const long long first = options.page.value_or(1);
-  std::size_t start = 0;
   long long pages = 0;
   if (!FindPage(book, from, first, start, pages)) {
     PrintError("'" + input + "' has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                (options.offset ? " from that offset" : "") + "; there is no page " + std::to_string(first));
     return kPreviewNotABook;
   }
+  // With an offset, the first page shown is numbered as the page the offset
+  // lies on.
+  number = first + (options.offset ? PageAt(book, from) - 1 : 0);
+  return 0;
+}
 
-  const long long wanted = options.sheet.value_or(1);
+// Refuses a picture too large to be a quick look. Returns 0, or the exit
+// status with the message printed.
+int RefuseHugePicture(const PreviewOptions& options) {
   long long width = 0, height = 0;
   if (options.sheet) {
-    ContactSheetSize(wanted, options.scale, width, height);
+    ContactSheetSize(*options.sheet, options.scale, width, height);
   } else {
     width = static_cast<long long>(kScreenWidth) * options.scale;
     height = static_cast<long long>(kScreenHeight) * options.scale;
@@ -356,9 +372,19 @@ int RunPreviewCommand(int argc, char** args) {
                " pixels is too large; use fewer pages or a smaller scale");
     return kUsageError;
   }
+  return 0;
+}
 
-  std::vector<std::vector<std::uint8_t>> shown;
+// The screens shown, from the page at `start` on: one, or as many as the
+// sheet asks for up to the book's last page.
+struct ShownPages {
+  std::vector<std::vector<std::uint8_t>> screens;  // RGB
   std::vector<std::size_t> starts;
+};
+
+ShownPages RenderShownPages(const PreviewOptions& options, const Book& book, std::size_t start) {
+  const long long wanted = options.sheet.value_or(1);
+  ShownPages shown;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
     // As the console shows it: the list or the box (opened on a console that
     // has made no jump yet), the progress line under either (RenderPage drew
@@ -371,32 +397,63 @@ int RunPreviewCommand(int argc, char** args) {
     }
     DrawProgressLine(book, page);
     page.next = next;
-    shown.push_back(PageRgb(book, page));
-    starts.push_back(page.start);
-    if (static_cast<long long>(shown.size()) == wanted || page.reachesEnd()) break;
+    shown.screens.push_back(PageRgb(book, page));
+    shown.starts.push_back(page.start);
+    if (static_cast<long long>(shown.screens.size()) == wanted || page.reachesEnd()) break;
   }
-  // The summary numbers pages from the text's start: with an offset, the
-  // first shown is the page the offset lies on.
-  const long long number = first + (options.offset ? PageAt(book, from) - 1 : 0);
-  const long long last = number + static_cast<long long>(shown.size()) - 1;
-  if (static_cast<long long>(shown.size()) < wanted) {
-    PrintWarning("the book ends at page " + std::to_string(last) + "; the sheet shows " +
-                 std::to_string(shown.size()) + " of " + std::to_string(wanted) + " pages");
-  }
+  return shown;
+}
 
-  std::FILE* summary = toStandardOutput ? stderr : stdout;
-  const Picture picture = options.sheet ? ContactSheet(shown, options.scale) : ScaledPage(shown[0], options.scale);
-  if (!WritePngFile(options.output, picture, why, toStandardOutput ? stdout : nullptr)) {
-    PrintError("cannot write '" + outputName + "': " + why);
+// Writes the picture of the pages shown, the first numbered `number`, and
+// the summary. Returns the exit status.
+int WritePicture(const PreviewOptions& options, const PictureOutput& output, const ShownPages& shown,
+                 long long number) {
+  const long long last = number + static_cast<long long>(shown.screens.size()) - 1;
+  if (options.sheet && static_cast<long long>(shown.screens.size()) < *options.sheet) {
+    PrintWarning("the book ends at page " + std::to_string(last) + "; the sheet shows " +
+                 std::to_string(shown.screens.size()) + " of " + std::to_string(*options.sheet) + " pages");
+  }
+  const Picture picture =
+      options.sheet ? ContactSheet(shown.screens, options.scale) : ScaledPage(shown.screens[0], options.scale);
+  std::string why;
+  if (!WritePngFile(options.output, picture, why, output.toStandardOutput ? stdout : nullptr)) {
+    PrintError("cannot write '" + output.name + "': " + why);
     return kPreviewOutputFailed;
   }
+  std::FILE* summary = output.toStandardOutput ? stderr : stdout;
   if (options.sheet) {
     std::fprintf(summary, "%s: pages %lld to %lld (text offsets %llu to %llu), %d x %d pixels\n",
-                 outputName.c_str(), number, last, static_cast<unsigned long long>(starts.front()),
-                 static_cast<unsigned long long>(starts.back()), picture.width, picture.height);
+                 output.name.c_str(), number, last, static_cast<unsigned long long>(shown.starts.front()),
+                 static_cast<unsigned long long>(shown.starts.back()), picture.width, picture.height);
   } else {
-    std::fprintf(summary, "%s: page %lld (text offset %llu), %d x %d pixels\n", outputName.c_str(), number,
-                 static_cast<unsigned long long>(start), picture.width, picture.height);
+    std::fprintf(summary, "%s: page %lld (text offset %llu), %d x %d pixels\n", output.name.c_str(), number,
+                 static_cast<unsigned long long>(shown.starts.front()), picture.width, picture.height);
   }
   return 0;
+}
+
+}  // namespace
+
+int RunPreviewCommand(int argc, char** args) {
+  PreviewOptions options;
+  const std::string problem = ParseOptions(argc, args, options);
+  if (options.build.help) {
+    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, BuildOptionsHelpWithoutOutput().c_str());
+    return 0;
+  }
+  if (!problem.empty()) {
+    PrintError(problem);
+    PrintError(kPreviewUsage + " (try 'quillark preview --help')");
+    return kUsageError;
+  }
+  const PictureOutput output = PictureOutputOf(options);
+  if (const int status = RefuseOutputOnInput(options, output)) return status;
+  HandleInterrupts();
+  Book book;
+  if (const int status = LoadInput(options, book)) return status;
+  std::size_t start = 0;
+  long long number = 0;
+  if (const int status = FindFirstPage(options, book, start, number)) return status;
+  if (const int status = RefuseHugePicture(options)) return status;
+  return WritePicture(options, output, RenderShownPages(options, book, start), number);
 }

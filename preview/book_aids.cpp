@@ -2,7 +2,7 @@
 // as the reader's start-up (LoadExtension, reader_iwram.S) and the aids' own
 // start (reader/aids/reading_aids.c) check them, so that the preview shows
 // the aids exactly when the console does.
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 #include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 
 struct Page {

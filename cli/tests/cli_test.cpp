@@ -10,7 +10,7 @@
 
 #include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
 

@@ -44,7 +44,7 @@
 #include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "builder/text/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"

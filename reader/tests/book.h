@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/book_file.h"  // ChapterLinesOf, IndexBehind
+#include "tests/support/book_bytes.h"  // ChapterLinesOf, IndexBehind
 
 // The 8192-byte reader image as the build made it.
 const std::vector<std::uint8_t>& ReaderImageBytes();

@@ -19,6 +19,7 @@
 #include "frontend/frontend_ops.h"
 #include "web/module/page_build.h"
 #include "preview/page_preview.h"
+#include "reader/page_layout.h"
 
 namespace {
 
@@ -114,7 +115,11 @@ EMSCRIPTEN_KEEPALIVE long quillark_preview_move(long position, int key) {
   return static_cast<long>(preview.Move(static_cast<std::size_t>(position), static_cast<ReaderKey>(key)));
 }
 
-// The screen at `position`: 240 x 160 RGBA pixels, valid until the next call.
+// The console's screen, in pixels, as the reader's layout gives it.
+EMSCRIPTEN_KEEPALIVE int quillark_screen_width() { return kScreenWidth; }
+EMSCRIPTEN_KEEPALIVE int quillark_screen_height() { return kScreenHeight; }
+
+// The screen at `position`: the screen's RGBA pixels, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quillark_preview_screen(long position) {
   screen = preview.Screen(static_cast<std::size_t>(position));
   return screen.data();

@@ -281,9 +281,6 @@
              times: reply.times };
   }
 
-  // The console's screen, in pixels.
-  const SCREEN_WIDTH = 240;
-  const SCREEN_HEIGHT = 160;
   // The reader's moves, numbered as the module takes them.
   const MOVES = { down: 0, up: 1, a: 2, b: 3, select: 4, start: 5 };
 
@@ -305,9 +302,11 @@
 
   function screenAt(module, position) {
     const pointer = module._quillark_preview_screen(position);
-    const data = new Uint8ClampedArray(
-        module.HEAPU8.slice(pointer, pointer + SCREEN_WIDTH * SCREEN_HEIGHT * 4));
-    return { width: SCREEN_WIDTH, height: SCREEN_HEIGHT, data };
+    // The console's screen, in pixels, as the module knows it from the reader.
+    const width = module._quillark_screen_width();
+    const height = module._quillark_screen_height();
+    const data = new Uint8ClampedArray(module.HEAPU8.slice(pointer, pointer + width * height * 4));
+    return { width, height, data };
   }
 
   // The screen's lines as text: the book's bytes are the console's
@@ -554,10 +553,10 @@
         parseFloat(frame.paddingRight);
     if (room <= 0) return;
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.floor(room * ratio / SCREEN_WIDTH);
-    const width = scale >= 1 ? Math.min(scale, 2 * Math.ceil(ratio)) * SCREEN_WIDTH / ratio : room;
+    const scale = Math.floor(room * ratio / canvas.width);
+    const width = scale >= 1 ? Math.min(scale, 2 * Math.ceil(ratio)) * canvas.width / ratio : room;
     canvas.style.width = width + 'px';
-    canvas.style.height = width * SCREEN_HEIGHT / SCREEN_WIDTH + 'px';
+    canvas.style.height = width * canvas.height / canvas.width + 'px';
   }
 
   // Draws the reading position's screen; resolves once the browser has
@@ -566,6 +565,9 @@
     const shown = reading;
     const { pixels, lines, page } = await shown.screen();
     if (shown !== reading) return;  // another book was built meanwhile
+    // The canvas is the console's screen, pixel for pixel.
+    if (canvas.width !== pixels.width) canvas.width = pixels.width;
+    if (canvas.height !== pixels.height) canvas.height = pixels.height;
     canvas.getContext('2d').putImageData(new ImageData(pixels.data, pixels.width, pixels.height), 0, 0);
     screenText.textContent = lines.join('\n');
     pagePosition.textContent = 'Page ' + page + ' of ' + shown.pages;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reader/image/reader_image.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 

@@ -1,4 +1,4 @@
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 #include <algorithm>
 #include <cerrno>
