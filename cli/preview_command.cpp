@@ -288,15 +288,18 @@ int LoadInput(const PreviewOptions& options, Book& book) {
     return kPreviewInputUnreadable;
   }
   if (LooksLikeCartridge(file) || HasGbaExtension(input)) {
-    if (regular && !ReadFileBytes(input, file, why, most)) {
+    // A regular file is mapped, not read: only the pages the preview looks
+    // at are touched, and nothing is copied.
+    FileBytes whole(std::move(file));
+    if (regular && !whole.Open(input, most, why)) {
       PrintError("cannot read '" + input + "': " + why);
       return kPreviewInputUnreadable;
     }
-    if (file.size() == most) {
+    if (whole.bytes().size() == most) {
       PrintError(NotABookText("'" + input + "'", "it goes on past 128 MiB"));
       return kPreviewNotABook;
     }
-    if (!ReadBook(std::move(file), book, why)) {
+    if (!ReadBook(std::move(whole), book, why)) {
       PrintError(NotABookText("'" + input + "'", why));
       return kPreviewNotABook;
     }
