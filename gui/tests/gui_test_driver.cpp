@@ -957,8 +957,8 @@ void CheckUtf8Book(Session& s)
         std::string name, bytes, caption, firstLine, said;
     } told[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "Success", "Successfully created GBA e-Book ROM.",
                  "Warning: '" + s.Work("ctrlz.txt") + "': the 11 bytes after a Ctrl-Z (0x1A) byte are left out"},
-                {"kanji.txt", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD ok\r\n",
-                 "Error!", "Unable to open files.", "build failed: '" + s.Work("kanji.txt") + "': the text is "}};
+                {"arabic.txt", "\xD9\x83\xD8\xA7\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xA8\xD8\xA7\xD8\xAD ok\r\n",
+                 "Error!", "Unable to open files.", "build failed: '" + s.Work("arabic.txt") + "': the text is "}};
     for (const auto& book : told) {
         WriteFile(s.Work(book.name), book.bytes);
         SetText(gui.Item(kTextEdit), s.Work(book.name));
