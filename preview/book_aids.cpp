@@ -8,7 +8,7 @@
 #include "preview/accept_book_index.h"
 #include "reader/aids/aids_layout.h"
 
-BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
+BookAids ReadBookAids(ByteView file, std::size_t textStart,
                       const AcceptedBookIndex& index) {
   BookAids none;
   if (index.aids == 0) return none;

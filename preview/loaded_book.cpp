@@ -27,13 +27,13 @@ constexpr std::size_t kMaxStripBytes = 0x8000;
 enum Entry { kPalette = 0, kFont = 1, kWidths = 2, kColumns = 3, kTextStart = 6 };
 const char* const kEntryNames[] = {"palette", "font", "width table", "column table", "", "", "text"};
 
-std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::uint32_t Word(ByteView bytes, std::size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
 }
 
 // The file offset that entry `entry` points at, when `size` bytes from
 // there lie in the file.
-std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry entry, std::size_t size) {
+std::optional<std::size_t> Target(ByteView file, Entry entry, std::size_t size) {
   const std::uint32_t address = Word(file, kPointerTableOffset + 4 * entry);
   if ((address & 0xFF000000) != kRomBase) return std::nullopt;
   const std::size_t offset = address - kRomBase;
@@ -44,6 +44,11 @@ std::optional<std::size_t> Target(const std::vector<std::uint8_t>& file, Entry e
 }  // namespace
 
 bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
+  return ReadBook(FileBytes(std::move(file)), book, why);
+}
+
+bool ReadBook(FileBytes bytes, Book& book, std::string& why) {
+  const ByteView file = bytes.bytes();
   if (file.size() < kPointerTableEnd) {
     why = "too short for a reader program (" + std::to_string(file.size()) + " bytes)";
     return false;
@@ -111,11 +116,9 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     book.chapters = index->blocks;
     book.aids = ReadBookAids(file, textBegin, *index);
   }
-  // The file's own bytes become the text: what lies behind the NUL goes,
-  // and the image in front moves out of the way.
-  file.resize(textBegin + textLength);
-  file.erase(file.begin(), file.begin() + textBegin);
-  book.text = std::move(file);
+  // The text is the file's own bytes, where they lie.
+  book.text = file.Part(textBegin, textLength);
+  book.file = std::move(bytes);
   return true;
 }
 

@@ -8,7 +8,7 @@ constexpr std::uint8_t kCr = CHAR_CR;
 
 }  // namespace
 
-std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
+std::size_t DrawTextLine(const BookFont& font, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x) {
   // A NUL ends the text (one inside it only where a forged index covers
   // it); the line stops on it, as the reader's does.

@@ -24,7 +24,7 @@ struct Page {
 // from column `x` to the screen's edge; returns the position after its CR,
 // or that of a NUL, or the end of `bytes` (which ends it as the text's NUL
 // does).
-std::size_t DrawTextLine(const BookFont& font, const std::vector<std::uint8_t>& bytes, std::size_t position,
+std::size_t DrawTextLine(const BookFont& font, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x);
 
 // The page whose top line starts at text offset `start`, with the progress

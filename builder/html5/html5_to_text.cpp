@@ -196,15 +196,18 @@ bool IsBackArrow(char32_t c) {
   return c == 0x21A9 || c == 0x2191 || c == 0x21A5 || c == 0x2934 || c == 0xFE0E || c == 0xFE0F;
 }
 
-// Visible ASCII that a word is made of: the bytes that go to the layout in
-// runs while nothing but text is being read.
-struct WordBytes {
-  bool is[256] = {};
-  constexpr WordBytes() {
-    for (int c = '!'; c < 0x7F; ++c) is[c] = c != '<' && c != '&';
+// Visible ASCII that a word is made of, and the space between words: the
+// bytes that go to the layout in runs while nothing but text is being read.
+constexpr unsigned char kRunWord = 1, kRunSpace = 2;
+struct RunBytes {
+  unsigned char kind[256] = {};
+  constexpr RunBytes() {
+    for (int c = '!'; c < 0x7F; ++c) kind[c] = c != '<' && c != '&' ? kRunWord : 0;
+    kind[0x20] = kRunSpace;
   }
+  bool isWord(unsigned char c) const { return kind[c] == kRunWord; }
 };
-constexpr WordBytes kWordBytes;
+constexpr RunBytes kRunBytes;
 
 // The code point a numeric reference gives, as browsers read it.
 char32_t NumericReference(unsigned long value) {
@@ -1366,12 +1369,25 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
     // Most of a page is words between tags: their letters skip the
     // decoder and the tokenizer, which would pass them on unchanged, and
     // go to the layout a word at a time.
-    if (kWordBytes.is[bytes[i]] && parser.InPlainText()) {
-      std::size_t end = i + 1;
-      while (end < count && kWordBytes.is[bytes[end]]) ++end;
+    if (kRunBytes.isWord(bytes[i]) && parser.InPlainText()) {
+      // Words and the single spaces between them go as one run: a loop
+      // that ends only with the run, not at each word's end.
+      std::size_t end = i + 1, spaces = 0;
+      unsigned char previous = kRunWord;
+      while (end < count) {
+        const unsigned char kind = kRunBytes.kind[bytes[end]];
+        if (kind == 0 || (kind & previous) == kRunSpace) break;  // two spaces: white space follows
+        spaces += kind == kRunSpace;
+        previous = kind;
+        ++end;
+      }
+      if (previous == kRunSpace) {
+        --end;  // the space before what ends the run goes as white space
+        --spaces;
+      }
       parser.lastWasCr = false;
       parser.layout.Word(bytes + i, end - i);
-      parser.textCharacters += static_cast<long long>(end - i);
+      parser.textCharacters += static_cast<long long>(end - i - spaces);
       i = end;
     } else if (IsWhiteSpace(bytes[i]) && parser.InPlainText()) {
       // A run of white space is one space to the layout, however long (a
