@@ -19,6 +19,7 @@
 #ifndef READER_PROGRAM_GBA_HW_H
 #define READER_PROGRAM_GBA_HW_H
 
+/* clang-format off */
 /* ---- Memory areas ------------------------------------------------------ */
 #define EWRAM_BASE          0x02000000  /* external work RAM, 256 KB; multiboot images land here */
 #define EWRAM_BYTES         0x00040000
@@ -108,5 +109,6 @@
 #define HEADER_DEVICE_TYPE  0x00B4
 #define HEADER_COMPLEMENT   0x00BD      /* checks the bytes from HEADER_TITLE up to it */
 #define HEADER_RAM_ENTRY    0x00C0      /* ARM branch taken after a multiboot transfer */
+/* clang-format on */
 
 #endif
