@@ -62,7 +62,8 @@ bool BuildOptionGiven(const CommandOptions& options) {
 // A GBA cartridge image of any kind: the ROM entry is an ARM branch and the
 // header holds its fixed byte. Such a file is never taken for a source.
 bool LooksLikeCartridge(const std::vector<std::uint8_t>& file) {
-  return file.size() > 0xB2 && file[3] == 0xEA && file[0xB2] == 0x96;
+  return file.size() > HEADER_FIXED_VALUE && file[HEADER_ROM_ENTRY + 3] == 0xEA &&
+         file[HEADER_FIXED_VALUE] == HEADER_FIXED_BYTE;
 }
 
 bool HasGbaExtension(const std::string& path) {
