@@ -110,6 +110,7 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     textLength = index->length;
     book.chapters = index->blocks;
     book.aids = ReadBookAids(file, textBegin, *index);
+    book.wide = ReadWideFont(file, *index);
   }
   // The file's own bytes become the text: what lies behind the NUL goes,
   // and the image in front moves out of the way.

@@ -100,6 +100,7 @@
 #define BOOK_INDEX_VERSION_AIDS     2
 #define BOOK_AID_PROGRESS_LINE      1   /* the bar in rows 157-159 */
 #define BOOK_AID_MENUS              2   /* Right: where am I; Left: the chapter list */
+#define BOOK_AID_WIDE_TEXT          4   /* wide text, drawn with the wide font (below) */
 /* Where the reader looks for it: up to the end of the cartridge's 32 MiB,
  * or of external work RAM after a multiboot transfer. */
 #define BOOK_INDEX_ROM_END          (ROM_BASE + ROM_BYTES)
@@ -145,6 +146,44 @@
 #define READER_HOOK_START           0
 #define READER_HOOK_KEYS            4
 #define READER_HOOK_PAGE_DRAWN      8
+/*   +12 draw line: what DrawPage calls for each line instead of DrawLine
+ *       (r0 = position, r1 = line origin; returns r0 past the line), once
+ *       the start hook has set LineDrawer to it */
+#define READER_HOOK_DRAW_LINE       12
+
+/* ---- The wide font, behind the reader extension --------------------------
+ * A book whose index has BOOK_AID_WIDE_TEXT writes every character beyond
+ * ASCII as a glyph g of its own wide font, in two bytes that are both 0x80
+ * or above: 0x80 + g / 128, then 0x80 + g % 128. So no byte of one is NUL,
+ * CR or '~', and ASCII reads as in any book. The font follows the
+ * extension block's checksum at once, in 32-bit little-endian words:
+ *   0, 1    WIDE_FONT_SIGNATURE_0, _1 ("QuillFnt")
+ *   2       WIDE_FONT_VERSION
+ *   3       G, the glyphs: 1 to WIDE_GLYPH_LIMIT
+ *   4       N, the notice's bytes: 0 to WIDE_NOTICE_LIMIT
+ *   5 ...   G bytes, each glyph's width in columns, 1 to WIDE_GLYPH_COLUMNS;
+ *           zeros up to a whole word
+ *   then    G glyphs of WIDE_GLYPH_BYTES: WIDE_GLYPH_COLUMNS halfwords, the
+ *           columns from the left, bit r set where row r from the top has
+ *           ink (WIDE_INK); the columns beyond the glyph's width are 0
+ *   then    N bytes of ASCII, the notices the fonts' licences ask to go
+ *           with their glyphs; zeros up to a whole word
+ *   last    the checksum, by the index's rule, over every word before it
+ * A column is one halfword load from the cartridge, which a table of 16
+ * words turns into the 12 bytes of a glyph strip column. The extension
+ * takes the font only when all of that holds before the end of the
+ * cartridge (or work RAM); a glyph number of G or more is then drawn as
+ * nothing, and a lead byte without its second byte is left out. */
+#define WIDE_FONT_SIGNATURE_0       0x6C697551  /* "Quil" */
+#define WIDE_FONT_SIGNATURE_1       0x746E466C  /* "lFnt" */
+#define WIDE_FONT_VERSION           1
+#define WIDE_FONT_HEADER_WORDS      5
+#define WIDE_GLYPH_LIMIT            16384
+#define WIDE_NOTICE_LIMIT           4096
+#define WIDE_GLYPH_COLUMNS          12
+#define WIDE_GLYPH_BYTES            (2 * WIDE_GLYPH_COLUMNS)
+#define WIDE_LEAD                   0x80
+#define WIDE_INK                    47  /* the palette's black */
 
 /* ---- SaveBlock: the first bytes of cartridge save memory ---------------- */
 #define SAVE_SIGNATURE_BYTES        8
