@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_support.h"
-#include "builder/html_to_text.h"
-#include "builder/unwrap_text.h"
-#include "builder/wrap_text.h"
+#include "bench/bench_support.h"
+#include "builder/html/html_to_text.h"
+#include "builder/text/unwrap_text.h"
+#include "builder/text/wrap_text.h"
 
 namespace {
 

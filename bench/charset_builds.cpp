@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "fullest_sets.h"
-#include "builder/book_font.h"
+#include "bench/bench_support.h"
+#include "bench/fullest_sets.h"
+#include "builder/charset/book_font.h"
 #include "builder/charset/book_charset.h"
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_support.h"
-#include "builder/decode_text.h"
+#include "bench/bench_support.h"
+#include "builder/decode/decode_text.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "builder/epub/zip_archive.h"
-#include "builder/html5_to_text.h"
+#include "builder/html5/html5_to_text.h"
 #include "builder/tests/zip_writer.h"
 
 namespace {

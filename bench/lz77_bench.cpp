@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "glyph_strip.h"
-#include "lz77.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/image/lz77.h"
 
 namespace {
 

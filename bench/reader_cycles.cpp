@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "builder/book_font.h"
-#include "builder/book_index.h"
+#include "reader/tests/book.h"
+#include "builder/charset/book_font.h"
+#include "builder/book/book_index.h"
 #include "builder/build_flags.h"
-#include "builder/wrap_text.h"
-#include "console.h"
-#include "fullest_sets.h"
+#include "builder/text/wrap_text.h"
+#include "reader/tests/console.h"
+#include "bench/fullest_sets.h"
 #include "reader/reader_layout.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "builder/char_width_table.h"
-#include "builder/wide_text.h"
-#include "builder/wrap_wide_text.h"
+#include "builder/charset/char_width_table.h"
+#include "builder/text/wide_text.h"
+#include "builder/text/wrap_wide_text.h"
 
 namespace {
 

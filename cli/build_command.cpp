@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "builder/build_rom.h"
-#include "builder/file_identity.h"
-#include "cli/binary_stdio.h"
-#include "cli/build_options.h"
-#include "cli/interrupts.h"
-#include "cli/messages.h"
-#include "cli/standard_output.h"
-#include "gui/ops/build_messages.h"
-#include "gui/ops/output_guard.h"
-#include "gui/ops/private_build.h"
+#include "builder/book/build_rom.h"
+#include "files/file_identity.h"
+#include "files/binary_stdio.h"
+#include "frontend/build_options.h"
+#include "files/interrupts.h"
+#include "frontend/messages.h"
+#include "files/standard_output.h"
+#include "frontend/build_messages.h"
+#include "frontend/output_guard.h"
+#include "frontend/private_build.h"
 
 namespace {
 

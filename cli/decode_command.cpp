@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/decode_text.h"
+#include "builder/decode/decode_text.h"
 #include "cli/filter_run.h"
-#include "cli/messages.h"
+#include "frontend/messages.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "builder/html5_to_text.h"
-#include "builder/html_to_text.h"
-#include "builder/mark_chapters.h"
-#include "builder/unwrap_text.h"
-#include "builder/wrap_text.h"
+#include "builder/html5/html5_to_text.h"
+#include "builder/html/html_to_text.h"
+#include "builder/text/mark_chapters.h"
+#include "builder/text/unwrap_text.h"
+#include "builder/text/wrap_text.h"
 #include "cli/filter_run.h"
-#include "cli/messages.h"
+#include "frontend/messages.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/binary_stdio.h"
-#include "builder/build_rom.h"
-#include "builder/file_identity.h"
-#include "cli/messages.h"
+#include "files/binary_stdio.h"
+#include "builder/book/build_rom.h"
+#include "files/file_identity.h"
+#include "frontend/messages.h"
 
 namespace {
 

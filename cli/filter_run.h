@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "builder/byte_input.h"
+#include "builder/decode/byte_input.h"
 
 struct FilterCommand {
   std::string usage;  // "usage: quillark VERB ... [FILE]"

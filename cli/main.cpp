@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "cli/binary_stdio.h"
+#include "files/binary_stdio.h"
 #include "cli/build_command.h"
 #include "cli/decode_command.h"
 #include "cli/filter_command.h"
-#include "cli/messages.h"
+#include "frontend/messages.h"
 #include "cli/preview_command.h"
-#include "cli/utf8_console.h"
+#include "files/utf8_console.h"
 #include "quillark_version.h"
 
 namespace {

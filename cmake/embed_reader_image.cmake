@@ -13,5 +13,5 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "    \\1\n" bytes "${bytes}")
 file(WRITE "${OUTPUT}"
   "// Generated from ${IMAGE} by cmake/embed_reader_image.cmake; do not edit.\n"
-  "#include \"reader_image.h\"\n\n"
+  "#include \"reader/image/reader_image.h\"\n\n"
   "const unsigned char ReaderImage[kReaderImageSize] = {\n${bytes}};\n")

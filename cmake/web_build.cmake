@@ -15,7 +15,6 @@ if(QUILLARK_TESTS AND TARGET reader_console)
   quillark_add_test(web_reader_moves_tests
     ${PROJECT_SOURCE_DIR}/web/tests/reader_moves_test.cpp
     LIBRARIES reader_console quillark_preview)
-  target_include_directories(web_reader_moves_tests PRIVATE ${PROJECT_SOURCE_DIR})
   add_executable(web_emulator_screens ${PROJECT_SOURCE_DIR}/web/tests/emulator_screens.cpp)
   target_link_libraries(web_emulator_screens PRIVATE reader_console)
   set_target_properties(web_reader_moves_tests web_emulator_screens PROPERTIES

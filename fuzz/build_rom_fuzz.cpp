@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "builder/build_rom.h"
-#include "builder/html_to_text.h"
-#include "builder/reader_image.h"
-#include "builder/unwrap_text.h"
-#include "builder/wrap_text.h"
+#include "builder/book/build_rom.h"
+#include "builder/html/html_to_text.h"
+#include "reader/image/reader_image.h"
+#include "builder/text/unwrap_text.h"
+#include "builder/text/wrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
-#include "gui/ops/private_build.h"
+#include "frontend/private_build.h"
 #include "tests/support/book_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "builder/decode_text.h"
+#include "builder/decode/decode_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "builder/char_width_table.h"
-#include "builder/html5_to_text.h"
-#include "builder/wrap_text.h"
+#include "builder/charset/char_width_table.h"
+#include "builder/html5/html5_to_text.h"
+#include "builder/text/wrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 

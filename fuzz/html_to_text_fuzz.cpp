@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "builder/html_to_text.h"
+#include "builder/html/html_to_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "builder/char_width_table.h"
+#include "builder/charset/char_width_table.h"
 
 namespace {
 

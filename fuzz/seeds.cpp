@@ -1,6 +1,6 @@
 #include "fuzz/seeds.h"
 
-#include "builder/reader_image.h"
+#include "reader/image/reader_image.h"
 
 #include <fstream>
 #include <iterator>

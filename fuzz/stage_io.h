@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "builder/byte_input.h"
+#include "builder/decode/byte_input.h"
 
 // `stage` is called as stage(ByteInput&, FILE* output) and must return 0.
 template <typename Stage>

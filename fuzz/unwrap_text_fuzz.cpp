@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "builder/unwrap_text.h"
+#include "builder/text/unwrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 

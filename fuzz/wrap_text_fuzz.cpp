@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "builder/wrap_text.h"
+#include "builder/text/wrap_text.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 

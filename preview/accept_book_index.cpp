@@ -1,6 +1,6 @@
 #include "preview/accept_book_index.h"
 
-#include "builder/book_index.h"
+#include "builder/book/book_index.h"
 #include "reader/reader_layout.h"
 
 std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at) {

@@ -1,6 +1,6 @@
 #include "preview/accept_extension.h"
 
-#include "builder/book_index.h"
+#include "builder/book/book_index.h"
 #include "reader/reader_layout.h"
 
 std::optional<AcceptedExtension> AcceptExtension(const std::vector<std::uint8_t>& file,

@@ -1,4 +1,4 @@
-#include "aids_renderer.h"
+#include "preview/aids_renderer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "book_file.h"
-#include "page_renderer.h"
+#include "preview/book_file.h"
+#include "preview/page_renderer.h"
 
 // The page of 13 lines from the start of the text that `offset` lies on,
 // and how many there are.

@@ -1,9 +1,9 @@
 // ReadBookAids: the aids' data in the reader extension behind an accepted
 // book index, checked as the aids' own start (reader/aids/reading_aids.c)
 // checks it, so that the preview shows the aids exactly when the console does.
-#include "book_file.h"
+#include "preview/book_file.h"
 
-#include "builder/book_index.h"
+#include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"
 #include "preview/accept_extension.h"
 #include "reader/aids/aids_layout.h"

@@ -1,4 +1,4 @@
-#include "book_file.h"
+#include "preview/book_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "lz77.h"
+#include "reader/image/lz77.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // checksum, checked as the extension's start checks it before the reader
 // draws a line with it, so that the preview draws wide text exactly when
 // the console does.
-#include "book_file.h"
+#include "preview/book_file.h"
 
-#include "builder/book_index.h"
+#include "builder/book/book_index.h"
 #include "preview/accept_extension.h"
 #include "reader/reader_layout.h"
 

@@ -1,6 +1,6 @@
-#include "page_renderer.h"
+#include "preview/page_renderer.h"
 
-#include "aids_renderer.h"
+#include "preview/aids_renderer.h"
 #include "reader/reader_layout.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "book_file.h"
+#include "preview/book_file.h"
 
 inline constexpr int kScreenWidth = 240;
 inline constexpr int kScreenHeight = 160;

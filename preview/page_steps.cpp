@@ -1,8 +1,8 @@
-#include "page_steps.h"
+#include "preview/page_steps.h"
 
 #include <cstring>
 
-#include "page_renderer.h"
+#include "preview/page_renderer.h"
 
 std::size_t NextLineStart(const std::vector<std::uint8_t>& text, std::size_t position) {
   if (position >= text.size()) return text.size();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "book_file.h"
+#include "preview/book_file.h"
 
 // The top line's text offset when the save memory holds `savedOffset`: the
 // start of the line that holds it, or the start of the text when the offset

@@ -1,8 +1,8 @@
-#include "picture.h"
+#include "preview/picture.h"
 
 #include <cstring>
 
-#include "page_renderer.h"
+#include "preview/page_renderer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "png_file.h"
+#include "preview/png_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "builder/output_file.h"
+#include "files/output_file.h"
 
 // The encoder is compiled here, private to this file; writes go through
 // our own stream so that every step is checked.

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "picture.h"
+#include "preview/picture.h"
 
 // Writes `picture` as an 8-bit RGB PNG at `path`, as a build writes its
-// book (builder/output_file.h): `path` is either the whole picture or left
+// book (files/output_file.h): `path` is either the whole picture or left
 // as it was; a link is followed, a pipe or device written directly. When
 // `stream` is given (standard output), the picture goes there instead; it
 // is flushed, not closed. On failure returns false with the system's

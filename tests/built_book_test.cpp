@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "console.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "reader/reader_layout.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
+#include "reader/tests/book.h"
 #include "builder/tests/zip_writer.h"
-#include "console.h"
-#include "gba_hw.h"
+#include "reader/tests/console.h"
+#include "reader/program/gba_hw.h"
 #include "tests/support/files.h"
 #include "tests/support/read_png.h"
 #include "tests/support/run_shell.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
+#include "reader/tests/book.h"
 #include "builder/tests/zip_writer.h"
-#include "console.h"
+#include "reader/tests/console.h"
 #include "preview/page_renderer.h"
 #include "tests/support/book_file.h"
 #include "tests/support/files.h"

@@ -19,7 +19,7 @@
 
 inline constexpr int kSetCodes = 128;  // codes 128 to 255
 
-struct BookFont;  // builder/book_font.h
+struct BookFont;  // builder/charset/book_font.h
 
 // How often each character beyond ASCII occurs (the Basic Multilingual
 // Plane, where every character the font can draw lies).

@@ -11,7 +11,7 @@
 #include "builder/build_flags.h"
 #include "builder/epub/xml_scan.h"
 #include "builder/epub/zip_archive.h"
-#include "builder/html5_to_text.h"
+#include "builder/html5/html5_to_text.h"
 
 namespace {
 

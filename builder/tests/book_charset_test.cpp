@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_font.h"
-#include "builder/char_width_table.h"
-#include "builder/reader_image.h"
+#include "builder/charset/book_font.h"
+#include "builder/charset/char_width_table.h"
+#include "reader/image/reader_image.h"
 #include "reader/font/font_repertoire.h"
 #include "reader/image/lz77.h"
 

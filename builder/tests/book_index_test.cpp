@@ -1,4 +1,4 @@
-#include "builder/book_index.h"
+#include "builder/book/book_index.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "builder/reader_image.h"
+#include "reader/image/reader_image.h"
 #include "reader/reader_layout.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "builder/build_rom.h"
+#include "builder/book/build_rom.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

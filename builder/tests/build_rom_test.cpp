@@ -1,5 +1,5 @@
-#include "builder/book_font.h"
-#include "builder/build_rom.h"
+#include "builder/charset/book_font.h"
+#include "builder/book/build_rom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_index.h"
-#include "builder/reader_image.h"
+#include "builder/book/book_index.h"
+#include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
 #include "tests/support/scratch_directory.h"
 

@@ -1,4 +1,4 @@
-#include "builder/byte_input.h"
+#include "builder/decode/byte_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder/char_width_table.h"
+#include "builder/charset/char_width_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder/decode_text.h"
+#include "builder/decode/decode_text.h"
 
 #include <gtest/gtest.h>
 

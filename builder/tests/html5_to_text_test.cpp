@@ -1,4 +1,4 @@
-#include "builder/html5_to_text.h"
+#include "builder/html5/html5_to_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "builder/build_flags.h"
-#include "builder/char_width_table.h"
-#include "builder/html5_names.h"
-#include "builder/wrap_text.h"
+#include "builder/charset/char_width_table.h"
+#include "builder/html5/html5_names.h"
+#include "builder/text/wrap_text.h"
 #include "builder/tests/console_text.h"
 #include "builder/tests/stage_runner.h"
 

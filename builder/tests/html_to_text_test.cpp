@@ -1,8 +1,8 @@
-#include "builder/html_to_text.h"
+#include "builder/html/html_to_text.h"
 
 #include <gtest/gtest.h>
 
-#include "builder/html_names.h"
+#include "builder/html/html_names.h"
 #include "builder/tests/stage_runner.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "builder/mark_chapters.h"
+#include "builder/text/mark_chapters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder/source_kind.h"
+#include "builder/decode/source_kind.h"
 
 #include <gtest/gtest.h>
 

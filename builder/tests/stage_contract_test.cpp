@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "builder/html_to_text.h"
+#include "builder/html/html_to_text.h"
 #include "builder/tests/stage_runner.h"
-#include "builder/unwrap_text.h"
-#include "builder/wrap_text.h"
+#include "builder/text/unwrap_text.h"
+#include "builder/text/wrap_text.h"
 
 namespace {
 

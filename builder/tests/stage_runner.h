@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "builder/byte_input.h"
+#include "builder/decode/byte_input.h"
 
 // A temporary stream holding `bytes`, positioned at its start.
 inline std::FILE* StreamOf(const std::string& bytes) {

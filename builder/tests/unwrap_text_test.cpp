@@ -1,4 +1,4 @@
-#include "builder/unwrap_text.h"
+#include "builder/text/unwrap_text.h"
 
 #include <gtest/gtest.h>
 

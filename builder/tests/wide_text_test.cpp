@@ -1,12 +1,12 @@
-#include "builder/wide_text.h"
+#include "builder/text/wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "builder/char_width_table.h"
-#include "builder/wrap_wide_text.h"
+#include "builder/charset/char_width_table.h"
+#include "builder/text/wrap_wide_text.h"
 #include "builder/tests/stage_runner.h"
 
 namespace {

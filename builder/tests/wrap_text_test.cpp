@@ -1,4 +1,4 @@
-#include "builder/wrap_text.h"
+#include "builder/text/wrap_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "builder/char_width_table.h"
+#include "builder/charset/char_width_table.h"
 
 #include "builder/tests/stage_runner.h"
 

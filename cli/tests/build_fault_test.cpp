@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "builder/reader_image.h"
+#include "reader/image/reader_image.h"
 #include "tests/support/book_file.h"
 #include "tests/support/scratch_directory.h"
 

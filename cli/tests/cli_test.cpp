@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/reader_image.h"
+#include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
 #include "tests/support/book_file.h"
 #include "tests/support/run_shell.h"

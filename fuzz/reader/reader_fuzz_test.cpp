@@ -40,15 +40,15 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "builder/book_index.h"
+#include "reader/tests/book.h"
+#include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
 #include "preview/book_file.h"
-#include "builder/wrap_text.h"
+#include "builder/text/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
-#include "watched_console.h"
+#include "fuzz/reader/watched_console.h"
 
 namespace {
 

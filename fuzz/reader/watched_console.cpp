@@ -1,4 +1,4 @@
-#include "watched_console.h"
+#include "fuzz/reader/watched_console.h"
 
 // clang-format off
 #include <mgba/flags.h>  // first: it fixes the layout of struct mCore

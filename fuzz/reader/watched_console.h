@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "console.h"
+#include "reader/tests/console.h"
 
 class WatchedConsole {
  public:

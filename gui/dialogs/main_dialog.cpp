@@ -4,15 +4,15 @@
 
 #include <vector>
 
-#include "builder/wide_path.h"
+#include "files/wide_path.h"
 #include "gui/dialogs/about_dialog.h"
 #include "gui/dialogs/preview_dialog.h"
-#include "builder/file_identity.h"
-#include "gui/ops/book_preview.h"
-#include "gui/ops/build_messages.h"
-#include "gui/ops/output_guard.h"
-#include "gui/ops/private_build.h"
-#include "gui/ops/frontend_ops.h"
+#include "files/file_identity.h"
+#include "frontend/book_preview.h"
+#include "frontend/build_messages.h"
+#include "frontend/output_guard.h"
+#include "frontend/private_build.h"
+#include "frontend/frontend_ops.h"
 #include "gui/resources/resource.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "builder/wide_path.h"
+#include "files/wide_path.h"
 
 std::vector<std::string> DroppedPaths(HDROP hDropInfo)
 {

@@ -1,6 +1,6 @@
 #include "gui/dialogs/preview_dialog.h"
 
-#include "gui/ops/book_preview.h"
+#include "frontend/book_preview.h"
 #include "gui/resources/resource.h"
 
 namespace {

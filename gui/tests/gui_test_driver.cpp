@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "builder/tests/zip_writer.h"
-#include "gui/ops/book_preview.h"
+#include "frontend/book_preview.h"
 
 namespace {
 

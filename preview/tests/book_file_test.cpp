@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/reader_image.h"
+#include "reader/image/reader_image.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"

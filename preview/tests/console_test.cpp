@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "builder/book_index.h"
-#include "builder/build_rom.h"
+#include "reader/tests/book.h"
+#include "builder/book/book_index.h"
+#include "builder/book/build_rom.h"
 #include "tests/support/scratch_directory.h"
-#include "builder/wrap_text.h"
-#include "console.h"
+#include "builder/text/wrap_text.h"
+#include "reader/tests/console.h"
 #include "reader/reader_layout.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"

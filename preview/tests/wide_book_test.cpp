@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_index.h"
-#include "builder/reader_image.h"
+#include "builder/book/book_index.h"
+#include "reader/image/reader_image.h"
 #include "preview/book_file.h"
 #include "preview/page_renderer.h"
 #include "preview/reader_moves.h"

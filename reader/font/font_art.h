@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 struct PaletteArtEntry {
   char symbol;           // the character that stands for this index in the art
@@ -16,13 +16,13 @@ struct PaletteArtEntry {
 
 // Entry i is palette index i.
 inline constexpr std::array<PaletteArtEntry, kPaletteColours> kPaletteArt = {{
-#include "palette_art.inc"
+#include "reader/font/palette_art.inc"
 }};
 
 // Rows 0 to 11 of code 32, then of code 33, and so on to code 255; each row
 // is as long as the glyph's width.
 inline constexpr std::array<std::string_view, kGlyphCount * kGlyphRows> kGlyphArt = {
-#include "glyph_art.inc"
+#include "reader/font/glyph_art.inc"
 };
 
 // The glyphs beyond Windows-1252, by code point, ascending; each row is as
@@ -32,5 +32,5 @@ struct RepertoireArt {
   std::array<std::string_view, kGlyphRows> rows;
 };
 inline constexpr RepertoireArt kRepertoireArt[] = {
-#include "repertoire_art.inc"
+#include "reader/font/repertoire_art.inc"
 };

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "font_repertoire.h"
-#include "glyph_strip.h"
+#include "reader/font/font_repertoire.h"
+#include "reader/font/glyph_strip.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // European scripts (Latin Extended-A and the Latin Extended-B letters living
 // languages use, Vietnamese, Greek, Cyrillic), by character. A book whose
 // text needs them gets a character set of its own, whose codes 128 to 255
-// hold the glyphs it uses (builder/book_font.h).
+// hold the glyphs it uses (builder/charset/book_font.h).
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 // One glyph: 12 rows of palette symbols (see font_art.h), each `width` long.
 struct GlyphArt {

@@ -1,12 +1,12 @@
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include <cmath>
 
-#include "font_art.h"
-#include "font_repertoire.h"
+#include "reader/font/font_art.h"
+#include "reader/font/font_repertoire.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "glyph_widths.h"
+#include "reader/font/glyph_widths.h"
 
 inline constexpr std::size_t kGlyphRows = 12;             // bytes per strip column
 inline constexpr std::size_t kStripColumns = 1296;        // 1292 used, 4 never drawn

@@ -1,4 +1,4 @@
-#include "letter_gaps.h"
+#include "reader/font/letter_gaps.h"
 
 #include <algorithm>
 #include <cstdio>

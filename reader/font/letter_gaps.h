@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "glyph_widths.h"
+#include "reader/font/glyph_widths.h"
 
 inline constexpr int kInkRows = 12;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "glyph_strip.h"
-#include "image_inputs.h"
-#include "image_layout.h"
-#include "lz77.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/image/image_inputs.h"
+#include "reader/image/image_layout.h"
+#include "reader/image/lz77.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image_inputs.h"
+#include "reader/image/image_inputs.h"
 
 #include <cctype>
 #include <sstream>

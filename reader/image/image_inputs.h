@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image_layout.h"
+#include "reader/image/image_layout.h"
 
 // Hex bytes separated by white space; '#' starts a comment to the line end.
 // Exactly 156 bytes.

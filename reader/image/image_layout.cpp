@@ -1,12 +1,12 @@
-#include "image_layout.h"
+#include "reader/image/image_layout.h"
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "glyph_strip.h"
-#include "glyph_widths.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/font/glyph_widths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 #include "reader/reader_layout.h"
 
 // Offsets and addresses from the one layout header, as typed constants.

@@ -1,4 +1,4 @@
-#include "lz77.h"
+#include "reader/image/lz77.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -12,7 +12,7 @@
 @ (reader.ld.S) and reaches the image only through the state registers.
 
 #include "reader/reader_layout.h"
-#include "reader_state.inc"
+#include "reader/program/reader_state.inc"
 
         .syntax unified
         .arm
@@ -165,4 +165,4 @@ IwramCodeImage:
 
 @ The work-RAM part is assembled with this file, so that its size is a
 @ constant here for the copy above; its own section places it.
-#include "reader_iwram.S"
+#include "reader/program/reader_iwram.S"

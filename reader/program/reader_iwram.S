@@ -6,7 +6,7 @@
 @ (reader_state.inc), never by address.
 
 #include "reader/reader_layout.h"
-#include "reader_state.inc"
+#include "reader/program/reader_state.inc"
 
         .section .iwram, "ax", %progbits
         .syntax unified

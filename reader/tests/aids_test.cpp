@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "console.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "preview/aids_renderer.h"
 #include "preview/book_file.h"
 #include "reader/aids/aids_layout.h"

@@ -1,13 +1,13 @@
-#include "book.h"
+#include "reader/tests/book.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "glyph_strip.h"
-#include "glyph_widths.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/font/glyph_widths.h"
 #include "reader/reader_layout.h"
-#include "image_inputs.h"
+#include "reader/image/image_inputs.h"
 
 const std::vector<std::uint8_t>& ReaderImageBytes() {
   static const std::vector<std::uint8_t> image = [] {

@@ -1,4 +1,4 @@
-#include "book_file_console.h"
+#include "reader/tests/book_file_console.h"
 
 #include <cstdio>
 #include <fstream>

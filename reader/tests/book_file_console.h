@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "console.h"
+#include "reader/tests/console.h"
 
 // Null, with the reason on standard error, when the file cannot be read,
 // holds nothing behind the reader image, or the reader shows no first page.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
+#include "reader/tests/book.h"
 #include "reader/reader_layout.h"
 #include "tests/support/files.h"
 

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "reader/tests/console.h"
 
 // clang-format off
 #include <mgba/flags.h>  // first: it fixes the layout of struct mCore
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "book.h"
+#include "reader/tests/book.h"
 #include "reader/reader_layout.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "console.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "reader/reader_layout.h"
 
 namespace {

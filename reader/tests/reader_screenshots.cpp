@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "book_file_console.h"
-#include "gba_hw.h"
+#include "reader/tests/book_file_console.h"
+#include "reader/program/gba_hw.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

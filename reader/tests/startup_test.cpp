@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "builder/book_index.h"
-#include "console.h"
+#include "reader/tests/book.h"
+#include "builder/book/book_index.h"
+#include "reader/tests/console.h"
 #include "reader/reader_layout.h"
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_index.h"
-#include "builder/reader_image.h"
-#include "builder/reading_aids.h"
+#include "builder/book/book_index.h"
+#include "reader/image/reader_image.h"
+#include "builder/book/reading_aids.h"
 
 // Where the chapter lines of a wrapped text start: lines that start with '~'.
 inline std::vector<std::uint32_t> ChapterLinesOf(const std::string& text) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "builder/build_flags.h"
-#include "cli/build_options.h"
-#include "gui/ops/frontend_ops.h"
+#include "frontend/build_options.h"
+#include "frontend/frontend_ops.h"
 #include "web/module/page_build.h"
 #include "preview/page_preview.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builder/build_rom.h"
-#include "gui/ops/build_messages.h"
-#include "gui/ops/frontend_ops.h"
-#include "gui/ops/private_build.h"
+#include "builder/book/build_rom.h"
+#include "frontend/build_messages.h"
+#include "frontend/frontend_ops.h"
+#include "frontend/private_build.h"
 
 namespace {
 

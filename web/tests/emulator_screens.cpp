@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "book_file_console.h"
-#include "gba_hw.h"
+#include "reader/tests/book_file_console.h"
+#include "reader/program/gba_hw.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
-#include "console.h"
-#include "gba_hw.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
+#include "reader/program/gba_hw.h"
 #include "preview/reader_moves.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <tuple>
 #include <vector>
 
-#include "glyph_widths.h"
-#include "letter_gaps.h"
+#include "reader/font/glyph_widths.h"
+#include "reader/font/letter_gaps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 #include <gtest/gtest.h>
 

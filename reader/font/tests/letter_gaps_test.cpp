@@ -1,4 +1,4 @@
-#include "letter_gaps.h"
+#include "reader/font/letter_gaps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "glyph_strip.h"
-#include "image_inputs.h"
-#include "image_layout.h"
-#include "lz77.h"
-#include "reader_image.h"
-#include "image_test_support.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/image/image_inputs.h"
+#include "reader/image/image_layout.h"
+#include "reader/image/lz77.h"
+#include "reader/image/reader_image.h"
+#include "reader/image/tests/image_test_support.h"
 
 namespace {
 

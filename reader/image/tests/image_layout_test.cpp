@@ -1,14 +1,14 @@
-#include "image_layout.h"
+#include "reader/image/image_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "glyph_strip.h"
-#include "image_inputs.h"
-#include "lz77.h"
-#include "image_test_support.h"
+#include "reader/font/glyph_strip.h"
+#include "reader/image/image_inputs.h"
+#include "reader/image/lz77.h"
+#include "reader/image/tests/image_test_support.h"
 
 namespace {
 

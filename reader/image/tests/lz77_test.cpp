@@ -1,4 +1,4 @@
-#include "lz77.h"
+#include "reader/image/lz77.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "glyph_strip.h"
+#include "reader/font/glyph_strip.h"
 
 namespace {
 
