@@ -30,10 +30,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "reader/page_layout.h"
 
 namespace {
-
-constexpr int kLinesPerPage = 13;
 
 // The line count of a build's summary ("OUTPUT: N bytes, N lines, ...").
 long long SummaryLines(const std::string& path) {

@@ -26,19 +26,31 @@ inline constexpr BuildFlags SmoothFont = 0x4000;  // the font's edges in grey, n
 // and NUL) and no temporary file grows past it.
 inline constexpr long long kCartridgeLimit = 32LL * 1024 * 1024;
 
-// The source's encoding, in bits 8 to 11. The default, EncodingAsIs, takes
-// the bytes as they are, already in the console's set; the others decode
-// the source on the way into the first stage (see DecodedInput), except
-// EncodingWindows1252, the console's own set, which is the same as
-// EncodingAsIs.
+// The text encodings the builder decodes: of a book (as --encoding names
+// them), of a web page (as it declares its charset or its byte order mark
+// says).
+enum class TextEncoding {
+  Utf8 = 2,
+  Utf16Le = 3,
+  Utf16Be = 4,
+  Windows1252 = 5,  // the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, unassigned, as U+0081 etc.
+  Latin1 = 6,       // ISO 8859-1: every byte as the code point of its value, 0x80-0x9F control codes
+};
+
+// The source's encoding, in bits 8 to 11: a TextEncoding, or EncodingAsIs,
+// the default, which takes the bytes as they are, already in the console's
+// set, or EncodingAuto. The others decode the source on the way into the
+// first stage (see DecodedInput), except EncodingWindows1252, the console's
+// own set, which is the same as EncodingAsIs.
 inline constexpr BuildFlags EncodingMask = 0xF00;
+constexpr BuildFlags EncodingFlag(TextEncoding encoding) { return static_cast<BuildFlags>(encoding) << 8; }
 inline constexpr BuildFlags EncodingAsIs = 0x000;
 inline constexpr BuildFlags EncodingAuto = 0x100;  // UTF-8 or UTF-16 if the source says so
-inline constexpr BuildFlags EncodingUtf8 = 0x200;
-inline constexpr BuildFlags EncodingUtf16Le = 0x300;
-inline constexpr BuildFlags EncodingUtf16Be = 0x400;
-inline constexpr BuildFlags EncodingWindows1252 = 0x500;
-inline constexpr BuildFlags EncodingLatin1 = 0x600;  // ISO 8859-1: 0x80-0x9F are control codes
+inline constexpr BuildFlags EncodingUtf8 = EncodingFlag(TextEncoding::Utf8);                // 0x200
+inline constexpr BuildFlags EncodingUtf16Le = EncodingFlag(TextEncoding::Utf16Le);          // 0x300
+inline constexpr BuildFlags EncodingUtf16Be = EncodingFlag(TextEncoding::Utf16Be);          // 0x400
+inline constexpr BuildFlags EncodingWindows1252 = EncodingFlag(TextEncoding::Windows1252);  // 0x500
+inline constexpr BuildFlags EncodingLatin1 = EncodingFlag(TextEncoding::Latin1);            // 0x600
 
 // The result of a build: 0 for success, otherwise the step that failed.
 using BuildResult = int;

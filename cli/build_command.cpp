@@ -4,21 +4,19 @@
 #include <string>
 
 #include "builder/book/build_rom.h"
-#include "files/file_identity.h"
 #include "files/binary_stdio.h"
-#include "frontend/build_options.h"
+#include "files/file_identity.h"
 #include "files/interrupts.h"
-#include "frontend/messages.h"
 #include "files/standard_output.h"
 #include "frontend/build_messages.h"
+#include "frontend/build_options.h"
+#include "frontend/build_outcome.h"
+#include "frontend/messages.h"
 #include "frontend/output_guard.h"
 #include "frontend/private_build.h"
 
 namespace {
 
-// Exit status when no private working directory can be made (sysexits'
-// EX_CANTCREAT).
-constexpr int kSetupError = 73;
 // Exit status for an output kept because building would lose it: the
 // source itself (the build's own OutputIsSource), or a file that is not a
 // book.
@@ -68,7 +66,7 @@ int RunBuildCommand(int argc, char** args) {
     if (build.result == OutputIsSource) text += "; name another output with -o";
     text += AllowMissingGlyphsHint(build.result);
     PrintError(text);
-    return build.setupError ? kSetupError : build.result;
+    return ExitStatusOf(build);
   }
 
   std::fprintf(summary, "%s\n", BuildSummaryText(outputName, build.report).c_str());

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "files/binary_stdio.h"
 #include "cli/build_command.h"
 #include "cli/decode_command.h"
 #include "cli/filter_command.h"
-#include "frontend/messages.h"
 #include "cli/preview_command.h"
+#include "files/binary_stdio.h"
 #include "files/utf8_console.h"
+#include "frontend/build_outcome.h"
+#include "frontend/messages.h"
 #include "quillark_version.h"
 
 namespace {
@@ -49,18 +50,13 @@ constexpr const char* kUsage =
     "--encoding E (auto, utf-8, utf-16le, utf-16be, windows-1252, latin-1; for\n"
     "build and decode) names SOURCE's encoding; auto, the default, reads UTF-8\n"
     "and UTF-16 when a BOM or the bytes say so, anything else as Windows-1252\n"
-    "('quillark build --help' tells more). Exit status: 0 on success, 1 to 6\n"
-    "for the build step that failed (1 source, 2 HTML stage, 3 unwrap stage,\n"
-    "4 output, 5 wrap stage, 6 a read or write error), 7 when the output is\n"
-    "the source itself or, without --force, a file that is not a book, 8 when\n"
-    "the book passes the largest cartridge (32 MiB),\n"
-    "9 when the source is not a readable EPUB, 10 the decoding stage, 11 the\n"
-    "chapters stage, 64 for a bad command line, 73 when no private working\n"
-    "directory can be made, 128 + N when signal N interrupted the build.\n"
+    "('quillark build --help' tells more).\n"
     "\n"
     "Options:\n"
     "  --help       show this help (also /? on Windows)\n"
-    "  --version    show the version\n";
+    "  --version    show the version\n"
+    "\n"
+    "Exit status of build:\n";
 
 }  // namespace
 
@@ -74,6 +70,7 @@ int main(int argc, char** argv) {
   const char* verb = argv[1];
   if (std::strcmp(verb, "--help") == 0 || std::strcmp(verb, "-h") == 0 || IsWindowsHelpSwitch(verb)) {
     std::fputs(kUsage, stdout);
+    std::fputs(ExitStatusHelp().c_str(), stdout);
     return 0;
   }
   if (std::strcmp(verb, "--version") == 0) {

@@ -5,20 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "builder/book/build_rom.h"
+#include "files/abandoned_files.h"
 #include "files/file_identity.h"
 #include "files/folders.h"
-#include "files/output_file.h"
-#include "frontend/build_options.h"
 #include "files/interrupts.h"
-#include "frontend/messages.h"
+#include "files/output_file.h"
 #include "files/standard_output.h"
 #include "frontend/build_messages.h"
+#include "frontend/build_options.h"
+#include "frontend/build_outcome.h"
+#include "frontend/messages.h"
 #include "frontend/private_build.h"
 #include "preview/aids_renderer.h"
 #include "preview/book_file.h"
@@ -30,12 +31,11 @@
 
 namespace {
 
-constexpr int kSetupError = 73;  // no private working directory, as for a build
 constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 // Enough of a file's start to tell a cartridge image from a source.
-constexpr std::size_t kReaderImageBytes = 0x2000;
+constexpr std::size_t kReaderImageBytes = IMAGE_BYTES;
 
 const std::string kPreviewUsage =
     "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
@@ -163,7 +163,7 @@ class TemporaryFile {
     const std::string folder = TemporaryFolder(error);
     // The output's own name is never made; a random part keeps another
     // user's file of that name from standing in the way.
-    const std::string name = PathIn(folder, stem) + std::to_string(std::random_device()());
+    const std::string name = PathIn(folder, ProcessOwnedName(stem, 8));
     error_ = error ? error.value() : file_.Open(name.c_str());
     // Only a file of its own will do, not one that something already at
     // `name` (a link, a pipe) would lead to.
@@ -292,11 +292,11 @@ int RunPreviewCommand(int argc, char** args) {
       return kPreviewInputUnreadable;
     }
     if (file.size() == most) {
-      PrintError("'" + input + "' is not a book made by quillark: it goes on past 128 MiB");
+      PrintError(NotABookText("'" + input + "'", "it goes on past 128 MiB"));
       return kPreviewNotABook;
     }
     if (!ReadBook(std::move(file), book, why)) {
-      PrintError("'" + input + "' is not a book made by quillark: " + why);
+      PrintError(NotABookText("'" + input + "'", why));
       return kPreviewNotABook;
     }
     if (options.buildOptionGiven) {
@@ -348,8 +348,8 @@ int RunPreviewCommand(int argc, char** args) {
   if (options.sheet) {
     ContactSheetSize(wanted, options.scale, width, height);
   } else {
-    width = 240LL * options.scale;
-    height = 160LL * options.scale;
+    width = static_cast<long long>(kScreenWidth) * options.scale;
+    height = static_cast<long long>(kScreenHeight) * options.scale;
   }
   if (width * height > kMaxPicturePixels) {
     PrintError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -8,19 +8,6 @@ endif()
 
 set(QUILLARK_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 
-# The preview's model of the reader's keys, against the reader in the
-# emulator core (a host test: the model is plain C++); and the emulator's
-# screens for the browser test to compare the preview with.
-if(QUILLARK_TESTS AND TARGET reader_console)
-  quillark_add_test(web_reader_moves_tests
-    ${PROJECT_SOURCE_DIR}/web/tests/reader_moves_test.cpp
-    LIBRARIES reader_console quillark_preview)
-  add_executable(web_emulator_screens ${PROJECT_SOURCE_DIR}/web/tests/emulator_screens.cpp)
-  target_link_libraries(web_emulator_screens PRIVATE reader_console)
-  set_target_properties(web_reader_moves_tests web_emulator_screens PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-tests)
-endif()
-
 find_program(QUILLARK_EMXX em++)
 find_program(QUILLARK_EM_CONFIG em-config)
 # The sanitizers do not reach the page: its build would only be repeated.

@@ -9,19 +9,24 @@
 #include <sys/stat.h>
 #endif
 
-#if defined(_WIN32)
-
 namespace {
 
+#if defined(_WIN32)
+
+// A file on a disk: its volume and its index there.
 struct Identity {
   DWORD volume;
   DWORD indexHigh;
   DWORD indexLow;
+  bool operator==(const Identity& other) const {
+    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+  }
 };
 
 bool IdentityOf(HANDLE file, Identity& identity) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+  if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file, &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return false;
   }
@@ -40,60 +45,49 @@ bool IdentityOf(const char* path, Identity& identity) {
   return ok;
 }
 
-bool Same(const Identity& first, const Identity& second) {
-  return first.volume == second.volume && first.indexHigh == second.indexHigh &&
-         first.indexLow == second.indexLow;
-}
-
-}  // namespace
-
-bool IsSameFile(const char* a, const char* b) {
-  Identity first;
-  Identity second;
-  return IdentityOf(a, first) && IdentityOf(b, second) && Same(first, second);
-}
-
-bool IsSameFile(const char* path, std::FILE* stream) {
-  Identity first;
-  Identity second;
-  HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  return file != INVALID_HANDLE_VALUE && IdentityOf(path, first) && IdentityOf(file, second) &&
-         Same(first, second);
-}
-
-bool IsSameFile(std::FILE* a, std::FILE* b) {
-  Identity first;
-  Identity second;
-  HANDLE fileA = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(a)));
-  HANDLE fileB = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(b)));
-  return fileA != INVALID_HANDLE_VALUE && fileB != INVALID_HANDLE_VALUE && IdentityOf(fileA, first) &&
-         IdentityOf(fileB, second) && Same(first, second);
+bool IdentityOf(std::FILE* stream, Identity& identity) {
+  return IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), identity);
 }
 
 #else
 
-namespace {
-bool Same(const struct stat& first, const struct stat& second) {
-  return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-}  // namespace
+// A regular file: its device and inode.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const Identity& other) const { return device == other.device && inode == other.inode; }
+};
 
-bool IsSameFile(const char* a, const char* b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && Same(first, second);
-}
-
-bool IsSameFile(const char* path, std::FILE* stream) {
-  struct stat first {};
-  struct stat second {};
-  return stat(path, &first) == 0 && fstat(fileno(stream), &second) == 0 && Same(first, second);
+bool IdentityOf(const struct stat& status, Identity& identity) {
+  if (!S_ISREG(status.st_mode)) return false;
+  identity = {status.st_dev, status.st_ino};
+  return true;
 }
 
-bool IsSameFile(std::FILE* a, std::FILE* b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(fileno(a), &first) == 0 && fstat(fileno(b), &second) == 0 && Same(first, second);
+bool IdentityOf(const char* path, Identity& identity) {
+  struct stat status {};
+  return stat(path, &status) == 0 && IdentityOf(status, identity);
+}
+
+bool IdentityOf(std::FILE* stream, Identity& identity) {
+  struct stat status {};
+  return fstat(fileno(stream), &status) == 0 && IdentityOf(status, identity);
 }
 
 #endif
+
+// `a` and `b` are paths or open streams.
+template <typename A, typename B>
+bool SameFile(A a, B b) {
+  Identity first{};
+  Identity second{};
+  return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
+}
+
+}  // namespace
+
+bool IsSameFile(const char* a, const char* b) { return SameFile(a, b); }
+
+bool IsSameFile(const char* path, std::FILE* stream) { return SameFile(path, stream); }
+
+bool IsSameFile(std::FILE* a, std::FILE* b) { return SameFile(a, b); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontend/build_messages.h"
 #include "preview/book_file.h"
 
 bool LoadBookPages(const std::string& bookPath, PagePreview& pages, std::string& why) {
@@ -13,7 +14,7 @@ bool LoadBookPages(const std::string& bookPath, PagePreview& pages, std::string&
     return false;
   }
   if (!pages.Load(bytes, reason)) {
-    why = "'" + bookPath + "' is not a book: " + reason;
+    why = NotABookText("'" + bookPath + "'", reason);
     return false;
   }
   return true;

@@ -11,7 +11,7 @@
 
 // Reads the book file at `bookPath` into `pages`. False when the file
 // cannot be read or is no book; `why` then says so, as "cannot read 'PATH':
-// REASON" or "'PATH' is not a book: REASON".
+// REASON" or as NotABookText says it.
 bool LoadBookPages(const std::string& bookPath, PagePreview& pages, std::string& why);
 
 // The screen with its top line at `position`, each console pixel a square

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontend/build_outcome.h"
 #include "frontend/frontend_ops.h"
 #include "reader/reader_layout.h"
 
@@ -20,16 +21,8 @@ constexpr long long kMultibootLimit = 256 * 1024;
 // The part of the build that a failure code names; the file and the
 // action tell the rest.
 const char* StepOf(BuildResult result) {
-  switch (result) {
-    case SourceOpenFailed: return " while opening the source";
-    case DecodeStageFailed: return " in the decoding stage";
-    case HtmlStageFailed: return " in the HTML stage";
-    case UnwrapStageFailed: return " in the unwrap stage";
-    case ChapterStageFailed: return " in the chapters stage";
-    case OutputOpenFailed: return " while creating the output";
-    case WrapStageFailed: return " in the wrap stage";
-    default: return "";
-  }
+  const BuildOutcome* outcome = BuildOutcomeOf(result);
+  return outcome != nullptr ? outcome->step : "";
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -189,6 +182,29 @@ std::vector<std::string> BuildWarningTexts(const std::string& source, const std:
 std::string OutputIsSourceText(const std::string& source, const std::string& output) {
   std::string named = output == "standard output" ? output : "the output " + Quoted(output);
   return "build refused: " + named + " is the source " + Quoted(source) + " itself";
+}
+
+std::string PageErrorText(const PrivateBuild& build) {
+  const int status = ExitStatusOf(build);
+  const BuildOutcome* outcome = BuildOutcomeOf(status);
+  if (outcome == nullptr || outcome->pageWords == nullptr) {
+    return "The build failed (step " + std::to_string(status) + ").";
+  }
+  std::string what = outcome->pageWords;
+  if (outcome->reasonFollows) {
+    what += (build.setupError ? build.setupError.message() : build.failure.reason) + ".";
+    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
+  }
+  // A book too large carries EFBIG only to name the fault; no file system said it.
+  if (!build.setupError && build.failure.systemError != 0 && status != BookTooLarge) {
+    what += std::string(" The browser's file system said: ") + std::strerror(build.failure.systemError) +
+            ".";
+  }
+  return what;
+}
+
+std::string NotABookText(const std::string& subject, const std::string& why) {
+  return subject + " is not a book made by quillark: " + why;
 }
 
 std::string OutputIsNotABookText(const std::string& output) {

@@ -30,6 +30,15 @@ std::string BuildSummaryText(const std::string& output, const BuildReport& repor
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report);
 
+// A build that did not succeed, as the page says it: plain words for
+// someone who only chose a file, then what the browser's file system said.
+std::string PageErrorText(const PrivateBuild& build);
+
+// What is said of a file that is no book (`why` tells what is wrong with
+// it): "SUBJECT is not a book made by quillark: WHY", where `subject` is a
+// quoted path or "This".
+std::string NotABookText(const std::string& subject, const std::string& why);
+
 // A refusal before building: `output` names the file `source` is.
 std::string OutputIsSourceText(const std::string& source, const std::string& output);
 

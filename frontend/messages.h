@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "frontend/build_outcome.h"
+
 inline constexpr const char* kProgramName = "quillark";
 
-// Exit status for a command line that cannot be understood (sysexits'
-// EX_USAGE), apart from the build results.
-inline constexpr int kUsageError = 64;
+// kUsageError, the exit status for a command line that cannot be
+// understood, is among the build's exit statuses.
 
 // Control characters and NUL in `message` are shown escaped (\x1b, \x00).
 // "/?", the help switch of Windows programs, asks for the help there as

@@ -53,7 +53,7 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     return false;
   }
   const Entry entries[] = {kPalette, kFont, kWidths, kColumns, kTextStart};
-  const std::size_t sizes[] = {2 * kLoadedColours, 4, kGlyphCodes, 2 * kGlyphCodes, 0};
+  const std::size_t sizes[] = {2 * kPaletteColours, 4, kGlyphCount, 2 * kGlyphCount, 0};
   std::size_t at[7] = {};
   for (int i = 0; i < 5; ++i) {
     const std::optional<std::size_t> target = Target(file, entries[i], sizes[i]);
@@ -66,11 +66,11 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
   }
 
   BookFont font;
-  for (int i = 0; i < kLoadedColours; ++i) {
+  for (std::size_t i = 0; i < kPaletteColours; ++i) {
     // The console ignores bit 15 of a colour.
     font.palette[i] = (file[at[kPalette] + 2 * i] | (file[at[kPalette] + 2 * i + 1] << 8)) & 0x7FFF;
   }
-  for (int i = 0; i < kGlyphCodes; ++i) {
+  for (int i = 0; i < kGlyphCount; ++i) {
     font.widths[i] = file[at[kWidths] + i];
     font.firstColumns[i] = file[at[kColumns] + 2 * i] | (file[at[kColumns] + 2 * i + 1] << 8);
   }
@@ -89,7 +89,7 @@ bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why) {
     return false;
   }
   font.strip = std::move(*strip);
-  for (int i = 0; i < kGlyphCodes; ++i) {
+  for (int i = 0; i < kGlyphCount; ++i) {
     const std::size_t end = (std::size_t{font.firstColumns[i]} + font.widths[i]) * kGlyphRows;
     if (font.widths[i] == 0 || end > font.strip.size()) {
       why = "its font has no glyph for code " + std::to_string(kFirstGlyphCode + i);

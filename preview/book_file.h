@@ -11,19 +11,16 @@
 #include <vector>
 
 #include "preview/accept_book_index.h"
-
-inline constexpr int kFirstGlyphCode = 32;
-inline constexpr int kGlyphCodes = 224;     // codes 32 to 255
-inline constexpr int kGlyphRows = 12;       // bytes per font column
-inline constexpr int kLoadedColours = 80;   // what start-up copies to palette RAM
+#include "reader/font/glyph_widths.h"
+#include "reader/page_layout.h"
 
 // What the reader loads from its image at start-up.
 struct BookFont {
   // Background palette RAM as start-up leaves it: BGR555, the image's
   // colours first, the rest 0.
   std::array<std::uint16_t, 256> palette{};
-  std::array<std::uint8_t, kGlyphCodes> widths{};         // of codes 32 to 255
-  std::array<std::uint16_t, kGlyphCodes> firstColumns{};  // into `strip`
+  std::array<std::uint8_t, kGlyphCount> widths{};         // of codes 32 to 255
+  std::array<std::uint16_t, kGlyphCount> firstColumns{};  // into `strip`
   std::vector<std::uint8_t> strip;  // the decompressed font: 12 palette indices per column
 };
 
@@ -34,7 +31,7 @@ struct BookAids {
   std::uint32_t lines = 0;
   std::vector<std::uint32_t> linesBeforeBlock;
   std::vector<std::uint32_t> chapterLines;
-  std::array<std::uint8_t, 240> ticks{};
+  std::array<std::uint8_t, kScreenWidth> ticks{};
 };
 
 // The wide font a book with wide text carries behind its reader extension

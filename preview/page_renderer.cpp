@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr int kControlCodeColumns = 12;  // as wide as the wrapper counts a code below 32
+constexpr std::uint8_t kCr = CHAR_CR;
 
 }  // namespace
 
@@ -47,14 +46,14 @@ std::size_t DrawTextLine(const Book& book, const std::vector<std::uint8_t>& byte
     // overflow `x` on a line of millions of wide glyphs.
     if (x >= kScreenWidth) continue;
     if (code < kFirstGlyphCode) {
-      x += kControlCodeColumns;  // blank, and the page starts blank
+      x += kControlCodeColumns;  // blank, as wide as the wrapper counts it; the page starts blank
       continue;
     }
     const int glyph = code - kFirstGlyphCode;
     const std::uint8_t* column = font.strip.data() + std::size_t{font.firstColumns[glyph]} * kGlyphRows;
     for (int i = 0; i < font.widths[glyph]; ++i, ++x, column += kGlyphRows) {
       if (x >= kScreenWidth) continue;
-      for (int r = 0; r < kGlyphRows; ++r) row[r * kScreenWidth + x] = column[r];
+      for (std::size_t r = 0; r < kGlyphRows; ++r) row[r * kScreenWidth + x] = column[r];
     }
   }
   return position;

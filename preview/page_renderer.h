@@ -11,9 +11,6 @@
 
 #include "preview/book_file.h"
 
-inline constexpr int kScreenWidth = 240;
-inline constexpr int kScreenHeight = 160;
-inline constexpr int kLinesPerPage = 13;
 
 struct Page {
   std::vector<std::uint8_t> pixels;  // 240 x 160 palette indices, row after row

@@ -277,9 +277,8 @@ class EncodingGuess {
       // A block is full unless the stream ends within it, so the first one
       // holds a whole BOM if there is one.
       atStart_ = false;
-      if (size >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF) bom_ = EncodingUtf8;
-      if (size >= 2 && begin[0] == 0xFF && begin[1] == 0xFE) bom_ = EncodingUtf16Le;
-      if (size >= 2 && begin[0] == 0xFE && begin[1] == 0xFF) bom_ = EncodingUtf16Be;
+      TextEncoding marked;
+      if (ByteOrderMark(begin, size, marked) > 0) bom_ = EncodingFlag(marked);
       if (bom_ != -1) return false;
     }
     const unsigned char* textEnd = TextEnd(begin, end);

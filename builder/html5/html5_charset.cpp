@@ -1,16 +1,9 @@
 #include "builder/html5/html5_charset.h"
 
-#include "builder/charset/text_decoder.h"
-
 #include <cctype>
 #include <string>
 
-char32_t Windows1252CodePoint(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80];
-  return byte;
-}
-
-Html5Charset CharsetOfLabel(std::string_view label) {
+std::optional<TextEncoding> CharsetOfLabel(std::string_view label) {
   std::string name;
   for (char c : label) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
@@ -25,10 +18,10 @@ Html5Charset CharsetOfLabel(std::string_view label) {
       "iso88591", "latin1", "l1", "cp819", "ibm819", "iso-ir-100", "csisolatin1",
       "us-ascii", "ascii", "ansi_x3.4-1968"};
   for (const char* known : kUtf8) {
-    if (name == known) return Html5Charset::Utf8;
+    if (name == known) return TextEncoding::Utf8;
   }
   for (const char* known : kWindows1252) {
-    if (name == known) return Html5Charset::Windows1252;
+    if (name == known) return TextEncoding::Windows1252;
   }
-  return Html5Charset::Undeclared;
+  return std::nullopt;
 }

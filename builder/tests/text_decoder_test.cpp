@@ -9,8 +9,9 @@ namespace {
 constexpr char32_t R = kReplacementCharacter;
 
 // Decodes `bytes` handed over in pieces of `piece` bytes.
-std::u32string Decoded(TextEncoding encoding, const std::string& bytes, std::size_t piece) {
-  TextDecoder decoder(encoding);
+std::u32string Decoded(TextEncoding encoding, const std::string& bytes, std::size_t piece,
+                       MalformedInput malformed = MalformedInput::ReplacedByteByByte) {
+  TextDecoder decoder(encoding, malformed);
   std::u32string out;
   auto emit = [&out](char32_t c) { out += c; };
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -60,6 +61,55 @@ TEST(TextDecoderTest, Cases) {
     EXPECT_EQ(Decoded(c.encoding, c.bytes, c.bytes.size() + 1), c.chars) << c.what;
     // Handed over a byte at a time, the result is the same.
     EXPECT_EQ(Decoded(c.encoding, c.bytes, 1), c.chars) << c.what << ", byte by byte";
+  }
+}
+
+// A web page's decoding: a broken sequence is one replacement as a whole,
+// or, before the page declares its charset, its bytes read as Windows-1252.
+TEST(TextDecoderTest, BrowserReplacements) {
+  using E = TextEncoding;
+  using M = MalformedInput;
+  const struct {
+    const char* what;
+    E encoding;
+    M malformed;
+    std::string bytes;
+    std::u32string chars;
+  } cases[] = {
+      {"sequence broken by ASCII", E::Utf8, M::ReplacedAsAWhole, "\xE2\x82" "A", {R, U'A'}},
+      {"truncated at the end", E::Utf8, M::ReplacedAsAWhole, "a\xF0\x9F\x98", {U'a', R}},
+      {"stray continuation byte", E::Utf8, M::ReplacedAsAWhole, "a\x80", {U'a', R}},
+      {"UTF-16 high surrogate and an odd byte at the end", E::Utf16Le, M::ReplacedAsAWhole,
+       std::string("\x3D\xD8" "a", 3), {R}},
+      {"valid UTF-8 as it is", E::Utf8, M::Windows1252Bytes, "caf\xC3\xA9", U"caf\u00E9"},
+      {"a lone e acute", E::Utf8, M::Windows1252Bytes, "caf\xE9 x", U"caf\u00E9 x"},
+      {"quotes broken off", E::Utf8, M::Windows1252Bytes, "\x93q\xE2\x80" "a", U"\u201Cq\u00E2\u20ACa"},
+      {"truncated at the end", E::Utf8, M::Windows1252Bytes, "\xE2\x80", U"\u00E2\u20AC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decoded(c.encoding, c.bytes, c.bytes.size() + 1, c.malformed), c.chars) << c.what;
+    EXPECT_EQ(Decoded(c.encoding, c.bytes, 1, c.malformed), c.chars) << c.what << ", byte by byte";
+  }
+}
+
+TEST(TextDecoderTest, ByteOrderMarks) {
+  const struct {
+    std::string bytes;
+    int length;
+    TextEncoding encoding;
+  } cases[] = {
+      {"\xEF\xBB\xBFtext", 3, TextEncoding::Utf8},  {"\xFF\xFEt", 2, TextEncoding::Utf16Le},
+      {"\xFE\xFF\0t", 2, TextEncoding::Utf16Be},    {"\xEF\xBB", -1, TextEncoding::Utf8},
+      {"\xFE", -1, TextEncoding::Utf8},              {"", -1, TextEncoding::Utf8},
+      {"\xEF\xBBtext", 0, TextEncoding::Utf8},       {"text", 0, TextEncoding::Utf8},
+  };
+  for (const auto& c : cases) {
+    TextEncoding encoding = TextEncoding::Utf8;
+    EXPECT_EQ(ByteOrderMark(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), encoding),
+              c.length) << c.bytes;
+    if (c.length > 0) {
+      EXPECT_EQ(encoding, c.encoding) << c.bytes;
+    }
   }
 }
 

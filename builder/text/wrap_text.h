@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "builder/decode/byte_input.h"
+#include "reader/page_layout.h"
 
 // The screen width every build wraps to.
-inline constexpr int kScreenLineLimit = 240;
+inline constexpr int kScreenLineLimit = kScreenWidth;
 
-// The largest limit the fixed line buffer allows: every byte that enters a
-// line is at least 2 pixels wide, so a line never holds more than limit / 2
-// bytes before it is cut.
-inline constexpr int kMaxLineLimit = 240;
+// The largest limit the fixed line buffer allows, the screen's width: every
+// byte that enters a line is at least 2 pixels wide, so a line never holds
+// more than limit / 2 bytes before it is cut.
+inline constexpr int kMaxLineLimit = kScreenLineLimit;
 
 // Reads `input` to its end and writes it to `output` as lines, each ended by
 // one CR; the output always ends with a CR, even for an empty input. A line

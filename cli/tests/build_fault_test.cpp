@@ -196,7 +196,7 @@ TEST_F(BuildFaultTest, NoPlaceForTemporaryFiles) {
   WriteFile("book.txt", "text\n");
   WriteFile("not-a-folder", "");
   Result result = Build({"book.txt"}, "not-a-folder");
-  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.status, 73);
   ExpectMessage(result, "cannot create a private working directory: ");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "not-a-folder"}));
 }

@@ -66,7 +66,7 @@ TEST_F(BookPreviewTest, NoBookNoPages) {
   PagePreview pages;
   std::string why;
   EXPECT_FALSE(LoadBookPages("notes.txt", pages, why));
-  EXPECT_EQ(why.rfind("'notes.txt' is not a book: ", 0), 0u) << why;
+  EXPECT_EQ(why.rfind("'notes.txt' is not a book made by quillark: ", 0), 0u) << why;
   EXPECT_FALSE(LoadBookPages("missing.gba", pages, why));
   EXPECT_EQ(why.rfind("cannot read 'missing.gba': ", 0), 0u) << why;
 }

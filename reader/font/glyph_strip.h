@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "reader/font/glyph_widths.h"
+#include "reader/page_layout.h"
 
-inline constexpr std::size_t kGlyphRows = 12;             // bytes per strip column
 inline constexpr std::size_t kStripColumns = 1296;        // 1292 used, 4 never drawn
 inline constexpr std::size_t kStripSize = kGlyphRows * kStripColumns;  // 15552
-inline constexpr std::size_t kPaletteColours = 80;
 
 // The strip: column after column, each column 12 palette indices from the
 // top row down; the glyphs of codes 32 to 255 in code order fill columns 0

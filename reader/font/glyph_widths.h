@@ -10,8 +10,9 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kFirstGlyphCode = 32;
-inline constexpr int kGlyphCount = 224;
+#include "reader/page_layout.h"
+
+inline constexpr int kGlyphCount = 256 - kFirstGlyphCode;  // 224
 
 inline constexpr std::array<std::uint8_t, kGlyphCount> kGlyphWidths = {
      3,  2,  4,  7,  6, 10,  7,  2,  4,  4,  6,  7,  3,  4,  3,  4,  // 0x20

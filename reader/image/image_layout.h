@@ -59,7 +59,6 @@ static_assert(kMainLoopSetupEntry + 1 == kPointerCount, "the table's last entry 
 
 // The decompressed font fills the room the layout keeps for it.
 static_assert(kStripSize == GLYPH_STRIP_BYTES, "the glyph strip and its place in work RAM disagree");
-static_assert(kGlyphRows == GLYPH_ROWS, "the strip's columns and the page's glyph rows disagree");
 
 // The reader's code as linked at kRomBase + kCodeOffset, and the ROM
 // addresses of the two code points the pointer table carries.

@@ -5,19 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <set>
 #include <string>
 
+#include "files/abandoned_files.h"
 #include "tests/support/files.h"
 
 class ScratchDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillark-test-" + std::to_string(random()) + std::to_string(random()));
+    dir_ = std::filesystem::temp_directory_path() / ProcessOwnedName("quillark-test-", 16);
     std::filesystem::create_directory(dir_);
     std::filesystem::current_path(dir_);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builder/build_flags.h"
+#include "frontend/build_messages.h"
 #include "frontend/build_options.h"
 #include "frontend/frontend_ops.h"
 #include "web/module/page_build.h"
@@ -91,7 +92,7 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_preview_load() {
   if (loaded) {
     lastResult = "{\"pages\":" + std::to_string(preview.PageCount()) + "}";
   } else {
-    lastResult = "{\"error\":" + JsonString("This is not a book: " + why + ".") + "}";
+    lastResult = "{\"error\":" + JsonString(NotABookText("This", why) + ".") + "}";
   }
   return lastResult.c_str();
 }

@@ -1,45 +1,12 @@
 #include "web/module/page_build.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "builder/book/build_rom.h"
 #include "frontend/build_messages.h"
+#include "frontend/build_outcome.h"
 #include "frontend/frontend_ops.h"
 #include "frontend/private_build.h"
-
-namespace {
-
-// What went wrong, for someone who only chose a file and pressed Build.
-std::string PlainError(BuildResult code, const BuildFailure& failure) {
-  std::string what;
-  switch (code) {
-    case SourceOpenFailed: what = "The book could not be opened."; break;
-    case HtmlStageFailed: what = "The HTML could not be converted."; break;
-    case UnwrapStageFailed: what = "The lines could not be joined (unwrap)."; break;
-    case OutputOpenFailed: what = "The cartridge image could not be created."; break;
-    case WrapStageFailed: what = "The text could not be wrapped for the screen."; break;
-    case WriteOrReadFailed: what = "The book could not be read or written completely."; break;
-    case OutputIsSource: what = "The cartridge image would replace the book itself."; break;
-    case BookTooLarge: what = "The book is larger than the largest cartridge (32 MiB)."; break;
-    case DecodeStageFailed: what = "The book's characters could not be decoded."; break;
-    case EpubInvalid: what = "This is not an EPUB book that can be read: " + failure.reason + "."; break;
-    case ChapterStageFailed: what = "The chapters could not be marked."; break;
-    case GlyphsMissing:
-      what = failure.reason + ".";
-      if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
-      break;
-    default: what = "The build failed (step " + std::to_string(code) + ")."; break;
-  }
-  // A book too large carries EFBIG only to name the fault; no file system said it.
-  if (failure.systemError != 0 && code != BookTooLarge) {
-    what += std::string(" The browser's file system said: ") + std::strerror(failure.systemError) +
-            ".";
-  }
-  return what;
-}
-
-}  // namespace
 
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
@@ -63,14 +30,10 @@ PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
                              const std::string& fileName, BuildFlags flags) {
   PageBuildResult result;
   PrivateBuild build = BuildInPrivateFolder(sourcePath, outputPath, flags);
-  if (build.setupError) {
-    result.code = WriteOrReadFailed;
-    result.error = "No private folder for the build: " + build.setupError.message() + ".";
-    return result;
-  }
-  result.code = build.result;
+  // The command line's exit status, in the page's words.
+  result.code = ExitStatusOf(build);
   if (result.code != BuildOk) {
-    result.error = PlainError(result.code, build.failure);
+    result.error = PageErrorText(build);
     return result;
   }
 

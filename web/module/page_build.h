@@ -8,7 +8,7 @@
 #include "builder/build_flags.h"
 
 struct PageBuildResult {
-  BuildResult code = BuildOk;
+  int code = BuildOk;  // the command line's exit status (see ExitStatusOf)
   std::string summary;                // the command line's summary line, on success
   std::vector<std::string> warnings;  // the command line's, in its order
   std::string error;                  // plain words, on failure

@@ -4,7 +4,7 @@ as quillark.ico: images of 256, 48, 32, 24 and 16 pixels in 32-bit colour
 with an alpha channel (the largest as PNG, as Windows keeps it), the shapes'
 edges smoothed. Standard library only. Run by hand after a change:
 
-    python3 gui/resources/make_icon.py gui/resources/quillark.ico
+    python3 frontend/resources/make_icon.py frontend/resources/quillark.ico
 """
 import math
 import struct
