@@ -17,7 +17,7 @@ int DrawWideGlyph(const WideFont& font, std::size_t glyph, std::uint8_t* row, in
   const std::uint16_t* column = font.columns.data() + glyph * WIDE_GLYPH_COLUMNS;
   for (int i = 0; i < font.widths[glyph]; ++i, ++x) {
     if (x >= kScreenWidth) continue;
-    for (int r = 0; r < kGlyphRows; ++r) {
+    for (std::size_t r = 0; r < kGlyphRows; ++r) {
       row[r * kScreenWidth + x] = (column[i] >> r & 1) != 0 ? WIDE_INK : 0;
     }
   }

@@ -92,7 +92,7 @@ Book Read(const std::vector<std::uint8_t>& file) {
 // paper elsewhere.
 ::testing::AssertionResult ShowsGlyph(const Page& page, int line, int x, int g) {
   for (int c = 0; c < WidthOf(g) && x + c < kScreenWidth; ++c) {
-    for (int r = 0; r < kGlyphRows; ++r) {
+    for (std::size_t r = 0; r < kGlyphRows; ++r) {
       const std::uint8_t want = (ArtColumn(g, c) >> r & 1) != 0 ? WIDE_INK : 0;
       const std::uint8_t got = page.pixels[(line * kGlyphRows + r) * kScreenWidth + x + c];
       if (got != want) {
@@ -106,7 +106,7 @@ Book Read(const std::vector<std::uint8_t>& file) {
 // The pixels of line `line` from column `x` to `end`.
 std::vector<std::uint8_t> Strip(const Page& page, int line, int x, int end) {
   std::vector<std::uint8_t> pixels;
-  for (int r = 0; r < kGlyphRows; ++r) {
+  for (std::size_t r = 0; r < kGlyphRows; ++r) {
     const std::uint8_t* row = page.pixels.data() + (line * kGlyphRows + r) * kScreenWidth;
     pixels.insert(pixels.end(), row + x, row + end);
   }
