@@ -20,7 +20,10 @@
 // chapter line in every block, and every page shown is dense. Last, the
 // reading aids: the page turn with the progress line, and every key of the
 // menus in a 32 MiB book of 5,000 chapters, at a position that makes the
-// aids count the lines of a whole 16 KiB block.
+// aids count the lines of a whole 16 KiB block. And wide books (Chinese,
+// Japanese, Korean): the page turn on their densest pages, 13 lines of 20
+// full-width glyphs all ink, and of 120 glyphs two columns wide (the
+// narrowest the fonts have, such as ¡), the most glyphs a line can hold.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -266,6 +269,15 @@ void PrintAids(const char* name, const std::string& text, BootMode mode) {
 
 }  // namespace
 
+// Four pages of lines of `count` wide glyphs `glyph`.
+std::string WidePages(int glyph, int count) {
+  std::string line;
+  for (int i = 0; i < count; ++i) line += WideCharacter(glyph);
+  std::string text;
+  for (int i = 0; i < 4 * LINES_PER_PAGE; ++i) text += line + "\r";
+  return text;
+}
+
 // The densest pages of a book in the fullest set of `script`: 13 lines of
 // the set's widest glyph, each as long as the screen, and 13 lines of its
 // narrowest letter beyond Windows-1252, the most glyphs a line holds; the
@@ -363,5 +375,14 @@ int main(int argc, char** argv) {
               "reader waiting again, at a position behind a whole 16 KiB block of lines\n");
   PrintAids("32 MiB, 5000 chapters", AidsBenchText(5000, kCartridgeLimit), BootMode::kCartridge);
   PrintAids("work RAM, 100 chapters", AidsBenchText(100, 256 * 1024), BootMode::kMultiboot);
+
+  std::printf("Wide books: page turn with A, cycles from the key sample\n");
+  WideFont wideFont;
+  wideFont.widths = {WIDE_GLYPH_COLUMNS, 2};
+  wideFont.columns.assign(2 * WIDE_GLYPH_COLUMNS, 0x0FFF);
+  for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+    PrintTurns("densest wide page, 20 a line", MakeWideBook(WidePages(0, 20), wideFont), mode, 3);
+    PrintTurns("2-column glyphs, 120 a line", MakeWideBook(WidePages(1, SCREEN_WIDTH / 2), wideFont), mode, 3);
+  }
   return 0;
 }

@@ -171,9 +171,12 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::u8path(folder), error), end;
        !error && it != end; it.increment(error)) {
+    // The entry's type as reading the folder gave it on most file systems,
+    // without a call per entry (a temporary folder may hold thousands).
     std::error_code ignored;
-    const fs::file_status status = fs::symlink_status(it->path(), ignored);
-    entries.push_back({it->path().filename().u8string(), fs::is_directory(status), fs::is_regular_file(status)});
+    const bool link = it->is_symlink(ignored);
+    entries.push_back({it->path().filename().u8string(), !link && it->is_directory(ignored),
+                       !link && it->is_regular_file(ignored)});
   }
   return entries;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frontend/build_messages.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 bool LoadBookPages(const std::string& bookPath, PagePreview& pages, std::string& why) {
   std::vector<std::uint8_t> bytes;

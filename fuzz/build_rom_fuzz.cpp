@@ -23,7 +23,7 @@
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
 #include "frontend/private_build.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 
 namespace {
 

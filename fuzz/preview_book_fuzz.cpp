@@ -11,7 +11,7 @@
 
 #include "fuzz/properties.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "reader/aids/aids_layout.h"

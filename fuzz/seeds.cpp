@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "builder/tests/zip_writer.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "builder/book/book_index.h"
 #include "reader/reader_layout.h"
 
-std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at) {
+std::uint32_t WordAt(ByteView file, std::size_t at) {
   return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (std::uint32_t{file[at + 3]} << 24);
 }
 
@@ -11,12 +11,12 @@ namespace {
 
 // Rule 6: a '~' right after a CR (never at the text's first byte: the
 // table names that one as 0, which rule 5 takes).
-bool IsChapterLine(const std::vector<std::uint8_t>& file, std::size_t textStart, std::uint32_t at) {
+bool IsChapterLine(ByteView file, std::size_t textStart, std::uint32_t at) {
   return at > 0 && file[textStart + at] == CHAR_CHAPTER_MARK && file[textStart + at - 1] == CHAR_CR;
 }
 
 // Rules 5 and 6 for the table of an index whose text is `length` bytes.
-bool TableHolds(const std::vector<ChapterBlock>& blocks, const std::vector<std::uint8_t>& file,
+bool TableHolds(const std::vector<ChapterBlock>& blocks, ByteView file,
                 std::size_t textStart, std::uint32_t length) {
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const std::uint32_t first = static_cast<std::uint32_t>(b * BOOK_INDEX_BLOCK), end = first + BOOK_INDEX_BLOCK;
@@ -34,7 +34,7 @@ bool TableHolds(const std::vector<ChapterBlock>& blocks, const std::vector<std::
 }
 
 // The candidate at file offset `at`, by rules 1 to 6.
-std::optional<AcceptedBookIndex> Candidate(const std::vector<std::uint8_t>& file, std::size_t textStart,
+std::optional<AcceptedBookIndex> Candidate(ByteView file, std::size_t textStart,
                                            std::size_t at) {
   const std::size_t header = 4 * BOOK_INDEX_HEADER_WORDS;
   if (file.size() - at < header) return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<AcceptedBookIndex> Candidate(const std::vector<std::uint8_t>& file
 
 }  // namespace
 
-std::optional<AcceptedBookIndex> AcceptBookIndex(const std::vector<std::uint8_t>& file, std::size_t textStart) {
+std::optional<AcceptedBookIndex> AcceptBookIndex(ByteView file, std::size_t textStart) {
   for (std::size_t at = textStart + BOOK_INDEX_ALIGN; at < file.size() && at >= textStart; at += BOOK_INDEX_ALIGN) {
     if (std::optional<AcceptedBookIndex> index = Candidate(file, textStart, at)) return index;
   }

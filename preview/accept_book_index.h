@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "preview/byte_view.h"
+
 // One block's two chapter lines, as the table gives them.
 struct ChapterBlock {
   std::uint32_t before;  // the last chapter line before the block (0: the text's start)
@@ -25,7 +27,7 @@ struct AcceptedBookIndex {
 };
 
 // The little-endian word at `at` of `file` (four bytes there).
-std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at);
+std::uint32_t WordAt(ByteView file, std::size_t at);
 
 // The index the reader takes for the text that starts at `textStart` of
 // `file`, or none. The reader looks at each BOOK_INDEX_ALIGN boundary
@@ -47,4 +49,4 @@ std::uint32_t WordAt(const std::vector<std::uint8_t>& file, std::size_t at);
 // A chapter line the table skips is not seen (that too would take the
 // whole text), so the reader and its host model both jump as the table
 // says.
-std::optional<AcceptedBookIndex> AcceptBookIndex(const std::vector<std::uint8_t>& file, std::size_t textStart);
+std::optional<AcceptedBookIndex> AcceptBookIndex(ByteView file, std::size_t textStart);

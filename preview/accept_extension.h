@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "preview/accept_book_index.h"
+#include "preview/byte_view.h"
 
 struct AcceptedExtension {
   std::size_t data = 0;        // file offset of its data
@@ -20,5 +20,5 @@ struct AcceptedExtension {
 // aids bits and the block holds: "QuillExt", version 1, C a multiple of 32
 // from 32 to READER_EXTENSION_CODE_LIMIT, D a multiple of 4, all of it in
 // the file, and the checksum over every word before it.
-std::optional<AcceptedExtension> AcceptExtension(const std::vector<std::uint8_t>& file,
+std::optional<AcceptedExtension> AcceptExtension(ByteView file,
                                                  const AcceptedBookIndex& index);

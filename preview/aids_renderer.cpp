@@ -18,7 +18,7 @@ void Block(Page& page, int x, int width, int top, int bottom, std::uint8_t colou
   }
 }
 
-void Text(const Book& book, Page& page, const std::vector<std::uint8_t>& bytes, std::size_t from, int x, int y) {
+void Text(const Book& book, Page& page, ByteView bytes, std::size_t from, int x, int y) {
   DrawTextLine(book, bytes, from, page.pixels.data() + y * kScreenWidth, x);
 }
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 
 // The page of 13 lines from the start of the text that `offset` lies on,

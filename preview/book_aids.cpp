@@ -1,14 +1,14 @@
 // ReadBookAids: the aids' data in the reader extension behind an accepted
 // book index, checked as the aids' own start (reader/aids/reading_aids.c)
 // checks it, so that the preview shows the aids exactly when the console does.
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 #include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"
 #include "preview/accept_extension.h"
 #include "reader/aids/aids_layout.h"
 
-BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
+BookAids ReadBookAids(ByteView file, std::size_t textStart,
                       const AcceptedBookIndex& index) {
   BookAids none;
   if (index.aids == 0) return none;

@@ -2,14 +2,14 @@
 // checksum, checked as the extension's start checks it before the reader
 // draws a line with it, so that the preview draws wide text exactly when
 // the console does.
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 #include "builder/book/book_index.h"
 #include "preview/accept_extension.h"
 #include "reader/reader_layout.h"
 
-WideFont ReadWideFont(const std::vector<std::uint8_t>& file, const AcceptedBookIndex& index) {
-  WideFont none;
+BookWideFont ReadWideFont(ByteView file, const AcceptedBookIndex& index) {
+  BookWideFont none;
   if ((index.aids & BOOK_AID_WIDE_TEXT) == 0) return none;
   const std::optional<AcceptedExtension> extension = AcceptExtension(file, index);
   if (!extension) return none;
@@ -27,7 +27,7 @@ WideFont ReadWideFont(const std::vector<std::uint8_t>& file, const AcceptedBookI
   const std::size_t sum = art + std::size_t{glyphs} * WIDE_GLYPH_BYTES + (notice + 3) / 4 * 4;
   if (sum + 4 > file.size()) return none;
   if (WordAt(file, sum) != IndexChecksum(&file[at], (sum - at) / 4)) return none;
-  WideFont font;
+  BookWideFont font;
   font.widths.assign(file.begin() + widths, file.begin() + widths + glyphs);
   for (std::uint8_t width : font.widths) {
     if (width < 1 || width > WIDE_GLYPH_COLUMNS) return none;

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> PagePreview::Screen(std::size_t position) const {
 }
 
 std::string PagePreview::ScreenText(std::size_t position) const {
-  const std::vector<std::uint8_t>& text = book_.text;
+  const ByteView text = book_.text;
   std::size_t end = std::min(position, text.size());
   for (int line = 0; line < kLinesPerPage && end < text.size(); ++line) {
     end = NextLineStart(text, end);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/reader_moves.h"
 
 class PagePreview {

@@ -13,7 +13,7 @@ namespace {
 
 // Wide glyph `glyph` of `font` from column `x` on, up to the screen's edge;
 // returns the column after it.
-int DrawWideGlyph(const WideFont& font, std::size_t glyph, std::uint8_t* row, int x) {
+int DrawWideGlyph(const BookWideFont& font, std::size_t glyph, std::uint8_t* row, int x) {
   const std::uint16_t* column = font.columns.data() + glyph * WIDE_GLYPH_COLUMNS;
   for (int i = 0; i < font.widths[glyph]; ++i, ++x) {
     if (x >= kScreenWidth) continue;
@@ -26,7 +26,7 @@ int DrawWideGlyph(const WideFont& font, std::size_t glyph, std::uint8_t* row, in
 
 }  // namespace
 
-std::size_t DrawTextLine(const Book& book, const std::vector<std::uint8_t>& bytes, std::size_t position,
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x) {
   const BookFont& font = book.font;
   // A NUL ends the text (one inside it only where a forged index covers

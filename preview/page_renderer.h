@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 
 struct Page {
@@ -28,7 +28,7 @@ struct Page {
 // (0x80 or above too) are one of its glyphs, in ink on paper; a glyph
 // number beyond the font is nothing, and a lead byte whose next byte is
 // below 0x80 is left out alone.
-std::size_t DrawTextLine(const Book& book, const std::vector<std::uint8_t>& bytes, std::size_t position,
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x);
 
 // The page whose top line starts at text offset `start`, with the progress

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 
 // The top line's text offset when the save memory holds `savedOffset`: the
 // start of the line that holds it, or the start of the text when the offset
@@ -15,12 +15,12 @@ std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset);
 
 // Where the line at `position` of `text` ends: just past its CR, or at the
 // NUL or the end that ends the text first.
-std::size_t NextLineStart(const std::vector<std::uint8_t>& text, std::size_t position);
+std::size_t NextLineStart(ByteView text, std::size_t position);
 
 // Where A leads from the page whose top line starts at `start` in `text`
 // (a book's text up to its NUL): past 13 CRs, or `start` itself when the
 // page reaches the end of the text (the reader then has no next page).
-std::size_t NextPageStart(const std::vector<std::uint8_t>& text, std::size_t start);
+std::size_t NextPageStart(ByteView text, std::size_t start);
 
 // Page `number` counted from `from` (1 is the page at `from`): where
 // number - 1 presses of A lead. On the last page A stays where it is, so a

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kChapterMark = '~';
+constexpr std::uint8_t kCr = CHAR_CR;
+constexpr std::uint8_t kChapterMark = CHAR_CHAPTER_MARK;
 
 // Just past the next CR from `position`; false when the text ends first
 // (at its end or, in a text a forged index covers, at a NUL).
-bool SkipLine(const std::vector<std::uint8_t>& text, std::size_t& position) {
+bool SkipLine(ByteView text, std::size_t& position) {
   while (position < text.size() && text[position] != 0) {
     if (text[position++] == kCr) return true;
   }
@@ -19,7 +19,7 @@ bool SkipLine(const std::vector<std::uint8_t>& text, std::size_t& position) {
 }
 
 // Back to the `count`-th line start before `position`, or to the start.
-std::size_t StepBackLines(const std::vector<std::uint8_t>& text, std::size_t position, int count) {
+std::size_t StepBackLines(ByteView text, std::size_t position, int count) {
   while (position > 0) {
     --position;
     if (position > 0 && text[position - 1] == kCr && --count == 0) return position;
@@ -29,7 +29,7 @@ std::size_t StepBackLines(const std::vector<std::uint8_t>& text, std::size_t pos
 
 }  // namespace
 
-std::size_t MoveReadingPosition(const std::vector<std::uint8_t>& text, std::size_t position,
+std::size_t MoveReadingPosition(ByteView text, std::size_t position,
                                 ReaderKey key, const std::vector<ChapterBlock>& chapters) {
   // With a book index, Select and Start walk the block that holds the
   // position only, then take its table entry.

@@ -11,7 +11,7 @@
 #include "builder/tests/zip_writer.h"
 #include "reader/tests/console.h"
 #include "reader/reader_layout.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"

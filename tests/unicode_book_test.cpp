@@ -3,6 +3,7 @@
 // shows its first page with those glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 #include "builder/tests/zip_writer.h"
 #include "reader/tests/console.h"
 #include "preview/page_renderer.h"
-#include "tests/support/book_file.h"
+#include "reader/reader_layout.h"
+#include "tests/support/book_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
@@ -123,6 +125,52 @@ TEST_F(UnicodeBookTest, EveryEuropeanScriptShowsOnTheConsoleAsThePreviewDrawsIt)
   }
 }
 
+// Chinese, Japanese and Korean books are wide books: each character a glyph
+// of the book's own 12-pixel font, which the console draws as the host's
+// model of the page does, with ASCII in the console's own font.
+TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Japanese", "~\u7B2C\u4E00\u7AE0\n\u671D\u306E\u5149\u304C\u7A93\u304B\u3089\u5DEE\u3057\u8FBC\u3093\u3060\u3002"
+                   "\u300C\u4ECA\u65E5\u306F\u3044\u3044\u5929\u6C17\u3067\u3059\u306D\u300D\u3068\u732B\u304C"
+                   "\u8A00\u3063\u305F\u3002\u30AB\u30BF\u30AB\u30CA\u3082 ABC 123."},
+      {"Chinese", "\u6625\u5929\u6765\u4E86\uFF0C\u5C71\u4E0A\u7684\u82B1\u90FD\u5F00\u4E86\u3002\u5C0F\u660E"
+                  "\u6BCF\u5929\u65E9\u4E0A\u53BB\u6CB3\u8FB9\u6563\u6B65\uFF0C\u770B\u89C1\u5F88\u591A\u9E1F"
+                  "\u5728\u6811\u4E0A\u5531\u6B4C\u3002"},
+      {"Korean", "\uBD04\uC774 \uC624\uBA74 \uC0B0\uC5D0 \uAF43\uC774 \uD54D\uB2C8\uB2E4. \uC544\uC774\uB4E4\uC740 "
+                 "\uAC15\uAC00\uC5D0\uC11C \uB180\uACE0, \uC0C8\uB4E4\uC740 \uB098\uBB34 \uC704\uC5D0\uC11C "
+                 "\uB178\uB798\uD569\uB2C8\uB2E4."},
+  };
+  for (const Case& c : cases) {
+    WriteFile("book.txt", std::string(c.text) + "\n");
+    WriteFile("page.xhtml", std::string("<?xml version='1.0' encoding='utf-8'?><html><body><p>") + c.text +
+                                "</p></body></html>");
+    WriteFile("book.epub", MakeZip(EpubFiles(c.language, "Quillark", {std::string("<p>") + c.text + "</p>"})));
+    for (const char* source : {"book.txt", "page.xhtml", "book.epub"}) {
+      SCOPED_TRACE(std::string(c.language) + " " + source);
+      const ShellResult built = RunShell(Quillark() + " build " + source + " -o book.gba");
+      ASSERT_EQ(built.status, 0) << built.err;
+      EXPECT_NE(built.out.find(", 0 characters without a glyph"), std::string::npos) << built.out;
+      const std::string bytes = ReadFile("book.gba");
+      const std::vector<std::uint8_t> book(bytes.begin(), bytes.end());
+      WideFont font;
+      ASSERT_TRUE(WideFontOfBook(book, font));
+      const std::string text = bytes.substr(IMAGE_TEXT, bytes.find('\0', IMAGE_TEXT) - IMAGE_TEXT);
+      EXPECT_EQ(text.find('?'), std::string::npos);
+      const std::vector<std::uint8_t> expected = RenderExpectedPage(text, 0, &font).pixels;
+      EXPECT_GT(std::count(expected.begin(), expected.end(), WIDE_INK), 500);
+      for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
+        Console console(book, mode);
+        ASSERT_TRUE(console.WaitForFirstPage()) << BootModeName(mode);
+        EXPECT_TRUE(console.ShownPage() == expected) << BootModeName(mode);
+      }
+    }
+  }
+}
+
 // A book mostly in a script the font cannot show fails, naming it; with
 // --allow-missing-glyphs it builds and the summary gives the share.
 TEST_F(UnicodeBookTest, BookInAScriptWithoutGlyphsFailsNamingTheScript) {
@@ -133,7 +181,6 @@ TEST_F(UnicodeBookTest, BookInAScriptWithoutGlyphsFailsNamingTheScript) {
   const Case cases[] = {
       {"Arabic", "\xD9\x83\xD8\xA7\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xA8\xD8\xA7\xD8\xAD \xD9\x87\xD8\xA7\xD8\xAF\xD8\xA6\xD8\xA7 \xD8\xAC\xD8\xAF\xD8\xA7."},
       {"Hebrew", "\xD7\x94\xD7\x91\xD7\x95\xD7\xA7\xD7\xA8 \xD7\x94\xD7\x99\xD7\x94 \xD7\xA9\xD7\xA7\xD7\x98 \xD7\x9E\xD7\x90\xD7\x95\xD7\x93."},
-      {"Japanese", "\xE6\x9C\x9D\xE3\x81\xAF\xE9\x9D\x99\xE3\x81\x8B\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82\xE5\xB7\x9D\xE3\x81\xAE\xE6\xB0\xB4\xE3\x81\xAF\xE5\x86\xB7\xE3\x81\x9F\xE3\x81\x84\xE3\x80\x82"},
       {"Devanagari", "\xE0\xA4\xB8\xE0\xA5\x81\xE0\xA4\xAC\xE0\xA4\xB9 \xE0\xA4\xAC\xE0\xA4\xB9\xE0\xA5\x81\xE0\xA4\xA4 \xE0\xA4\xB6\xE0\xA4\xBE\xE0\xA4\x82\xE0\xA4\xA4 \xE0\xA4\xA5\xE0\xA5\x80\xE0\xA5\xA4"},
   };
   for (const Case& c : cases) {

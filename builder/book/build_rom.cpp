@@ -24,6 +24,10 @@
 #include "files/unfinished_files.h"
 #include "builder/text/unwrap_text.h"
 #include "builder/text/wrap_text.h"
+#include "builder/book/wide_book.h"
+#include "builder/book/wide_font_block.h"
+#include "builder/text/wrap_wide_text.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
@@ -68,7 +72,7 @@ void NoteCharacters(BuildReport& report, const CharacterTally& tally) {
 // After a first run in Windows-1252: whether the text wants a set of its own.
 int AgainIfAnotherSet(const CharacterTally& tally, BuildReport& report) {
   if (!report.charset.isWindows1252()) return 0;
-  BookCharset charset = ChooseBookCharset(tally.counts);
+  BookCharset charset = ChooseWideOrBookCharset(tally.counts, tally.characters);
   if (charset.isWindows1252()) return 0;
   report.charset = std::move(charset);
   return kRunAgainInCharset;
@@ -237,6 +241,7 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     std::optional<DecodedInput> decoded;
     if (decoding) {
       decoded.emplace(bytes, flags);
+      decoded->ChooseSetsWith(ChooseWideOrBookCharset);
       ChooseCharsetOnTheWay(*decoded, flags, report);
     }
     std::string reason;
@@ -298,27 +303,23 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
 
   const bool decoding = input.Decoded(flags);
-  if (decoding) std::fputs("DECODE\n", stderr);
-  std::fputs("WRAP\n", stderr);
-  ByteInput bytes = input.Bytes();
-  WrappedText text;
-  // Room for the image, the NUL and the index within the cartridge.
-  Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
-  bytes.StopWhen(Watch::Stop, &watch);
   // The image carries the book's font. Where the output can be written
   // again (a file of the build's own), the set of a book `auto` decodes is
   // chosen on the way, when its text meets the first character beyond
   // ASCII, and the image and the widths are made anew then; the text before
-  // is ASCII, the same in every set.
+  // is ASCII, the same in every set. A wide book is wrapped otherwise: when
+  // the set chosen on the way is wide, the wrap starts again with the set
+  // chosen ahead.
   std::FILE* stream = output.stream();
   const long imageAt = std::ftell(stream);
   const bool rewritable = ownOutput && imageAt >= 0 && std::fseek(stream, imageAt, SEEK_SET) == 0;
   WrapWidths widths;
   // The image with the font of `charset` (smooth when asked for), whose
-  // widths the wrap then measures with.
+  // widths the wrap then measures with. A wide book's ASCII is drawn with
+  // the console's own font.
   auto imageFor = [&](const BookCharset& charset) {
     std::array<unsigned char, kReaderImageSize> image;
-    if (charset.isWindows1252()) {
+    if (charset.isWindows1252() || charset.wide() != nullptr) {
       std::copy(ReaderImage, ReaderImage + kReaderImageSize, image.begin());
     } else {
       const BookFont font = FontOf(charset);
@@ -328,31 +329,62 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     if (flags & SmoothFont) MakeImageSmooth(image);
     return image;
   };
-  bool imageWritten = false;
-  auto useFont = [&](const BookCharset& charset) {
-    report.charset = charset;
-    if (!imageWritten) return;  // it is written with this set's font
-    const std::array<unsigned char, kReaderImageSize> image = imageFor(charset);
-    const long at = std::ftell(stream);
-    std::fseek(stream, imageAt, SEEK_SET);
-    WriteBytes(image.data(), kReaderImageSize, stream);
-    std::fseek(stream, at, SEEK_SET);
-  };
+  ByteInput bytes = input.Bytes();
+  WrappedText text;
+  // Room for the image, the NUL and the index within the cartridge.
+  Watch watch{&bytes, nullptr, &text.bytes, LongestIndexedText(kCartridgeLimit)};
   std::optional<DecodedInput> decoded;
-  if (decoding) {
-    decoded.emplace(bytes, flags);
-    if (rewritable && (flags & InputIsHtml) == 0) {
-      decoded->ChooseCharsetOnTheWay(useFont);
-    } else {
-      ChooseCharset(*decoded, flags, report);
+  for (bool onTheWay = rewritable && (flags & InputIsHtml) == 0;; onTheWay = false) {
+    if (decoding) std::fputs("DECODE\n", stderr);
+    std::fputs("WRAP\n", stderr);
+    bool imageWritten = false, wideOnTheWay = false;
+    auto useFont = [&](const BookCharset& charset) {
+      if (charset.wide() != nullptr) {
+        wideOnTheWay = true;  // the rest of this wrap is thrown away
+        return;
+      }
+      report.charset = charset;
+      if (!imageWritten) return;  // it is written with this set's font
+      const std::array<unsigned char, kReaderImageSize> image = imageFor(charset);
+      const long at = std::ftell(stream);
+      std::fseek(stream, imageAt, SEEK_SET);
+      WriteBytes(image.data(), kReaderImageSize, stream);
+      std::fseek(stream, at, SEEK_SET);
+    };
+    bytes.StopWhen(Watch::Stop, &watch);
+    decoded.reset();
+    if (decoding) {
+      decoded.emplace(bytes, flags);
+      decoded->ChooseSetsWith(ChooseWideOrBookCharset);
+      if (onTheWay) {
+        decoded->ChooseCharsetOnTheWay(useFont);
+      } else {
+        ChooseCharset(*decoded, flags, report);
+      }
     }
-  }
-  const std::array<unsigned char, kReaderImageSize> image = imageFor(report.charset);
-  WriteBytes(image.data(), kReaderImageSize, stream);
-  imageWritten = true;
-  if (WrapText(decoded ? decoded->bytes() : bytes, stream, kScreenLineLimit, text, widths) != 0) {
+    const std::array<unsigned char, kReaderImageSize> image = imageFor(report.charset);
+    WriteBytes(image.data(), kReaderImageSize, stream);
+    imageWritten = true;
+    ByteInput& wrapped = decoded ? decoded->bytes() : bytes;
+    const WideCharset* wide = report.charset.wide();
+    const int status = wide != nullptr
+                           ? WrapWideText(wrapped, stream, kScreenLineLimit, text, widths.measured(), *wide)
+                           : WrapText(wrapped, stream, kScreenLineLimit, text, widths);
+    if (status != 0) {
+      output.Abandon();
+      return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
+    }
+    if (!wideOnTheWay) break;
+    // Once more, from the start of the text, into a fresh output.
     output.Abandon();
-    return Fail(failure, WrapStageFailed, "reopen", input.path, input.openError);
+    if (!bytes.Restart(0)) return Fail(failure, WriteOrReadFailed, "read", input.path, errno);
+    if (int createError = output.Open(outputPath)) {
+      input.Close();
+      return Fail(failure, OutputOpenFailed, "create", outputPath, createError);
+    }
+    stream = output.stream();
+    text = WrappedText{};
+    widths = WrapWidths{};
   }
   if (decoded) AddDecoding(decoded->report(), report);
   // A book the console cannot show is no success.
@@ -365,7 +397,19 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     if (failure != nullptr) {
       failure->reason = "the text is " + std::to_string(percent) + "% " + ScriptName(script) +
                         ", which the console's font cannot show";
+      const bool wideScript = script == Script::Chinese || script == Script::Japanese || script == Script::Korean;
+      if (wideScript && !HasWideFontArt()) {
+        failure->reason += std::string(" (this quillark was built without the fonts of ") + kWideFontPackages + ")";
+      }
     }
+    return GlyphsMissing;
+  }
+  if (report.charset.wide() != nullptr && kReaderAidsCodeSize == 0) {
+    // The wide drawer is part of the reader extension, which this build lacks.
+    input.Close();
+    output.Abandon();
+    Fail(failure, GlyphsMissing, "read", sourcePath, 0);
+    if (failure != nullptr) failure->reason = "this quillark was built without the reader extension that draws wide text";
     return GlyphsMissing;
   }
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
@@ -380,13 +424,19 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   }
   WriteByte('\0', output.stream());
   const std::uint32_t textLength = static_cast<std::uint32_t>(text.bytes);
-  // The reading aids' block follows the index, when the book asks for them
-  // and this build has their code.
-  const std::uint32_t aids = kReaderAidsCodeSize != 0 ? ReadingAidsOf(flags) : 0;
+  // The reader extension follows the index, when the book asks for the
+  // reading aids and this build has their code, and always in a wide book,
+  // whose font follows it.
+  const std::uint32_t aids = (kReaderAidsCodeSize != 0 ? ReadingAidsOf(flags) : 0) |
+                             (report.charset.wide() != nullptr ? BOOK_AID_WIDE_TEXT : 0);
   std::vector<unsigned char> aidsBlock;
   if (aids != 0) {
-    aidsBlock = MakeReadingAidsBlock(
-        {textLength, static_cast<std::uint32_t>(text.lines), text.linesBeforeBlock, text.chapterLines});
+    aidsBlock = MakeReaderExtensionBlock(
+        {textLength, static_cast<std::uint32_t>(text.lines), text.linesBeforeBlock, text.chapterLines}, aids);
+  }
+  if (const WideCharset* wide = report.charset.wide()) {
+    const std::vector<unsigned char> font = MakeWideFontBlock(*wide);
+    aidsBlock.insert(aidsBlock.end(), font.begin(), font.end());
   }
   const long long bookBytes = static_cast<long long>(kReaderImageSize) + text.bytes + 1 +
                               static_cast<long long>(BookIndexBytes(textLength, aids) + aidsBlock.size());
@@ -402,7 +452,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
 
   for (const Stage& stage : kStages) std::remove(stage.fileName);
   report.bytes = bookBytes;
-  report.aids = aids;
+  report.aids = aids & ~std::uint32_t{BOOK_AID_WIDE_TEXT};
+  if (const WideCharset* wide = report.charset.wide()) report.wideGlyphs = static_cast<long long>(wide->glyphs().size());
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);

@@ -25,6 +25,7 @@ struct BuildReport {
   long long lines = 0;     // lines of the text (each ended by a CR)
   long long chapters = 0;  // lines that start with '~'
   std::uint32_t aids = 0;  // the reading aids the book carries (BOOK_AID_* bits)
+  long long wideGlyphs = 0;  // a wide book's glyphs in its own font (report.charset.wide())
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
   long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?' 

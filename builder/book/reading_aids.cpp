@@ -9,6 +9,12 @@ std::uint32_t ReadingAidsOf(BuildFlags flags) {
 }
 
 std::vector<unsigned char> MakeReadingAidsBlock(const TextFigures& figures) {
+  return MakeReaderExtensionBlock(figures, BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS);
+}
+
+namespace {
+
+std::vector<unsigned char> AidsData(const TextFigures& figures) {
   const std::uint32_t blocks = (figures.length + BOOK_INDEX_BLOCK - 1) / BOOK_INDEX_BLOCK;
   std::vector<unsigned char> data;
   PutWord(data, figures.lines);
@@ -22,7 +28,14 @@ std::vector<unsigned char> MakeReadingAidsBlock(const TextFigures& figures) {
     PutWord(data, block < figures.linesBeforeBlock.size() ? figures.linesBeforeBlock[block] : figures.lines);
   }
   for (std::uint32_t at : figures.chapterLines) PutWord(data, at);
+  return data;
+}
 
+}  // namespace
+
+std::vector<unsigned char> MakeReaderExtensionBlock(const TextFigures& figures, std::uint32_t aids) {
+  std::vector<unsigned char> data;
+  if ((aids & (BOOK_AID_PROGRESS_LINE | BOOK_AID_MENUS)) != 0) data = AidsData(figures);
   std::vector<unsigned char> block;
   PutWord(block, READER_EXTENSION_SIGNATURE_0);
   PutWord(block, READER_EXTENSION_SIGNATURE_1);

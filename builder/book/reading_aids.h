@@ -1,6 +1,7 @@
-// The reading aids' extension block, which a book built with ShowProgress or
-// ChapterMenus carries right behind its version-2 index: the aids' code, as
-// the reader build linked it, and the figures of this text that it draws
+// The reader extension block, which a book built with ShowProgress or
+// ChapterMenus, or written as wide text, carries right behind its version-2
+// index: the extension's code (the aids and the wide drawer), as the
+// reader build linked it, and the figures of this text that it draws
 // from (reader/reader_layout.h gives the block, reader/aids/aids_layout.h
 // the figures).
 #pragma once
@@ -25,5 +26,9 @@ struct TextFigures {
   std::vector<std::uint32_t> chapterLines;  // where each line with '~' starts
 };
 
-// The extension block for a text with `figures`.
+// The extension block for a text with `figures`, for a book with the aids.
 std::vector<unsigned char> MakeReadingAidsBlock(const TextFigures& figures);
+// The extension block of a book with these `aids` (BOOK_AID_* bits): the
+// aids' data only when it has the aids themselves, none for wide text
+// alone.
+std::vector<unsigned char> MakeReaderExtensionBlock(const TextFigures& figures, std::uint32_t aids);

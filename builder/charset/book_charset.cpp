@@ -4,6 +4,7 @@
 
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
+#include "builder/charset/wide_charset.h"
 #include "reader/font/font_repertoire.h"
 
 int Windows1252Code(char32_t c) {
@@ -25,7 +26,11 @@ BookCharset::BookCharset(const std::array<char32_t, kSetCodes>& characters)
   }
 }
 
+BookCharset::BookCharset(std::shared_ptr<const WideCharset> wide)
+    : codes_(0x10000, 0), wide_(std::move(wide)) {}
+
 ConsoleBytes BookCharset::MapOutside(char32_t c) const {
+  if (wide_ != nullptr) return wide_->Map(c);
   const ConsoleBytes windows1252 = ToConsoleBytes(c);
   // A stand-in's Windows-1252 characters are in this set where it kept
   // them; the others read in ASCII (ê as e), or the whole is '?'.
@@ -43,6 +48,7 @@ ConsoleBytes BookCharset::MapOutside(char32_t c) const {
 
 std::string BookCharset::Name() const {
   if (codes_.empty()) return "Windows-1252";
+  if (wide_ != nullptr) return std::string(ScriptName(wide_->script())) + " (wide)";
   bool scripts[kScriptCount] = {};
   for (char32_t c : characters_) {
     if (c != 0 && Windows1252Code(c) == 0) scripts[static_cast<int>(ScriptOf(c))] = true;

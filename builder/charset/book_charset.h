@@ -19,7 +19,8 @@
 
 inline constexpr int kSetCodes = 128;  // codes 128 to 255
 
-struct BookFont;  // builder/charset/book_font.h
+struct BookFont;     // builder/charset/book_font.h
+class WideCharset;  // builder/charset/wide_charset.h
 
 // How often each character beyond ASCII occurs (the Basic Multilingual
 // Plane, where every character the font can draw lies).
@@ -30,6 +31,12 @@ class CharacterCounts {
     if (c < 0x10000) ++counts_[c];
   }
   std::uint32_t Of(char32_t c) const { return c < 0x10000 ? counts_[c] : 0; }
+  // Of all the characters from `first` to `last` (in the plane).
+  long long Between(char32_t first, char32_t last) const {
+    long long sum = 0;
+    for (char32_t c = first; c <= last && c < 0x10000; ++c) sum += counts_[c];
+    return sum;
+  }
   const std::vector<std::uint32_t>& all() const { return counts_; }
 
  private:
@@ -56,6 +63,10 @@ class BookCharset {
   BookCharset() = default;  // Windows-1252
   // The character at each code 128 + i; 0 leaves the code free.
   explicit BookCharset(const std::array<char32_t, kSetCodes>& characters);
+  // A wide book's set (wide_text.h): ASCII, and every other character as
+  // two bytes of `wide`, or '?' without a glyph there.
+  explicit BookCharset(std::shared_ptr<const WideCharset> wide);
+  const WideCharset* wide() const { return wide_.get(); }
 
   bool isWindows1252() const { return codes_.empty(); }
   const std::array<char32_t, kSetCodes>& characters() const { return characters_; }
@@ -86,6 +97,7 @@ class BookCharset {
   std::array<char32_t, kSetCodes> characters_{};
   std::vector<std::uint8_t> codes_;  // code of each BMP character, 0 for none
   std::shared_ptr<const BookFont> font_;
+  std::shared_ptr<const WideCharset> wide_;
 };
 
 // Whether the font can draw `c` in a set of its own: a Windows-1252

@@ -13,6 +13,7 @@
 #include "builder/charset/console_charset.h"
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
+#include "builder/charset/wide_charset.h"
 
 namespace {
 
@@ -345,6 +346,9 @@ class DecodedInput::Decoding final : public ByteSource {
     Use(encoding);
   }
 
+  // What chooses the sets (DecodedInput::ChooseSetsWith), if anything.
+  std::function<BookCharset(const CharacterCounts&, long long)> choose;
+
   ByteBlock Next() override {
     writer_.WriteAt(out_.get());
     while (writer_.position() == out_.get() && !finished_) {
@@ -403,7 +407,7 @@ class DecodedInput::Decoding final : public ByteSource {
     }
     if (!map_) return charset_;
     if (!counted && !CountFrom(start, counts)) return charset_;
-    charset_ = ChooseBookCharset(counts);
+    charset_ = Choose(counts, start);
     writer_.Use(charset_);
     return charset_;
   }
@@ -423,11 +427,15 @@ class DecodedInput::Decoding final : public ByteSource {
   // Counts the characters beyond ASCII of the text from `start` on, in the
   // encoding decided, and reads on from where the stream was; false when it
   // cannot be read again.
-  bool CountFrom(long start, CharacterCounts& counts) {
+  // With `characters`, every character is counted there too.
+  bool CountFrom(long start, CharacterCounts& counts, long long* characters = nullptr) {
     const long resume = std::ftell(raw_.file());
     if (resume < 0 || !raw_.Restart(start)) return false;
     TextDecoder decoder(DecoderEncoding(encoding_));
-    auto note = [&counts](char32_t c) {
+    long long ignored = 0;
+    long long& all = characters != nullptr ? *characters : ignored;
+    auto note = [&counts, &all](char32_t c) {
+      ++all;
       if (c >= 0x80) counts.Add(c);
     };
     for (ByteBlock block = raw_.NextBlock(); !block.empty(); block = raw_.NextBlock()) {
@@ -436,6 +444,17 @@ class DecodedInput::Decoding final : public ByteSource {
       if (end != block.end()) break;
     }
     return raw_.Restart(resume);
+  }
+
+  // The set for `counts` of the text from `start` on, from `choose` when
+  // given; it gets the number of all characters when the counts say the
+  // text may be wide (wide_charset.h), which only the total decides.
+  BookCharset Choose(const CharacterCounts& counts, long start) {
+    if (!choose) return ChooseBookCharset(counts);
+    long long characters = 0;
+    CharacterCounts again;
+    if (!MayBeWideText(counts) || !CountFrom(start, again, &characters)) characters = -1;
+    return choose(counts, characters);
   }
 
   // `auto` met the text's first byte above 0x7F, in a block that waits in
@@ -447,7 +466,7 @@ class DecodedInput::Decoding final : public ByteSource {
     chosen_ = nullptr;
     if (!map_) return;
     if (!counted && !CountFrom(start_, counts)) return;
-    charset_ = ChooseBookCharset(counts);
+    charset_ = Choose(counts, start_);
     writer_.Use(charset_);
     if (!charset_.isWindows1252()) chosen(charset_);
   }
@@ -640,6 +659,10 @@ DecodedInput::~DecodedInput() = default;
 const DecodeReport& DecodedInput::report() const { return decoding_->report; }
 
 const BookCharset& DecodedInput::ChooseCharset() { return decoding_->ChooseCharset(); }
+
+void DecodedInput::ChooseSetsWith(std::function<BookCharset(const CharacterCounts&, long long)> choose) {
+  decoding_->choose = std::move(choose);
+}
 
 void DecodedInput::ChooseCharsetOnTheWay(std::function<void(const BookCharset&)> chosen) {
   decoding_->ChooseCharsetOnTheWay(std::move(chosen));

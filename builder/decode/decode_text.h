@@ -65,6 +65,11 @@ class DecodedInput {
   // counts while it decides); a stream that cannot be read twice (a pipe)
   // keeps Windows-1252.
   const BookCharset& ChooseCharset();
+  // Sets chosen from now on come from `choose`, given the counts of the
+  // characters beyond ASCII and, when they may be wide text
+  // (wide_charset.h), the number of all characters (else -1); without it
+  // they are ChooseBookCharset's.
+  void ChooseSetsWith(std::function<BookCharset(const CharacterCounts&, long long)> choose);
   // The same set, chosen without that pass when `auto` reads a stream
   // that can be read twice: the text's ASCII reads the same in every set,
   // so the set is chosen when the guess meets the first byte above 0x7F,

@@ -2,8 +2,29 @@
 
 #include <cstring>
 
+namespace {
+
+// Where the names of each first byte lie in the sorted table: a book's
+// references (&rsquo;, &mdash;) then take a few compares, not a dozen.
+struct FirstByteRanges {
+  int begin[257] = {};
+  FirstByteRanges() {
+    int at = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+      begin[byte] = at;
+      while (at < kHtml5NameCount && static_cast<unsigned char>(kHtml5Names[at].name[0]) == byte) ++at;
+    }
+    begin[256] = at;
+  }
+};
+
+}  // namespace
+
 const Html5Name* FindHtml5Name(const char* name, std::size_t length) {
-  int low = 0, high = kHtml5NameCount;
+  if (length == 0) return nullptr;
+  static const FirstByteRanges ranges;
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  int low = ranges.begin[first], high = ranges.begin[first + 1];
   while (low < high) {
     int middle = (low + high) / 2;
     const char* candidate = kHtml5Names[middle].name;

@@ -118,7 +118,7 @@ void TextLayout::WriteOwed() {
 
 void TextLayout::Character(char32_t c) {
   // Inside a word nothing is owed: the common case skips WriteOwed.
-  if (SomethingOwed()) WriteOwed();
+  PayOwed();
   // A line that starts with '~' is a chapter on the console: a tilde of
   // the text (a "~~~" between scenes) gets a space in front.
   if (c == '~' && column_ == 0 && !inHeading_) PutCodePoint(' ');
@@ -127,7 +127,7 @@ void TextLayout::Character(char32_t c) {
 
 void TextLayout::Word(const unsigned char* bytes, std::size_t count) {
   if (count == 0) return;
-  if (SomethingOwed()) WriteOwed();
+  PayOwed();
   if (bytes[0] == '~' && column_ == 0 && !inHeading_) PutCodePoint(' ');
   if (sizeof buffer_ - used_ < count) {
     for (std::size_t i = 0; i < count; ++i) Put(bytes[i]);
@@ -156,7 +156,7 @@ void TextLayout::Preformatted(char32_t c) {
     lineIsPreformatted_ = true;
     return;
   }
-  if (SomethingOwed()) WriteOwed();
+  PayOwed();
   lineIsPreformatted_ = true;
   int spaces = c == ' ' ? 1 : 4 - column_ % 4;
   PutSpaces(spaces);

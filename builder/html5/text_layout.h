@@ -34,8 +34,9 @@ class TextLayout {
 
   // A visible character of running text.
   void Character(char32_t c);
-  // Visible ASCII bytes of running text, none of them a space: a word, or
-  // a piece of one.
+  // Visible ASCII bytes of running text: a word, or a piece of one, or
+  // words with one space (0x20) between each two, which lay out as the
+  // words and a Space() between each two would.
   void Word(const unsigned char* bytes, std::size_t count);
   // White space between words: one space at most, none at a line's start.
   void Space();
@@ -92,6 +93,17 @@ class TextLayout {
   // line, 2 a new paragraph), unless nothing was written yet.
   void OweLineEnds(int lineEnds);
   void WriteOwed();
+  // WriteOwed, with the common case inline: between the words of a
+  // paragraph only a space is owed.
+  void PayOwed() {
+    if (!SomethingOwed()) return;
+    if (owedSpace_ && written_ && owedLineEnds_ == 0 && !chapterOwed_ && !inHeading_) {
+      owedSpace_ = false;
+      PutCodePoint(' ');
+      return;
+    }
+    WriteOwed();
+  }
   bool SomethingOwed() const {
     return !written_ || owedLineEnds_ != 0 || owedSpace_ || !owedMarker_.empty() || chapterOwed_ ||
            (inHeading_ && !headingStarted_);

@@ -312,6 +312,45 @@ TEST(Html5ToTextTest, SplitAnywhereGivesTheSameText) {
   }
 }
 
+// Words go to the layout in runs with the single spaces between them; fed a
+// byte at a time, the converter sees each word and space on its own. Both
+// give the same text and count the same characters.
+TEST(Html5ToTextTest, RunsOfWordsLayOutAsWordsAndSpaces) {
+  std::string longParagraph = "<p>";
+  for (int i = 0; i < 400; ++i) longParagraph += "word" + std::to_string(i) + (i % 7 == 0 ? "  " : " ");
+  const std::string documents[] = {
+      "<p>one two  three\nfour \tfive </p><p> six</p>",
+      "<h2>A  title of  words </h2><p>~~~ then text ~x</p>",
+      "<p>a &amp; b &lsquo;c&rsquo; d<b> e </b>f <i>g</i> h</p>",
+      "<ol><li>first item text</li><li> second  item</li></ol>",
+      "<p>see <a href='#n1'>note 1</a> and <a href='#r'>\xE2\x86\xA9 back</a> end</p>",
+      "<pre>  keep  these   spaces </pre>after it",
+      longParagraph + "</p>",
+  };
+  for (const std::string& html : documents) {
+    std::string texts[2];
+    long long characters[2] = {};
+    for (int byteAtATime = 0; byteAtATime < 2; ++byteAtATime) {
+      std::FILE* out = std::tmpfile();
+      {
+        Html5Converter converter(out);
+        converter.BeginDocument();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(html.data());
+        for (std::size_t at = 0, step = byteAtATime ? 1 : html.size(); at < html.size(); at += step) {
+          converter.Write(bytes + at, std::min(step, html.size() - at));
+        }
+        converter.EndDocument();
+        converter.Finish();
+        characters[byteAtATime] = converter.textCharacters();
+      }
+      texts[byteAtATime] = ContentOf(out);
+      std::fclose(out);
+    }
+    EXPECT_EQ(texts[0], texts[1]) << html;
+    EXPECT_EQ(characters[0], characters[1]) << html;
+  }
+}
+
 TEST(Html5NamesTest, TableIsSortedAndFindsEveryName) {
   for (int i = 0; i < kHtml5NameCount; ++i) {
     const char* name = kHtml5Names[i].name;

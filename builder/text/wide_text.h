@@ -1,35 +1,10 @@
-// Wide text: the form a book takes whose text is mostly Chinese, Japanese
-// or Korean, which no set of 224 glyphs can hold.
-//
-// ASCII stays one byte, so line ends (CR), the text's NUL, the chapter
-// mark '~', Latin words and digits are what they are in any book. Every
-// other character is a glyph of the book's own wide font, written as two
-// bytes that are both 0x80 or above:
-//   lead  = 0x80 + (glyph >> 7),  trail = 0x80 + (glyph & 0x7F)
-// so no byte of a wide character is ever NUL, CR or '~', and a reader that
-// walks forward from a line's start (behind a CR) meets every lead byte
-// where it stands. Glyph numbers go from 0 to kWideGlyphLimit - 1, in the
-// order of the characters' code points.
+// The line breaking of wide text (builder/charset/wide_charset.h): where a
+// line of Chinese, Japanese or Korean may end.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <vector>
 
-#include "builder/charset/book_charset.h"
-#include "builder/charset/console_charset.h"
-
-inline constexpr int kWideGlyphLimit = 128 * 128;
-inline constexpr int kWideGlyphMaxWidth = 12;  // pixels: a Han character, kana, Hangul
-
-inline bool IsWideLead(unsigned char byte) { return byte >= 0x80; }
-inline int WideGlyphNumber(unsigned char lead, unsigned char trail) {
-  return (lead - 0x80) << 7 | (trail - 0x80);
-}
-
-// Whether `c` belongs to the scripts that wide text is for, drawn full
-// width: Han, kana, Hangul, CJK symbols and punctuation, full-width forms.
-bool IsWideCharacter(char32_t c);
+#include "builder/charset/wide_charset.h"
 
 // How a character joins its neighbours when lines are broken:
 //   Ideographic  a line may break before and after it (next to anything)
@@ -39,28 +14,3 @@ bool IsWideCharacter(char32_t c);
 //   Other        breaks as Latin text does
 enum class WideBreak : std::uint8_t { Other, Ideographic, Closing, Opening };
 WideBreak WideBreakOf(char32_t c);
-
-// Whether a book with these characters is written as wide text: more than
-// half of all its characters (`tally.characters`) are IsWideCharacter.
-bool IsWideBook(const CharacterTally& tally);
-
-// The glyphs of a wide book: every character beyond ASCII that it uses and
-// that the wide font can draw (`widthOf` gives its advance in pixels, 1 to
-// kWideGlyphMaxWidth, or 0 for none), in code point order, at most
-// kWideGlyphLimit of them (the most frequent kept).
-class WideCharset {
- public:
-  WideCharset(const CharacterCounts& counts, const std::function<int(char32_t)>& widthOf);
-
-  // The two bytes of `c`, or "?" as one without a glyph; ASCII is itself.
-  ConsoleBytes Map(char32_t c) const;
-  // The character behind each glyph number.
-  const std::vector<char32_t>& glyphs() const { return glyphs_; }
-  // The advance of each glyph number.
-  const std::vector<std::uint8_t>& widths() const { return widths_; }
-
- private:
-  std::vector<char32_t> glyphs_;
-  std::vector<std::uint8_t> widths_;
-  std::vector<std::uint16_t> numbers_;  // glyph number + 1 of each BMP character, 0 for none
-};

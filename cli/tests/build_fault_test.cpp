@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "reader/image/reader_image.h"
-#include "tests/support/book_file.h"
+#include "tests/support/book_bytes.h"
 #include "tests/support/scratch_directory.h"
 
 extern char** environ;

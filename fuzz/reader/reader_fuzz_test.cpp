@@ -11,7 +11,10 @@
 // their index (random ones of the progress line and the menus, whose
 // overlays the random keys open and close), some of them with the aids'
 // block damaged, which the reader must refuse, reading the book as one
-// without aids.
+// without aids. Some are wide books (random glyphs of the tests' wide font,
+// glyph numbers beyond it, lead bytes without their second byte, ASCII),
+// some of them with the font damaged (a bit, or a field with its checksum
+// made right), which the reader must refuse, drawing the text as any other.
 //
 // After every frame: nothing read behind the NUL but a sound index (and its
 // aids), video memory outside the two pages untouched, and the saved
@@ -42,9 +45,10 @@
 
 #include "reader/tests/book.h"
 #include "builder/book/book_index.h"
+#include "builder/book/reading_aids.h"
 #include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "builder/text/wrap_text.h"
 #include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
@@ -145,7 +149,55 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
   }
 }
 
-enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged };
+enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged, kWide, kWideDamaged };
+
+// Lines of wide glyphs (some beyond the font), ASCII, lone lead bytes and
+// chapter marks.
+std::string RandomWideText(Random& random) {
+  std::string text;
+  for (int lines = Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
+    if (Below(random, 8) == 0) text += '~';
+    for (int n = Below(random, 26); n > 0; --n) {
+      const int what = Below(random, 10);
+      if (what < 6) {
+        text += WideCharacter(Below(random, kTestWideGlyphs + 20));
+      } else if (what < 9) {
+        text += static_cast<char>(Below(random, 3) == 0 ? ' ' : 'a' + Below(random, 26));
+      } else {
+        text += static_cast<char>(WIDE_LEAD + Below(random, 128));  // with no second byte
+        text += 'x';
+      }
+    }
+    text += '\r';
+  }
+  return text;
+}
+
+// A wide font damaged in one place: a bit anywhere, or a field made wrong
+// with the checksum made right again.
+std::string DamageWideFont(Random& random, std::vector<unsigned char>& font) {
+  auto setWord = [&font](std::size_t at, std::uint32_t word) {
+    for (int i = 0; i < 4; ++i) font[at + i] = static_cast<unsigned char>(word >> (8 * i));
+    const std::uint32_t sum = IndexChecksum(font.data(), font.size() / 4 - 1);
+    for (int i = 0; i < 4; ++i) font[font.size() - 4 + i] = static_cast<unsigned char>(sum >> (8 * i));
+  };
+  switch (Below(random, 5)) {
+    case 0: setWord(12, Below(random, 2) == 0 ? 0 : WIDE_GLYPH_LIMIT + 1 + Below(random, 1000)); return "its glyph count";
+    case 1: setWord(16, WIDE_NOTICE_LIMIT + 1 + Below(random, 100)); return "its notice's length";
+    case 2: {
+      const std::size_t at = 4 * WIDE_FONT_HEADER_WORDS + Below(random, kTestWideGlyphs) / 4 * 4;
+      std::uint32_t word = font[at] | font[at + 1] << 8 | font[at + 2] << 16 | std::uint32_t{font[at + 3]} << 24;
+      word = (word & ~0xFFu) | (Below(random, 2) == 0 ? 0 : 13 + Below(random, 200));
+      setWord(at, word);
+      return "a width";
+    }
+    default: {
+      const std::size_t at = static_cast<std::size_t>(random() % font.size());
+      font[at] ^= static_cast<unsigned char>(1 << Below(random, 8));
+      return "byte " + std::to_string(at);
+    }
+  }
+}
 
 std::uint32_t GetWord(const std::vector<unsigned char>& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -269,18 +321,30 @@ class ReaderRun {
  public:
   ReaderRun(BootMode mode, std::uint64_t seed)
       : random_(seed) {
-    text_ = Wrapped(RandomSource(random_));
-    std::vector<std::uint8_t> file = MakeBook(text_);
-    const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
-    const std::uint32_t length = static_cast<std::uint32_t>(text_.size());
-    std::string indexWhat = "no index";
-    const int kind = Below(random_, 6);
+    const int kind = Below(random_, 8);
     index_ = kind == 0   ? IndexKind::kNone
              : kind == 1 ? IndexKind::kDamaged
              : kind == 2 ? IndexKind::kSound
              : kind == 5 ? IndexKind::kAidsDamaged
+             : kind == 6 ? IndexKind::kWide
+             : kind == 7 ? IndexKind::kWideDamaged
                          : IndexKind::kAids;
-    if (index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged) {
+    const bool wide = index_ == IndexKind::kWide || index_ == IndexKind::kWideDamaged;
+    text_ = wide ? RandomWideText(random_) : Wrapped(RandomSource(random_));
+    std::vector<std::uint8_t> file = MakeBook(text_);
+    const std::uint32_t textStart = (mode == BootMode::kCartridge ? ROM_BASE : EWRAM_BASE) + IMAGE_BYTES;
+    const std::uint32_t length = static_cast<std::uint32_t>(text_.size());
+    std::string indexWhat = "no index";
+    if (wide) {
+      std::vector<unsigned char> font = TestWideFont().Block();
+      indexWhat = "a wide book";
+      if (index_ == IndexKind::kWideDamaged) indexWhat += " with its font damaged at " + DamageWideFont(random_, font);
+      wideFont_ = index_ == IndexKind::kWide ? &TestWideFont() : nullptr;
+      const std::string behind = WideBehind(text_, font);
+      indexTable_ = textStart + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN + 4 * BOOK_INDEX_HEADER_WORDS;
+      file.insert(file.end(), behind.begin(), behind.end());
+      indexEnd_ = textStart + length + 1 + static_cast<std::uint32_t>(behind.size());
+    } else if (index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged) {
       const std::uint32_t aids = 1 + Below(random_, 3);
       const std::string behind = AidsBehind(text_, aids);
       std::vector<unsigned char> bytes(behind.begin(), behind.end());
@@ -417,8 +481,7 @@ class ReaderRun {
   // block table for Select and Start. (A text that ends just before the
   // index's place has the index in the watched bytes.)
   bool IsSoundIndexRead(const WatchedConsole::Read& read) const {
-    return (index_ == IndexKind::kSound || index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged) &&
-           read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
+    return Indexed() && read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
            read.address < indexEnd_;
   }
 
@@ -433,16 +496,18 @@ class ReaderRun {
            read.address >> 4 == textEnd_ >> 4;
   }
 
-  bool Indexed() const {
-    return index_ == IndexKind::kSound || index_ == IndexKind::kAids || index_ == IndexKind::kAidsDamaged;
-  }
+  bool Indexed() const { return index_ != IndexKind::kNone && index_ != IndexKind::kDamaged; }
 
   // The page shown is the one at the saved offset (with the progress line
-  // where the book has it, as the preview draws it), and the other is blank.
+  // where the book has it, as the preview draws it; a wide book as the
+  // tests' model draws it with its font, or without it when damaged), and
+  // the other is blank.
   bool ShowsSavedPage() {
     const std::uint32_t offset = SavedOffset(console_->Save());
-    const Page expected = RenderPage(book_, offset);
-    if (index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
+    Page expected = RenderPage(book_, offset);
+    if (index_ == IndexKind::kWide || index_ == IndexKind::kWideDamaged) {
+      expected.pixels = RenderExpectedPage(text_, offset, wideFont_).pixels;
+    } else if (index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
       return Fail("the preview draws another page than the reader's model at " + std::to_string(offset));
     }
     if (console_->ShownPage() != expected.pixels) {
@@ -536,6 +601,7 @@ class ReaderRun {
   Book book_;           // as the preview reads it
   std::uint32_t indexTable_ = 0;  // where a sound index's block table lies
   std::uint32_t indexEnd_ = 0;    // and the address behind its checksum
+  const WideFont* wideFont_ = nullptr;  // a wide book's font, when sound
   int frame_ = -1;
 };
 

@@ -17,7 +17,7 @@
 #include "builder/text/wrap_text.h"
 #include "reader/tests/console.h"
 #include "reader/reader_layout.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/reader_moves.h"

@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "builder/book/book_index.h"
+#include "builder/book/wide_font_block.h"
 #include "reader/image/reader_image.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/reader_moves.h"
 #include "reader/reader_layout.h"
+#include "tests/support/book_bytes.h"
 
 namespace {
 
@@ -32,51 +33,29 @@ void SetWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t word
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
 }
 
-// The words of `bytes` from `begin`, ended by the checksum over them.
-void EndWithChecksum(std::vector<std::uint8_t>& bytes, std::size_t begin) {
-  PutWord(bytes, IndexChecksum(bytes.data() + begin, (bytes.size() - begin) / 4));
-}
-
 struct WideBookFile {
   std::vector<std::uint8_t> bytes;
   std::size_t font = 0;  // where the font block starts
 };
 
-// A book of `text` with the index bits `aids`, an extension block of 32
-// bytes of code and no data, then the font block of kGlyphs glyphs.
-WideBookFile MakeWideBook(const std::string& text, std::uint32_t aids = BOOK_AID_WIDE_TEXT) {
-  std::vector<std::uint32_t> chapters = {0};
-  for (std::size_t at = text.find("\r~"); at != std::string::npos; at = text.find("\r~", at + 1)) {
-    chapters.push_back(static_cast<std::uint32_t>(at + 1));
-  }
-  WideBookFile file;
-  std::vector<std::uint8_t>& f = file.bytes;
-  const std::string head = std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text + '\0';
-  f.assign(head.begin(), head.end());
-  const std::vector<unsigned char> index = MakeBookIndex(static_cast<std::uint32_t>(text.size()), chapters, aids);
-  f.insert(f.end(), index.begin(), index.end());
-  const std::size_t extension = f.size();
-  for (std::uint32_t word : std::initializer_list<std::uint32_t>{
-           READER_EXTENSION_SIGNATURE_0, READER_EXTENSION_SIGNATURE_1, READER_EXTENSION_VERSION, 32, 0}) {
-    PutWord(f, word);
-  }
-  f.resize(f.size() + 32);
-  EndWithChecksum(f, extension);
-  file.font = f.size();
-  for (std::uint32_t word : std::initializer_list<std::uint32_t>{
-           WIDE_FONT_SIGNATURE_0, WIDE_FONT_SIGNATURE_1, WIDE_FONT_VERSION, kGlyphs, 6}) {
-    PutWord(f, word);
-  }
-  for (int g = 0; g < kGlyphs; ++g) f.push_back(static_cast<std::uint8_t>(WidthOf(g)));
+// A book of `text` as a wide build writes it, with a font of kGlyphs glyphs
+// (WidthOf, ArtColumn) and a notice; with `wide` false its index announces
+// the progress line alone, the same font behind the extension.
+WideBookFile MakeWideBook(const std::string& text, bool wide = true) {
+  std::vector<std::uint8_t> widths;
+  std::vector<std::uint16_t> columns;
   for (int g = 0; g < kGlyphs; ++g) {
-    for (int c = 0; c < WIDE_GLYPH_COLUMNS; ++c) {
-      const std::uint16_t column = c < WidthOf(g) ? ArtColumn(g, c) : 0;
-      f.push_back(static_cast<std::uint8_t>(column));
-      f.push_back(static_cast<std::uint8_t>(column >> 8));
-    }
+    widths.push_back(static_cast<std::uint8_t>(WidthOf(g)));
+    for (int c = 0; c < WIDE_GLYPH_COLUMNS; ++c) columns.push_back(c < WidthOf(g) ? ArtColumn(g, c) : 0);
   }
-  for (char c : std::string("Notice\0\0", 8)) f.push_back(static_cast<std::uint8_t>(c));
-  EndWithChecksum(f, file.font);
+  const std::vector<unsigned char> font = WideFontBlockOf(widths, columns, "Notice");
+  const std::string behind = wide ? WideBehind(text, font)
+                                  : AidsBehind(text, BOOK_AID_PROGRESS_LINE) + std::string(font.begin(), font.end());
+  const std::string bytes =
+      std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text + '\0' + behind;
+  WideBookFile file;
+  file.bytes.assign(bytes.begin(), bytes.end());
+  file.font = file.bytes.size() - font.size();
   return file;
 }
 
@@ -113,6 +92,11 @@ std::vector<std::uint8_t> Strip(const Page& page, int line, int x, int end) {
   return pixels;
 }
 
+// The 13 lines of a page, without the rows of a progress line under them.
+std::vector<std::uint8_t> Lines(const Page& page) {
+  return std::vector<std::uint8_t>(page.pixels.begin(), page.pixels.begin() + kLinesPerPage * kGlyphRows * kScreenWidth);
+}
+
 TEST(WideBook, TakesTheFontBehindTheExtension) {
   const Book book = Read(MakeWideBook(Wide(0) + "\r").bytes);
   ASSERT_TRUE(book.wide.present());
@@ -128,7 +112,7 @@ TEST(WideBook, TakesTheFontBehindTheExtension) {
 TEST(WideBook, DrawsGlyphsBesideTheImagesAscii) {
   const Book book = Read(MakeWideBook(Wide(1) + Wide(7) + "Ab" + Wide(299) + "\r" + Wide(200) + "\r").bytes);
   const Page page = RenderPage(book, 0);
-  const Book latin = Read(MakeWideBook("Ab\r", 0).bytes);
+  const Book latin = Read(MakeWideBook("Ab\r", false).bytes);
   ASSERT_FALSE(latin.wide.present());
   const Page ascii = RenderPage(latin, 0);
   const int asciiWidth = latin.font.widths['A' - 32] + latin.font.widths['b' - 32];
@@ -192,8 +176,7 @@ TEST(WideBook, AFontNotTakenWhole) {
   };
   const std::size_t art = 4 * WIDE_FONT_HEADER_WORDS + (kGlyphs + 3) / 4 * 4;
   const Case cases[] = {
-      {"no wide bit in the index", [](WideBookFile& f) { f = MakeWideBook(Wide(3) + "\r", BOOK_AID_PROGRESS_LINE); },
-       true},
+      {"no wide bit in the index", [](WideBookFile& f) { f = MakeWideBook(Wide(3) + "\r", false); }, true},
       {"a signature", word(1, 0x746E466D), true},
       {"the version", word(2, 2), true},
       {"no glyphs", word(3, 0), true},
@@ -212,12 +195,11 @@ TEST(WideBook, AFontNotTakenWhole) {
       const std::size_t sum = file.bytes.size() - 4;
       SetWord(file.bytes, sum, IndexChecksum(&file.bytes[file.font], (sum - file.font) / 4));
     }
-    Book book = Read(file.bytes);
+    const Book book = Read(file.bytes);
     EXPECT_FALSE(book.wide.present()) << c.name;
-    Book plain = book;
-    plain.wide = WideFont();
-    EXPECT_EQ(RenderPage(book, 0).pixels, RenderPage(plain, 0).pixels) << c.name;
-    EXPECT_NE(RenderPage(book, 0).pixels, RenderPage(Read(MakeWideBook(Wide(3) + "\r").bytes), 0).pixels) << c.name;
+    EXPECT_EQ(Lines(RenderPage(book, 0)), Lines(RenderPage(Read(MakeWideBook(Wide(3) + "\r", false).bytes), 0)))
+        << c.name;
+    EXPECT_NE(Lines(RenderPage(book, 0)), Lines(RenderPage(Read(MakeWideBook(Wide(3) + "\r").bytes), 0))) << c.name;
   }
 }
 

@@ -25,6 +25,8 @@ register const u32* Pointers asm("r10");
 const u8* DrawLineTo(const u8* position, u8* origin, u8* clip);
 void ClearPage(u32 unused, u8* page);
 
+const u8* (*DrawTextLine)(const u8* position, u8* origin, u8* clip) = DrawLineTo;
+
 enum { kNoOverlay, kWhere, kList };
 
 static struct {
@@ -145,7 +147,7 @@ static void Block(u32 x, u32 width, u32 top, u32 bottom, u32 colour) {
 
 static void Text(const void* text, u32 x, u32 y) {
   u8* row = BackPage + y * SCREEN_WIDTH;
-  DrawLineTo((const u8*)text, row + x, row + SCREEN_WIDTH);
+  DrawTextLine((const u8*)text, row + x, row + SCREEN_WIDTH);
 }
 
 static void DrawBar(void) {

@@ -15,7 +15,7 @@
         .global IwramCodeStart, IwramCodeEnd
         .global SavePosition, ClearPage, FindBookIndex, CheckSavedPosition, MainLoop
         .global DrawPage, DrawLine, DrawLineTo, WritePair, StepBackLines, SampleKeys, WaitForKeys
-        .global BookIndexTable, ExtensionCode
+        .global BookIndexTable, ExtensionCode, LineDrawer
 
         @ Calls hook `offset` of the reader extension, if the book has one.
         .macro  CALL_EXTENSION offset
@@ -414,7 +414,8 @@ DrawPage:
         mov     r11, #LINES_PER_PAGE
 .Lline:
         mov     r1, r5
-        bl      DrawLine
+        mov     lr, pc
+        ldr     pc, LineDrawer
         add     r5, r5, #LINE_BYTES
         subs    r11, r11, #1
         bne     .Lline
@@ -537,6 +538,10 @@ BookIndexTable:
 @ set once by LoadExtension.
 ExtensionCode:
         .word   0
+@ What DrawPage draws each line with: DrawLine, or the reader extension's
+@ draw-line hook once its start hook has set it.
+LineDrawer:
+        .word   DrawLine
 BlankColumn:
         .space  GLYPH_ROWS
 IwramCodeEnd:

@@ -11,7 +11,7 @@
 #include "reader/tests/book.h"
 #include "reader/tests/console.h"
 #include "preview/aids_renderer.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "reader/aids/aids_layout.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "reader/font/glyph_strip.h"
 #include "reader/font/glyph_widths.h"
+#include "builder/book/wide_font_block.h"
 #include "reader/reader_layout.h"
 #include "reader/image/image_inputs.h"
 
@@ -47,11 +48,72 @@ std::vector<std::uint8_t> MakeAidsBook(const std::string& text, std::uint32_t ai
   return book;
 }
 
-const char* BookKindName(BookKind kind) { return kind == BookKind::kPlain ? "Plain" : "Indexed"; }
+std::vector<unsigned char> WideFont::Block() const { return WideFontBlockOf(widths, columns, ""); }
+
+const WideFont& TestWideFont() {
+  static const WideFont font = [] {
+    WideFont made;
+    std::uint32_t random = 12345;
+    for (int g = 0; g < kTestWideGlyphs; ++g) {
+      const int width = g % 10 == 9 ? 1 + g / 10 % 11 : WIDE_GLYPH_COLUMNS;
+      made.widths.push_back(static_cast<std::uint8_t>(width));
+      for (int x = 0; x < WIDE_GLYPH_COLUMNS; ++x) {
+        random = random * 1103515245u + 12345u;
+        made.columns.push_back(x < width ? static_cast<std::uint16_t>(random >> 16 & 0x0FFF) : 0);
+      }
+    }
+    return made;
+  }();
+  return font;
+}
+
+bool WideFontOfBook(const std::vector<std::uint8_t>& file, WideFont& font) {
+  auto word = [&file](std::size_t at) -> std::uint32_t {
+    if (at + 4 > file.size()) return 0;
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;
+  };
+  std::size_t nul = IMAGE_TEXT;
+  while (nul < file.size() && file[nul] != 0) ++nul;
+  const std::size_t length = nul - IMAGE_TEXT;
+  const std::size_t index = IMAGE_TEXT + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
+  if (word(index + 8) != BOOK_INDEX_VERSION_AIDS) return false;
+  const std::size_t features = index + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * std::size_t{word(index + 16)});
+  if ((word(features) & BOOK_AID_WIDE_TEXT) == 0) return false;
+  const std::size_t extension = features + 8;
+  const std::size_t at = extension + 4 * READER_EXTENSION_HEADER_WORDS + word(extension + 12) + word(extension + 16) + 4;
+  if (word(at) != WIDE_FONT_SIGNATURE_0 || word(at + 4) != WIDE_FONT_SIGNATURE_1) return false;
+  const std::size_t glyphs = word(at + 12), widths = at + 4 * WIDE_FONT_HEADER_WORDS;
+  const std::size_t art = widths + (glyphs + 3) / 4 * 4;
+  if (art + glyphs * WIDE_GLYPH_BYTES > file.size()) return false;
+  font.widths.assign(file.begin() + static_cast<long>(widths), file.begin() + static_cast<long>(widths + glyphs));
+  font.columns.clear();
+  for (std::size_t i = 0; i < glyphs * WIDE_GLYPH_COLUMNS; ++i) {
+    font.columns.push_back(static_cast<std::uint16_t>(file[art + 2 * i] | file[art + 2 * i + 1] << 8));
+  }
+  return true;
+}
+
+std::string WideCharacter(int glyph) {
+  return {static_cast<char>(WIDE_LEAD + (glyph >> 7)), static_cast<char>(WIDE_LEAD + (glyph & 0x7F))};
+}
+
+std::vector<std::uint8_t> MakeWideBook(const std::string& text, const WideFont& font, std::uint32_t aids) {
+  std::vector<std::uint8_t> book = MakeBook(text);
+  const std::string behind = WideBehind(text, font.Block(), aids);
+  book.insert(book.end(), behind.begin(), behind.end());
+  return book;
+}
+
+const char* BookKindName(BookKind kind) {
+  return kind == BookKind::kPlain ? "Plain" : kind == BookKind::kIndexed ? "Indexed" : "Wide";
+}
 
 std::vector<std::uint8_t> MakeBook(const std::string& text, BookKind kind) {
+  if (kind == BookKind::kWide) return MakeWideBook(text);
   return kind == BookKind::kPlain ? MakeBook(text) : MakeIndexedBook(text);
 }
+
+const WideFont* WideFontOf(BookKind kind) { return kind == BookKind::kWide ? &TestWideFont() : nullptr; }
 
 std::uint32_t SymbolAddress(const std::string& name) {
   std::ifstream in(READER_CODE_SYM);
@@ -59,7 +121,7 @@ std::uint32_t SymbolAddress(const std::string& name) {
   return FindSymbolAddress(symbols, name);
 }
 
-ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset) {
+ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset, const WideFont* wide) {
   static const std::vector<std::uint8_t> strip = MakeGlyphStrip();
   static const auto columns = GlyphColumnOffsets();
   ExpectedPage page;
@@ -68,6 +130,14 @@ ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset) {
   auto at = [&](std::size_t i) { return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0; };
   for (int line = 0; line < LINES_PER_PAGE; ++line) {
     int x = 0;
+    auto draw = [&](auto pixelAt, int width) {
+      for (int column = 0; column < width; ++column, ++x) {
+        if (x >= SCREEN_WIDTH) continue;
+        for (int row = 0; row < GLYPH_ROWS; ++row) {
+          page.pixels[(line * GLYPH_ROWS + row) * SCREEN_WIDTH + x] = pixelAt(column, row);
+        }
+      }
+    };
     for (;;) {
       const std::uint8_t c = at(p);
       if (c == 0) break;  // the end of the text: every further line is blank
@@ -77,14 +147,18 @@ ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset) {
         x += CONTROL_CODE_COLUMNS;
         continue;
       }
-      const int glyph = c - FIRST_GLYPH_CODE;
-      for (int column = 0; column < kGlyphWidths[glyph]; ++column, ++x) {
-        if (x >= SCREEN_WIDTH) continue;
-        for (int row = 0; row < GLYPH_ROWS; ++row) {
-          page.pixels[(line * GLYPH_ROWS + row) * SCREEN_WIDTH + x] =
-              strip[(columns[glyph] + column) * GLYPH_ROWS + row];
-        }
+      if (wide != nullptr && c >= WIDE_LEAD) {
+        if (at(p) < WIDE_LEAD) continue;  // no second byte: left out
+        const std::size_t glyph = (c - WIDE_LEAD) << 7 | (at(p++) - WIDE_LEAD);
+        if (glyph >= wide->widths.size()) continue;
+        draw([&](int column, int row) {
+          return (wide->columns[glyph * WIDE_GLYPH_COLUMNS + column] >> row & 1) != 0 ? WIDE_INK : 0;
+        }, wide->widths[glyph]);
+        continue;
       }
+      const int glyph = c - FIRST_GLYPH_CODE;
+      draw([&](int column, int row) { return strip[(columns[glyph] + column) * GLYPH_ROWS + row]; },
+           kGlyphWidths[glyph]);
     }
   }
   page.nextPageStart = at(p) == 0 ? offset : p;

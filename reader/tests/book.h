@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/book_file.h"  // ChapterLinesOf, IndexBehind
+#include "tests/support/book_bytes.h"  // ChapterLinesOf, IndexBehind
 
 // The 8192-byte reader image as the build made it.
 const std::vector<std::uint8_t>& ReaderImageBytes();
@@ -28,8 +28,33 @@ std::vector<std::uint8_t> MakeIndexedBook(const std::string& text);
 std::vector<std::uint8_t> MakeAidsBook(const std::string& text, std::uint32_t aids);
 
 
-// The books a test runs with: without an index and with one.
-enum class BookKind { kPlain, kIndexed };
+// A wide font as the reader takes it (reader_layout.h, "The wide font"):
+// the widths of its glyphs and WIDE_GLYPH_COLUMNS columns a glyph.
+struct WideFont {
+  std::vector<std::uint8_t> widths;
+  std::vector<std::uint16_t> columns;
+  std::vector<unsigned char> Block() const;  // as a build writes it
+};
+// The font the wide books of the tests carry: kTestWideGlyphs glyphs, most
+// of them 12 columns wide, every tenth 1 to 11, with art of no pattern, so
+// that a column or row drawn from the wrong place shows.
+inline constexpr int kTestWideGlyphs = 300;
+const WideFont& TestWideFont();
+// The wide font a built book carries, found as the reader finds it (its
+// index, the extension block, the font behind it) but without its checks;
+// false when the book has none.
+bool WideFontOfBook(const std::vector<std::uint8_t>& file, WideFont& font);
+// The two bytes of wide glyph `glyph`.
+std::string WideCharacter(int glyph);
+
+// The reader image, the wide `text`, its NUL and what a wide build writes
+// behind it with `font` and the reading aids `aids`.
+std::vector<std::uint8_t> MakeWideBook(const std::string& text, const WideFont& font = TestWideFont(),
+                                       std::uint32_t aids = 0);
+
+// The books a test runs with: without an index, with one, and with the
+// index, extension and TestWideFont of a wide book.
+enum class BookKind { kPlain, kIndexed, kWide };
 const char* BookKindName(BookKind kind);
 std::vector<std::uint8_t> MakeBook(const std::string& text, BookKind kind);
 
@@ -44,7 +69,13 @@ struct ExpectedPage {
   std::vector<std::uint8_t> pixels;  // 240 x 160 palette indices
   std::size_t nextPageStart = 0;     // `offset` when the page reaches the end
 };
-ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset);
+// With `wide`, as a wide book with that font draws it: a byte of 0x80 or
+// above and a second one give a glyph of it, drawn in WIDE_INK where its
+// columns have ink (nothing for a glyph beyond the font); a lead byte with
+// no second one is left out.
+ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset, const WideFont* wide = nullptr);
+// The font RenderExpectedPage draws books of `kind` with.
+const WideFont* WideFontOf(BookKind kind);
 
 // Lines "Line N of the book." for N = 1 to `count`, each ended by CR.
 std::string NumberedLines(int count);

@@ -12,10 +12,12 @@
 
 namespace {
 
-// The shown page is the one expected at `offset`, the other page is blank,
-// the save holds `offset`, and r5 holds NextPageStart.
-void ExpectPageAt(const Console& console, const std::string& text, std::size_t offset) {
-  const ExpectedPage expected = RenderExpectedPage(text, offset);
+// The shown page is the one expected at `offset` (of a wide book when
+// `wide` is its font), the other page is blank, the save holds `offset`,
+// and r5 holds NextPageStart.
+void ExpectPageAt(const Console& console, const std::string& text, std::size_t offset,
+                  const WideFont* wide = nullptr) {
+  const ExpectedPage expected = RenderExpectedPage(text, offset, wide);
   const std::vector<std::uint8_t> shown = console.ShownPage();
   std::size_t differing = 0, first = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -65,6 +67,23 @@ const std::string kFullPages = Repeated(std::string(24, 'W') + "\r", LINES_PER_P
 
 void PrintTo(const Move& c, std::ostream* out) { *out << c.name; }
 
+// Wide text: `count` glyphs from `first` on, in turn.
+std::string WideRun(int first, int count) {
+  std::string run;
+  for (int i = 0; i < count; ++i) run += WideCharacter((first + i) % kTestWideGlyphs);
+  return run;
+}
+// Lines of 20 full-width glyphs (240 pixels), some of them with lead bytes
+// above 0x80, and every tenth glyph narrower.
+std::string WideLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += WideRun(37 * i, 20) + "\r";
+  return text;
+}
+const std::string kWideLines = WideLines(40);
+const std::string kWideChapters = "~" + WideRun(0, 3) + "\r" + WideLines(3) + "~" + WideRun(140, 5) + " 2\r" +
+                                  WideLines(15) + "~" + WideRun(290, 4) + "\r" + WideLines(2);
+
 std::vector<Move> Moves() {
   const std::string chapters = "Preface\rtext ~ not a mark\r~One\rone a\rone b\r~Two\rtwo a\r~Three\rend\r";
   const std::string tilde_first = "~Title\rline\rline\r~Next\rline\r";
@@ -103,6 +122,15 @@ std::vector<Move> Moves() {
       {"DensestPage", DensestPages(2), {KEY_A}, LineStart(DensestPages(2), LINES_PER_PAGE)},
       // Pages that take longer to draw than the vertical blank lasts.
       {"FullPagesTurnWhole", kFullPages, {KEY_A, KEY_B, KEY_DOWN}, LineStart(kFullPages, 1)},
+      // Wide text (as a wide book draws it, and as any other book would).
+      {"WideLinesPageForward", kWideLines, {KEY_A, KEY_DOWN}, LineStart(kWideLines, 14)},
+      {"WideLinesPageBack", kWideLines, {KEY_A, KEY_A, KEY_B, KEY_UP}, LineStart(kWideLines, 12)},
+      {"WideChapters", kWideChapters, {KEY_SELECT, KEY_SELECT, KEY_START}, kWideChapters.find('~', 1)},
+      {"WideMixedWithAscii", "Ab " + WideRun(5, 6) + " 12, " + WideRun(129, 4) + "x\r" + kWideLines, {}, 0},
+      {"WideGlyphBeyondTheFontAndLoneLeadBytes",
+       WideRun(3, 2) + WideCharacter(kTestWideGlyphs) + WideCharacter(16383) + "\x81" + "A\x90\r" + "\xFF" + kWideLines,
+       {}, 0},
+      {"WideLineOf252PixelsIsClipped", WideRun(9, 21) + "\r" + kWideLines, {}, 0},
   };
 }
 
@@ -118,13 +146,14 @@ TEST_P(Navigation, ShowsThePageOfTheMove) {
     console.Press(keys);
     ExpectNoTornFrame(console, "keys " + std::to_string(keys));
   }
-  ExpectPageAt(console, move.text, move.expectedOffset);
+  ExpectPageAt(console, move.text, move.expectedOffset, WideFontOf(kind));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothBootModes, Navigation,
     testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
-                     testing::Values(BookKind::kPlain, BookKind::kIndexed), testing::ValuesIn(Moves())),
+                     testing::Values(BookKind::kPlain, BookKind::kIndexed, BookKind::kWide),
+                     testing::ValuesIn(Moves())),
     [](const auto& info) {
       return std::string(BootModeName(std::get<0>(info.param))) + "_" + BookKindName(std::get<1>(info.param)) +
              "_" + std::get<2>(info.param).name;
@@ -169,7 +198,7 @@ void WalkTheChapters(const std::string& text, BootMode mode, BookKind kind, int 
   ASSERT_TRUE(console.PressUntilShown(KEY_START, frameLimit));
   ExpectNoTornFrame(console, "Start to the text's start");
   EXPECT_EQ(SavedOffset(console.Save()), 0u);
-  ExpectPageAt(console, text, 0);
+  ExpectPageAt(console, text, 0, WideFontOf(kind));
 }
 
 // Chapter lines on both sides of the index's 16 KiB block boundaries, in
@@ -180,7 +209,7 @@ TEST(ChapterWalk, AcrossTheBlocksOfTheIndex) {
       9 * block, 64, {0, 100, block - 64, block, block + 64, 2 * block + 640, 3 * block - 1, 7 * block, 9 * block - 100});
   ASSERT_EQ(text.substr(block, 8), "~Chapter");
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
-    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) WalkTheChapters(text, mode, kind, 60);
+    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed, BookKind::kWide}) WalkTheChapters(text, mode, kind, 60);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "reader/tests/book_file_console.h"
+#include "reader/tests/booted_book.h"
 #include "reader/program/gba_hw.h"
 
 int main(int argc, char** argv) {

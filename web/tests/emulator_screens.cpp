@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book_file_console.h"
+#include "reader/tests/booted_book.h"
 #include "reader/program/gba_hw.h"
 
 namespace {

@@ -3,13 +3,14 @@
 // console_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "reader/image/reader_image.h"
-#include "preview/book_file.h"
+#include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 
@@ -115,6 +116,59 @@ TEST(PageSteps, StartupPositionAndPagesBeyondTheEnd) {
   EXPECT_EQ(pages, 3);
   EXPECT_FALSE(FindPage(book, LineStart(text, 26), 2, start, pages));
   EXPECT_EQ(pages, 1);
+}
+
+// Pages found by counting CRs in blocks land where presses of A lead, also
+// where a count block's edge, a NUL that a forged index covers, or a CR as
+// the last byte before the end falls among the lines.
+TEST(PageSteps, PagesFoundByCountingAreWhereALeads) {
+  // A whole number of pages, so that the last CR ends a page's 13th line.
+  std::string lines;
+  for (int line = 0; lines.size() < 70000 || line % kLinesPerPage != 0; ++line) {
+    lines += std::string(line % 37, 'x') + "\r";
+  }
+  std::size_t page100 = 0;  // just past the CR that ends page 100
+  for (int line = 0; line < 100 * kLinesPerPage; ++line) page100 = lines.find('\r', page100) + 1;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t from;
+  };
+  const Case cases[] = {
+      {"lines ending in a CR", lines, 0},
+      {"a last line without one", lines + "end", 0},
+      {"from the middle of a line", lines, 40000},
+      {"a NUL inside the text", lines.substr(0, 50000) + '\0' + lines, 0},
+      {"a NUL right behind a page's last CR", lines.substr(0, page100) + '\0' + lines, 0},
+      {"from beyond a NUL", lines.substr(0, 20000) + '\0' + lines, 20001},
+      {"no text", "", 0},
+  };
+  for (const Case& c : cases) {
+    Book book;
+    book.text = ByteView(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size());
+    // The page starts by A, one press at a time.
+    std::vector<std::size_t> starts{c.from};
+    for (std::size_t next; (next = NextPageStart(book.text, starts.back())) != starts.back();) starts.push_back(next);
+    std::vector<long long> numbers{0, 1LL << 62};
+    for (std::size_t number = 1; number <= starts.size() + 1; ++number) numbers.push_back(number);
+    for (long long number : numbers) {
+      std::size_t start = 0;
+      long long pages = 0;
+      const bool exists = number >= 1 && number <= static_cast<long long>(starts.size());
+      EXPECT_EQ(FindPage(book, c.from, number, start, pages), exists) << c.what << ", page " << number;
+      if (exists) {
+        EXPECT_EQ(start, starts[number - 1]) << c.what << ", page " << number;
+      } else if (number >= 1) {
+        EXPECT_EQ(pages, static_cast<long long>(starts.size())) << c.what << ", page " << number;
+        EXPECT_EQ(start, starts.back()) << c.what << ", page " << number;
+      }
+    }
+    if (c.from != 0) continue;
+    for (std::size_t position = 0; position <= c.text.size() + 1; position += 997) {
+      const long long expected = std::upper_bound(starts.begin(), starts.end(), position) - starts.begin();
+      EXPECT_EQ(PageAt(book, position), expected) << c.what << ", offset " << position;
+    }
+  }
 }
 
 // A line of millions of glyphs as wide as the font allows (a damaged or

@@ -51,6 +51,20 @@ inline std::string AidsBehind(const std::string& text, std::uint32_t aids) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The bytes a build writes behind the NUL of a wide `text` (wide_text.h)
+// with the wide font block `font` and the reading aids `aids`: the index of
+// version 2, the reader extension and the font.
+inline std::string WideBehind(const std::string& text, const std::vector<unsigned char>& font,
+                              std::uint32_t aids = 0) {
+  aids |= BOOK_AID_WIDE_TEXT;
+  std::vector<unsigned char> bytes =
+      MakeBookIndex(static_cast<std::uint32_t>(text.size()), ChapterLinesOf(text), aids);
+  const std::vector<unsigned char> block = MakeReaderExtensionBlock(FiguresOf(text), aids);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  bytes.insert(bytes.end(), font.begin(), font.end());
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // What follows the reader image in a built file up to and including the
 // text's NUL; "no image" or "no index" when the file does not start with
 // the image (or with the image in a book's own character set: the same

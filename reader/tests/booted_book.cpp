@@ -1,4 +1,4 @@
-#include "reader/tests/book_file_console.h"
+#include "reader/tests/booted_book.h"
 
 #include <cstdio>
 #include <fstream>

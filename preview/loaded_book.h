@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "preview/accept_book_index.h"
+#include "preview/byte_view.h"
+#include "preview/file_bytes.h"
 #include "reader/font/glyph_widths.h"
 #include "reader/page_layout.h"
 
@@ -37,39 +39,47 @@ struct BookAids {
 // The wide font a book with wide text carries behind its reader extension
 // (reader/reader_layout.h), as the reader takes it: all of it or nothing.
 // With it, a byte of 0x80 or above and the one after it are one glyph.
-struct WideFont {
+struct BookWideFont {
   std::vector<std::uint8_t> widths;    // of each glyph, 1 to 12 columns; empty: no wide font
   std::vector<std::uint16_t> columns;  // 12 per glyph from the left; bit r: row r has ink
   bool present() const { return !widths.empty(); }
 };
 
 struct Book {
+  Book() = default;
+  Book(Book&&) = default;
+  Book& operator=(Book&&) = default;
+
   BookFont font;
-  WideFont wide;
+  BookWideFont wide;
   // The text from its first byte up to, not including, the NUL that ends
   // it: the first one, or the one at the length the accepted book index
   // gives (AcceptBookIndex). A forged index may cover NULs inside the text:
-  // there the reader's lines and forward moves stop, as at the end.
-  std::vector<std::uint8_t> text;
+  // there the reader's lines and forward moves stop, as at the end. The
+  // bytes lie in `file`.
+  ByteView text;
   // The accepted index's table, which Select and Start follow; empty
   // without one.
   std::vector<ChapterBlock> chapters;
   BookAids aids;
+  // The book file's bytes, which `text` views.
+  FileBytes file;
 };
 
 // The aids of the book whose text starts at `textStart` of `file`, behind
 // its accepted book index, by the reader's rules; or none.
-BookAids ReadBookAids(const std::vector<std::uint8_t>& file, std::size_t textStart,
+BookAids ReadBookAids(ByteView file, std::size_t textStart,
                       const AcceptedBookIndex& index);
 
 // The wide font of the book behind its accepted book index, by the
 // reader's rules; or none.
-WideFont ReadWideFont(const std::vector<std::uint8_t>& file, const AcceptedBookIndex& index);
+BookWideFont ReadWideFont(ByteView file, const AcceptedBookIndex& index);
 
 // Reads a whole book file. On failure returns false and says in `why` what
-// makes the bytes no book (for "FILE is not a book: WHY"). The text keeps
-// the file's own bytes: hand the file over (std::move) and a big book is
-// held once, not twice.
+// makes the bytes no book (for "FILE is not a book: WHY"). The book keeps
+// the file's bytes and its text views them: hand the file over (std::move)
+// and a big book is held once, not twice.
+bool ReadBook(FileBytes file, Book& book, std::string& why);
 bool ReadBook(std::vector<std::uint8_t> file, Book& book, std::string& why);
 
 // The bytes of a file, at most `limit` of them from its start, read in one
