@@ -152,10 +152,10 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
 enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged, kWide, kWideDamaged };
 
 // Lines of wide glyphs (some beyond the font), ASCII, lone lead bytes and
-// chapter marks.
+// chapter marks; at least one line, as a wrapped text has.
 std::string RandomWideText(Random& random) {
   std::string text;
-  for (int lines = Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
+  for (int lines = 1 + Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
     if (Below(random, 8) == 0) text += '~';
     for (int n = Below(random, 26); n > 0; --n) {
       const int what = Below(random, 10);
