@@ -23,7 +23,9 @@
 // aids count the lines of a whole 16 KiB block. And wide books (Chinese,
 // Japanese, Korean): the page turn on their densest pages, 13 lines of 20
 // full-width glyphs all ink, and of 120 glyphs two columns wide (the
-// narrowest the fonts have, such as ¡), the most glyphs a line can hold.
+// narrowest the fonts have, such as ¡), the most glyphs a line can hold;
+// and their power-on with fonts of 4,000 and 16,384 glyphs, which start-up
+// checks.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
