@@ -45,6 +45,55 @@ std::string TypesetSample(const std::string& sample) {
   return text;
 }
 
+std::vector<std::string> SampleHtmlChapters(const std::string& sample) {
+  std::string text;
+  for (char c : ReadSampleText(sample)) {
+    if (c != '\r') text += c;
+  }
+  std::vector<std::string> chapters(1);
+  std::string paragraph;
+  bool doubleOpen = false;
+  auto endParagraph = [&] {
+    if (paragraph.empty()) return;
+    if (paragraph.compare(0, 8, "CHAPTER ") == 0) {
+      chapters.emplace_back("<h2>" + paragraph + "</h2>\n");
+    } else {
+      chapters.back() += "<p>" + paragraph + "</p>\n";
+    }
+    paragraph.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        endParagraph();
+      } else if (!paragraph.empty()) {
+        paragraph += '\n';
+      }
+    } else if (c == ' ' && paragraph.empty()) {
+      continue;  // the sample indents its headings
+    } else if (c == '`') {
+      paragraph += "&lsquo;";
+    } else if (c == '\'') {
+      paragraph += "&rsquo;";
+    } else if (c == '"') {
+      paragraph += doubleOpen ? "&rdquo;" : "&ldquo;";
+      doubleOpen = !doubleOpen;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      paragraph += "&mdash;";
+      ++i;
+    } else if (c == '&') {
+      paragraph += "&amp;";
+    } else if (c == '<') {
+      paragraph += "&lt;";
+    } else {
+      paragraph += c;
+    }
+  }
+  endParagraph();
+  return chapters;
+}
+
 long long WriteRepeatedText(const std::string& text, const std::string& path, long long bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {

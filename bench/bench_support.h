@@ -23,6 +23,11 @@ std::string ReadSampleText(const std::string& path);
 // of accented and unmapped letters after every paragraph: a UTF-8 book.
 std::string TypesetSample(const std::string& sample);
 
+// The sample's text as HTML: a chapter heading line ("CHAPTER I") becomes
+// an <h2>, each paragraph a <p>, the quotes and dashes named references.
+// Returns one string per chapter (the text before the first one included).
+std::vector<std::string> SampleHtmlChapters(const std::string& sample);
+
 // Writes copies of `text` to `path` until it holds at least `bytes`;
 // returns how many it holds. Exits when the file cannot be written.
 long long WriteRepeatedText(const std::string& text, const std::string& path, long long bytes);

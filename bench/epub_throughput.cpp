@@ -28,58 +28,6 @@
 
 namespace {
 
-// The sample's text as HTML: a chapter heading line ("CHAPTER I") becomes
-// an <h2>, each paragraph a <p>, the quotes and dashes named references.
-// Returns one string per chapter (the text before the first one included).
-std::vector<std::string> SampleChapters(const std::string& sample) {
-  std::string text;
-  for (char c : ReadSampleText(sample)) {
-    if (c != '\r') text += c;
-  }
-  std::vector<std::string> chapters(1);
-  std::string paragraph;
-  bool doubleOpen = false;
-  auto endParagraph = [&] {
-    if (paragraph.empty()) return;
-    if (paragraph.compare(0, 8, "CHAPTER ") == 0) {
-      chapters.emplace_back("<h2>" + paragraph + "</h2>\n");
-    } else {
-      chapters.back() += "<p>" + paragraph + "</p>\n";
-    }
-    paragraph.clear();
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') {
-        endParagraph();
-      } else if (!paragraph.empty()) {
-        paragraph += '\n';
-      }
-    } else if (c == ' ' && paragraph.empty()) {
-      continue;  // the sample indents its headings
-    } else if (c == '`') {
-      paragraph += "&lsquo;";
-    } else if (c == '\'') {
-      paragraph += "&rsquo;";
-    } else if (c == '"') {
-      paragraph += doubleOpen ? "&rdquo;" : "&ldquo;";
-      doubleOpen = !doubleOpen;
-    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-      paragraph += "&mdash;";
-      ++i;
-    } else if (c == '&') {
-      paragraph += "&amp;";
-    } else if (c == '<') {
-      paragraph += "&lt;";
-    } else {
-      paragraph += c;
-    }
-  }
-  endParagraph();
-  return chapters;
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
@@ -142,7 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]\n", argv[0]);
     return 2;
   }
-  const std::vector<std::string> chapters = SampleChapters(argv[1]);
+  const std::vector<std::string> chapters = SampleHtmlChapters(argv[1]);
   const std::string dir = argv[2], quillark = argv[3];
   const double pageMegabytes = argc > 4 ? std::atof(argv[4]) : 20;
   const double epubMegabytes = argc > 5 ? std::atof(argv[5]) : 5;

@@ -11,6 +11,7 @@
 #include "frontend/build_messages.h"
 #include "frontend/build_options.h"
 #include "frontend/build_outcome.h"
+#include "frontend/command_tables.h"
 #include "frontend/messages.h"
 #include "frontend/output_guard.h"
 #include "frontend/private_build.h"
@@ -22,24 +23,19 @@ namespace {
 // book.
 constexpr int kOutputKept = OutputIsSource;
 
-const std::string kBuildUsage =
-    std::string("usage: quillark build SOURCE ") + kBuildOptionsSynopsis;
-
 }  // namespace
 
 int RunBuildCommand(int argc, char** args) {
-  BuildOptions options;
-  std::string problem = ParseBuildOptions(argc, args, options);
-  if (options.help) {
-    std::printf("%s\n\nMakes a GBA cartridge image that reads SOURCE.\n\nOptions:\n%s",
-                kBuildUsage.c_str(), kBuildOptionsHelp);
+  CommandOptions command;
+  const std::string problem = ParseOptions(BuildCommandTable(), argc, args, command);
+  if (command.help) {
+    std::fputs(HelpText(BuildCommandTable(), "build", "Makes a GBA cartridge image that reads SOURCE.\n").c_str(),
+               stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    PrintError(problem);
-    PrintError(kBuildUsage + " (try 'quillark build --help')");
-    return kUsageError;
-  }
+  if (!problem.empty()) return RefuseCommandLine(BuildCommandTable(), "build", problem);
+  BuildOptions& options = command.build;
+  options.source = *command.operand;
   const std::string output = OutputPathOf(options);
   const std::string outputName = output == "-" ? "standard output" : output;
   // /dev/stdout, or the file standard output goes to, is written as

@@ -10,6 +10,7 @@
 #include "builder/text/unwrap_text.h"
 #include "builder/text/wrap_text.h"
 #include "cli/filter_run.h"
+#include "frontend/command_tables.h"
 #include "frontend/messages.h"
 
 namespace {
@@ -70,9 +71,8 @@ bool IsFilterVerb(const char* verb) { return FindFilter(verb) != nullptr; }
 int RunFilterCommand(const char* verb, int argc, char** args) {
   const Filter* filter = FindFilter(verb);
   if (filter == nullptr) return kUsageError;
-  const FilterCommand command{std::string("usage: quillark ") + verb + " [FILE]",
-                              std::string(filter->summary) + "\n" + kFilterHelp,
+  const FilterCommand command{verb, FilterCommandTable(), std::string(filter->summary) + "\n" + kFilterHelp,
                               filter->binary ? ByteInput::Binary : ByteInput::TextMode,
-                              [filter](ByteInput& input) { filter->stage(input, stdout); }};
+                              [filter](const CommandOptions&, ByteInput& input) { filter->stage(input, stdout); }};
   return RunFilter(command, argc, args);
 }

@@ -19,26 +19,14 @@ bool PastSourceLimit(const void* input) {
 }  // namespace
 
 int RunFilter(const FilterCommand& filter, int argc, char** args) {
-  const char* file = nullptr;
-  bool optionsEnded = false;
-  for (int i = 0; i < argc; ++i) {
-    const char* arg = args[i];
-    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (!optionsEnded && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-      std::printf("%s\n\n%s", filter.usage.c_str(), filter.help.c_str());
-      return 0;
-    } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-      PrintError(std::string("unknown option '") + arg + "'");
-      PrintError(filter.usage);
-      return kUsageError;
-    } else if (file != nullptr) {
-      PrintError(filter.usage);
-      return kUsageError;
-    } else {
-      file = arg;
-    }
+  CommandOptions options;
+  const std::string problem = ParseOptions(filter.options, argc, args, options);
+  if (options.help) {
+    std::fputs(HelpText(filter.options, filter.verb, filter.about).c_str(), stdout);
+    return 0;
   }
+  if (!problem.empty()) return RefuseCommandLine(filter.options, filter.verb, problem);
+  const char* file = options.operand ? options.operand->c_str() : nullptr;
 
   const bool fromStdin = file == nullptr || std::strcmp(file, "-") == 0;
   const std::string name = fromStdin ? "standard input" : "'" + std::string(file) + "'";
@@ -58,7 +46,7 @@ int RunFilter(const FilterCommand& filter, int argc, char** args) {
 
   ByteInput source = filter.read(input);
   source.StopWhen(PastSourceLimit, &source);
-  filter.stage(source);
+  filter.stage(options, source);
 
   int status = 0;
   if (source.stopped()) {

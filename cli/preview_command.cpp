@@ -19,6 +19,7 @@
 #include "frontend/build_messages.h"
 #include "frontend/build_options.h"
 #include "frontend/build_outcome.h"
+#include "frontend/command_tables.h"
 #include "frontend/messages.h"
 #include "frontend/private_build.h"
 #include "preview/aids_renderer.h"
@@ -31,115 +32,38 @@
 
 namespace {
 
-constexpr int kMaxScale = 16;
 // A picture larger than this is no quick look; it would only exhaust memory.
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 // Enough of a file's start to tell a cartridge image from a source.
 constexpr std::size_t kReaderImageBytes = IMAGE_BYTES;
 
-const std::string kPreviewUsage =
-    "usage: quillark preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "                        [--show where|chapters] [build options] -o PAGE.png";
-
-constexpr const char* kPreviewHelp =
-    "\n"
+constexpr const char* kPreviewAbout =
     "Writes the console's screen at a page of BOOK.gba, or of the book that\n"
     "SOURCE makes (built in a private folder with the build options given), as\n"
-    "a PNG picture, pixel for pixel.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output PAGE.png  the picture to write; '-' is standard output\n"
-    "  --page N               the page that N-1 presses of A lead to (default 1)\n"
-    "  --offset OFFSET        the page the reader shows with this saved reading\n"
-    "                         position (decimal, or hexadecimal after 0x)\n"
-    "  --scale K              each pixel as K x K pixels, 1 to 16\n"
-    "  --sheet N              N pages, four to a row, with a thin border\n"
-    "  --show where|chapters  in a book built with --menus: the page with the box\n"
-    "                         that Right opens, or the chapter list that Left\n"
-    "                         opens there (a book built with --progress shows its\n"
-    "                         progress line in any case)\n"
-    "\n"
-    "Build options, for a SOURCE (as for 'quillark build'):\n";
+    "a PNG picture, pixel for pixel.\n";
 
-struct PreviewOptions {
-  std::string output;
-  std::optional<long long> page;
-  std::optional<std::uint32_t> offset;
-  int scale = 1;
-  std::optional<long long> sheet;
-  std::string show;  // "", "where" or "chapters"
-  // SOURCE or BOOK.gba, and the build options for a source.
-  BuildOptions build;
-  bool buildOptionGiven = false;
-};
-
-// A whole number from `low` to `high`; decimal, or hexadecimal after 0x.
-bool ParseNumber(const char* text, long long low, long long high, long long& value) {
-  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  // Base 0 would read a leading zero as octal: 010 would be 8.
-  const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const unsigned long long parsed = std::strtoull(text, &end, hexadecimal ? 16 : 10);
-  if (errno != 0 || *end != '\0' || parsed < static_cast<unsigned long long>(low) ||
-      parsed > static_cast<unsigned long long>(high)) {
-    return false;
-  }
-  value = static_cast<long long>(parsed);
-  return true;
+// Reads the command line into `options`; returns what is wrong, or "".
+std::string ParseCommandLine(int argc, char** args, CommandOptions& options) {
+  const std::string problem = ParseOptions(PreviewCommandTable(), argc, args, options);
+  if (!problem.empty() || options.help) return problem;
+  options.build.source = *options.operand;
+  if (options.preview.page && options.preview.offset) return "--page and --offset exclude each other";
+  return "";
 }
 
-// Takes the preview's own options and leaves the rest (the input and the
-// build options) to the build command's parser. Returns what is wrong, or "".
-std::string ParseOptions(int argc, char** args, PreviewOptions& options) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = args[i];
-    const char* value = i + 1 < argc ? args[i + 1] : nullptr;
-    long long number = 0;
-    if (arg == "--") {
-      rest.insert(rest.end(), args + i, args + argc);  // the input, even if it starts with '-'
-      break;
-    } else if (arg == "-o" || arg == "--output") {
-      if (value == nullptr || *value == '\0') return arg + " needs a file name";
-      options.output = value;
-    } else if (arg == "--page") {
-      if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return "--page needs a page number from 1 to 2147483647";
-      options.page = number;
-    } else if (arg == "--offset") {
-      if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) return "--offset needs a byte offset from 0 to 0xFFFFFFFF";
-      options.offset = static_cast<std::uint32_t>(number);
-    } else if (arg == "--scale") {
-      if (!ParseNumber(value, 1, kMaxScale, number)) return "--scale needs a factor from 1 to " + std::to_string(kMaxScale);
-      options.scale = static_cast<int>(number);
-    } else if (arg == "--show") {
-      if (value == nullptr || (std::strcmp(value, "where") != 0 && std::strcmp(value, "chapters") != 0)) {
-        return "--show needs 'where' or 'chapters'";
-      }
-      options.show = value;
-    } else if (arg == "--sheet") {
-      if (!ParseNumber(value, 1, 100000, number)) return "--sheet needs a number of pages from 1 to 100000";
-      options.sheet = number;
-    } else {
-      if (arg.size() > 1 && arg[0] == '-' && arg != "--help" && arg != "-h") options.buildOptionGiven = true;
-      rest.push_back(args[i]);
-      continue;
-    }
-    ++i;  // the option's value
+// Whether a build option was given: they apply to a source, not a book.
+bool BuildOptionGiven(const CommandOptions& options) {
+  for (const OptionRow* row : options.given) {
+    if (RowIn(row, PreviewCommandTable().groups[1])) return true;
   }
-  const std::string problem = ParseBuildOptions(static_cast<int>(rest.size()), rest.data(), options.build);
-  if (options.build.help) return "";
-  if (options.build.output) return "-o names the picture; a preview writes no book";
-  if (!problem.empty()) return problem == "no source named" ? "missing BOOK.gba or SOURCE" : problem;
-  if (options.output.empty()) return "missing -o PAGE.png";
-  if (options.page && options.offset) return "--page and --offset exclude each other";
-  return "";
+  return false;
 }
 
 // A GBA cartridge image of any kind: the ROM entry is an ARM branch and the
 // header holds its fixed byte. Such a file is never taken for a source.
 bool LooksLikeCartridge(const std::vector<std::uint8_t>& file) {
-  return file.size() > 0xB2 && file[3] == 0xEA && file[0xB2] == 0x96;
+  return file.size() > HEADER_FIXED_VALUE && file[HEADER_ROM_ENTRY + 3] == 0xEA &&
+         file[HEADER_FIXED_VALUE] == HEADER_FIXED_BYTE;
 }
 
 bool HasGbaExtension(const std::string& path) {
@@ -186,7 +110,7 @@ class TemporaryFile {
 // Builds the source into a book in a private folder and reads it back into
 // `file`: the file at the input's path, or for a pipe the bytes it gave,
 // which `file` holds. Returns 0, or the exit status with the message printed.
-int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::uint8_t>& file) {
+int BuildSource(const CommandOptions& options, bool regular, std::vector<std::uint8_t>& file) {
   TemporaryFile piped("quillark-preview-source-");
   std::string source = options.build.source;
   if (!regular) {
@@ -231,21 +155,6 @@ int BuildSource(const PreviewOptions& options, bool regular, std::vector<std::ui
   return 0;
 }
 
-// The build options' help without its -o entry, which names the picture here.
-std::string BuildOptionsHelpWithoutOutput() {
-  std::string help;
-  bool skipping = false;
-  for (const char* line = kBuildOptionsHelp; *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    const std::string text(line, end != nullptr ? end + 1 : line + std::strlen(line));
-    line += text.size();
-    const bool continuation = text.compare(0, 4, "    ") == 0;
-    if (!continuation) skipping = text.compare(0, 5, "  -o,") == 0;
-    if (!skipping) help += text;
-  }
-  return help;
-}
-
 // Where the picture goes: '-' is standard output, as for a build; so is
 // /dev/stdout. The summary then goes to standard error, out of the picture.
 struct PictureOutput {
@@ -253,18 +162,18 @@ struct PictureOutput {
   std::string name;  // for messages
 };
 
-PictureOutput PictureOutputOf(const PreviewOptions& options) {
-  return {options.output == "-" || IsStandardOutput(options.output),
-          options.output == "-" ? "standard output" : options.output};
+PictureOutput PictureOutputOf(const CommandOptions& options) {
+  return {options.preview.output == "-" || IsStandardOutput(options.preview.output),
+          options.preview.output == "-" ? "standard output" : options.preview.output};
 }
 
 // The same check as a build's: the picture must not land on the input, by
 // a name or by a redirection of standard output. Returns 0, or the exit
 // status with the message printed.
-int RefuseOutputOnInput(const PreviewOptions& options, const PictureOutput& output) {
+int RefuseOutputOnInput(const CommandOptions& options, const PictureOutput& output) {
   const std::string& input = options.build.source;
   if (output.toStandardOutput ? IsSameFile(input.c_str(), stdout)
-                              : IsSameFile(input.c_str(), options.output.c_str())) {
+                              : IsSameFile(input.c_str(), options.preview.output.c_str())) {
     PrintError("the output '" + output.name + "' is the input itself; it would be lost");
     return OutputIsSource;
   }
@@ -274,7 +183,7 @@ int RefuseOutputOnInput(const PreviewOptions& options, const PictureOutput& outp
 // The book to look at: the input when it is a cartridge image, else the
 // book that a build of it makes. Returns 0, or the exit status with the
 // message printed.
-int LoadInput(const PreviewOptions& options, Book& book) {
+int LoadInput(const CommandOptions& options, Book& book) {
   const std::string& input = options.build.source;
   // A regular file is told from its start, so that a large source is not
   // read twice; anything else (a pipe) can be read only once, and whole, up
@@ -303,7 +212,7 @@ int LoadInput(const PreviewOptions& options, Book& book) {
       PrintError(NotABookText("'" + input + "'", why));
       return kPreviewNotABook;
     }
-    if (options.buildOptionGiven) {
+    if (BuildOptionGiven(options)) {
       PrintError("'" + input + "' is a book already; build options apply to a source");
       return kUsageError;
     }
@@ -332,43 +241,43 @@ int LoadInput(const PreviewOptions& options, Book& book) {
 // The first page shown: where it starts in the text (`start`) and its
 // number counted from the text's start (`number`). Returns 0, or the exit
 // status with the message printed.
-int FindFirstPage(const PreviewOptions& options, const Book& book, std::size_t& start, long long& number) {
+int FindFirstPage(const CommandOptions& options, const Book& book, std::size_t& start, long long& number) {
   const std::string& input = options.build.source;
   // Where the reader starts: the text's start, or the saved offset's page.
   std::size_t from = 0;
-  if (options.offset) {
-    from = StartupPosition(book, *options.offset);
-    if (*options.offset >= book.text.size()) {
-      PrintWarning("offset " + std::to_string(*options.offset) + " lies beyond the text (" +
+  if (options.preview.offset) {
+    from = StartupPosition(book, *options.preview.offset);
+    if (*options.preview.offset >= book.text.size()) {
+      PrintWarning("offset " + std::to_string(*options.preview.offset) + " lies beyond the text (" +
                    std::to_string(book.text.size()) + " bytes); the reader starts at the beginning");
     }
   }
-  if (!options.show.empty() && (book.aids.aids & BOOK_AID_MENUS) == 0) {
+  if (!options.preview.show.empty() && (book.aids.aids & BOOK_AID_MENUS) == 0) {
     PrintError("'" + input + "' has no chapter menus to show; build it with --menus");
     return kUsageError;
   }
-  const long long first = options.page.value_or(1);
+  const long long first = options.preview.page.value_or(1);
   long long pages = 0;
   if (!FindPage(book, from, first, start, pages)) {
     PrintError("'" + input + "' has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
-               (options.offset ? " from that offset" : "") + "; there is no page " + std::to_string(first));
+               (options.preview.offset ? " from that offset" : "") + "; there is no page " + std::to_string(first));
     return kPreviewNotABook;
   }
   // With an offset, the first page shown is numbered as the page the offset
   // lies on.
-  number = first + (options.offset ? PageAt(book, from) - 1 : 0);
+  number = first + (options.preview.offset ? PageAt(book, from) - 1 : 0);
   return 0;
 }
 
 // Refuses a picture too large to be a quick look. Returns 0, or the exit
 // status with the message printed.
-int RefuseHugePicture(const PreviewOptions& options) {
+int RefuseHugePicture(const CommandOptions& options) {
   long long width = 0, height = 0;
-  if (options.sheet) {
-    ContactSheetSize(*options.sheet, options.scale, width, height);
+  if (options.preview.sheet) {
+    ContactSheetSize(*options.preview.sheet, options.preview.scale, width, height);
   } else {
-    width = static_cast<long long>(kScreenWidth) * options.scale;
-    height = static_cast<long long>(kScreenHeight) * options.scale;
+    width = static_cast<long long>(kScreenWidth) * options.preview.scale;
+    height = static_cast<long long>(kScreenHeight) * options.preview.scale;
   }
   if (width * height > kMaxPicturePixels) {
     PrintError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -385,17 +294,17 @@ struct ShownPages {
   std::vector<std::size_t> starts;
 };
 
-ShownPages RenderShownPages(const PreviewOptions& options, const Book& book, std::size_t start) {
-  const long long wanted = options.sheet.value_or(1);
+ShownPages RenderShownPages(const CommandOptions& options, const Book& book, std::size_t start) {
+  const long long wanted = options.preview.sheet.value_or(1);
   ShownPages shown;
   for (Page page = RenderPage(book, start);; page = RenderPage(book, page.next)) {
     // As the console shows it: the list or the box (opened on a console that
     // has made no jump yet), the progress line under either (RenderPage drew
     // it, the list clears it).
     const std::size_t next = page.next;
-    if (options.show == "chapters") {
+    if (options.preview.show == "chapters") {
       DrawChapterList(book, page, ChapterEntryOf(book, static_cast<std::uint32_t>(page.start)), 0);
-    } else if (options.show == "where") {
+    } else if (options.preview.show == "where") {
       DrawWhereBox(book, page);
     }
     DrawProgressLine(book, page);
@@ -409,22 +318,23 @@ ShownPages RenderShownPages(const PreviewOptions& options, const Book& book, std
 
 // Writes the picture of the pages shown, the first numbered `number`, and
 // the summary. Returns the exit status.
-int WritePicture(const PreviewOptions& options, const PictureOutput& output, const ShownPages& shown,
+int WritePicture(const CommandOptions& options, const PictureOutput& output, const ShownPages& shown,
                  long long number) {
   const long long last = number + static_cast<long long>(shown.screens.size()) - 1;
-  if (options.sheet && static_cast<long long>(shown.screens.size()) < *options.sheet) {
+  if (options.preview.sheet && static_cast<long long>(shown.screens.size()) < *options.preview.sheet) {
     PrintWarning("the book ends at page " + std::to_string(last) + "; the sheet shows " +
-                 std::to_string(shown.screens.size()) + " of " + std::to_string(*options.sheet) + " pages");
+                 std::to_string(shown.screens.size()) + " of " + std::to_string(*options.preview.sheet) + " pages");
   }
   const Picture picture =
-      options.sheet ? ContactSheet(shown.screens, options.scale) : ScaledPage(shown.screens[0], options.scale);
+      options.preview.sheet ? ContactSheet(shown.screens, options.preview.scale)
+                            : ScaledPage(shown.screens[0], options.preview.scale);
   std::string why;
-  if (!WritePngFile(options.output, picture, why, output.toStandardOutput ? stdout : nullptr)) {
+  if (!WritePngFile(options.preview.output, picture, why, output.toStandardOutput ? stdout : nullptr)) {
     PrintError("cannot write '" + output.name + "': " + why);
     return kPreviewOutputFailed;
   }
   std::FILE* summary = output.toStandardOutput ? stderr : stdout;
-  if (options.sheet) {
+  if (options.preview.sheet) {
     std::fprintf(summary, "%s: pages %lld to %lld (text offsets %llu to %llu), %d x %d pixels\n",
                  output.name.c_str(), number, last, static_cast<unsigned long long>(shown.starts.front()),
                  static_cast<unsigned long long>(shown.starts.back()), picture.width, picture.height);
@@ -438,17 +348,13 @@ int WritePicture(const PreviewOptions& options, const PictureOutput& output, con
 }  // namespace
 
 int RunPreviewCommand(int argc, char** args) {
-  PreviewOptions options;
-  const std::string problem = ParseOptions(argc, args, options);
-  if (options.build.help) {
-    std::printf("%s\n%s%s", kPreviewUsage.c_str(), kPreviewHelp, BuildOptionsHelpWithoutOutput().c_str());
+  CommandOptions options;
+  const std::string problem = ParseCommandLine(argc, args, options);
+  if (options.help) {
+    std::fputs(HelpText(PreviewCommandTable(), "preview", kPreviewAbout).c_str(), stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    PrintError(problem);
-    PrintError(kPreviewUsage + " (try 'quillark preview --help')");
-    return kUsageError;
-  }
+  if (!problem.empty()) return RefuseCommandLine(PreviewCommandTable(), "preview", problem);
   const PictureOutput output = PictureOutputOf(options);
   if (const int status = RefuseOutputOnInput(options, output)) return status;
   HandleInterrupts();

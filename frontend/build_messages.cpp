@@ -16,7 +16,7 @@
 namespace {
 
 // A book larger than this does not fit a multiboot transfer into work RAM.
-constexpr long long kMultibootLimit = 256 * 1024;
+constexpr long long kMultibootLimit = EWRAM_BYTES;
 
 // The part of the build that a failure code names; the file and the
 // action tell the rest.

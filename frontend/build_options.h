@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builder/build_flags.h"
 
@@ -23,18 +24,7 @@ struct BuildOptions {
   bool allowMissingGlyphs = false;    // build a book the font cannot show
   bool smoothFont = false;            // --font smooth: the font's edges in grey
   bool ruby = false;                  // a ruby's reading in parentheses behind its base
-  bool help = false;                  // --help was given: nothing else counts
 };
-
-// The options as a usage line shows them, after SOURCE.
-extern const char* const kBuildOptionsSynopsis;
-// One line per option, for a command's --help.
-extern const char* const kBuildOptionsHelp;
-
-// Reads the arguments after the verb into `options`. Returns an empty
-// string, or what is wrong with them. `--` ends the options, so that a
-// source may start with '-'.
-std::string ParseBuildOptions(int argc, char** args, BuildOptions& options);
 
 // The flags for BuildRom, with the guesses made and the encoding: without
 // --html, --no-html, --html5 or --epub, a source ending .epub is an EPUB,
@@ -51,3 +41,19 @@ std::string OutputPathOf(const BuildOptions& options);
 // would have built: " (--allow-missing-glyphs builds it anyway)"; empty for
 // any other result.
 std::string AllowMissingGlyphsHint(BuildResult result);
+
+// The flags a build of `source` gets from `arguments`, build options in the
+// command line's words ("--unwrap", "--encoding", "utf-8"), read by the build
+// command's own table: how the page and the dialog ask for a build. Returns
+// false, with what is wrong in `problem`, when the words are wrong.
+bool BuildFlagsOfArguments(const std::vector<std::string>& arguments, const std::string& source,
+                           BuildFlags& flags, std::string& problem);
+
+// The dialog's two check boxes as build options: "--html" or "--no-html"
+// (neither for a source whose extension names a format of its own, so that
+// an EPUB or XHTML source is read as such), "--unwrap" or "--no-unwrap",
+// and "--no-chapters".
+std::vector<std::string> DialogArguments(bool inputIsHtml, bool unwrapFirst, const std::string& source);
+
+// The flags of a dialog's build: BuildFlagsOfArguments of its DialogArguments.
+BuildFlags DialogBuildFlags(bool inputIsHtml, bool unwrapFirst, const std::string& source);

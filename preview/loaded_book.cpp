@@ -12,29 +12,33 @@
 #endif
 
 #include "reader/image/lz77.h"
+#include "reader/reader_layout.h"
 
 namespace {
 
-constexpr std::uint32_t kRomBase = 0x08000000;
-constexpr std::size_t kHeaderFixedValueOffset = 0x00B2;
-constexpr std::uint8_t kHeaderFixedValue = 0x96;
-constexpr std::size_t kPointerTableOffset = 0x00C8;
-constexpr std::size_t kPointerTableEnd = kPointerTableOffset + 9 * 4;
-// Internal work RAM, where start-up decompresses the font, is 32 KiB.
-constexpr std::size_t kMaxStripBytes = 0x8000;
+constexpr std::uint32_t kRomBase = ROM_BASE;
+constexpr std::size_t kHeaderFixedValueOffset = HEADER_FIXED_VALUE;
+constexpr std::uint8_t kHeaderFixedValue = HEADER_FIXED_BYTE;
+constexpr std::size_t kPointerTableOffset = IMAGE_POINTER_TABLE;
+constexpr std::size_t kPointerTableEnd = kPointerTableOffset + 4 * POINTER_TABLE_ENTRIES;
+// Internal work RAM, where start-up decompresses the font.
+constexpr std::size_t kMaxStripBytes = IWRAM_BYTES;
 
 // The pointer table's entries that lead to what the page is drawn from.
-enum Entry { kPalette = 0, kFont = 1, kWidths = 2, kColumns = 3, kTextStart = 6 };
+enum Entry {
+  kPalette = PT_PALETTE / 4,
+  kFont = PT_FONT / 4,
+  kWidths = PT_CHAR_WIDTHS / 4,
+  kColumns = PT_GLYPH_COLUMN_OFFSETS / 4,
+  kTextStart = PT_TEXT_START / 4,
+};
 const char* const kEntryNames[] = {"palette", "font", "width table", "column table", "", "", "text"};
-
-std::uint32_t Word(ByteView bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
-}
+static_assert(kTextStart == 6, "kEntryNames follows the table's order");
 
 // The file offset that entry `entry` points at, when `size` bytes from
 // there lie in the file.
 std::optional<std::size_t> Target(ByteView file, Entry entry, std::size_t size) {
-  const std::uint32_t address = Word(file, kPointerTableOffset + 4 * entry);
+  const std::uint32_t address = WordAt(file, kPointerTableOffset + 4 * entry);
   if ((address & 0xFF000000) != kRomBase) return std::nullopt;
   const std::size_t offset = address - kRomBase;
   if (offset > file.size() || file.size() - offset < size) return std::nullopt;

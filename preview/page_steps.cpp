@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "preview/page_renderer.h"
+#include "reader/reader_layout.h"
 
 std::size_t NextLineStart(ByteView text, std::size_t position) {
   if (position >= text.size()) return text.size();
   const std::uint8_t* from = text.data() + position;
   const std::size_t left = text.size() - position;
-  const void* cr = std::memchr(from, 0x0D, left);
+  const void* cr = std::memchr(from, CHAR_CR, left);
   const std::size_t line = cr != nullptr ? static_cast<const std::uint8_t*>(cr) - from + 1 : left;
   const void* nul = std::memchr(from, 0, line);
   return position + (nul != nullptr ? static_cast<const std::uint8_t*>(nul) - from : line);
@@ -25,7 +26,7 @@ std::size_t NextPageStart(ByteView text, std::size_t start) {
 std::size_t StartupPosition(const Book& book, std::uint32_t savedOffset) {
   if (savedOffset >= book.text.size()) return 0;
   std::size_t position = savedOffset;
-  while (position > 0 && book.text[position - 1] != 0x0D) --position;
+  while (position > 0 && book.text[position - 1] != CHAR_CR) --position;
   return position;
 }
 

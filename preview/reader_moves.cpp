@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kChapterMark = '~';
+constexpr std::uint8_t kCr = CHAR_CR;
+constexpr std::uint8_t kChapterMark = CHAR_CHAPTER_MARK;
 
 // Just past the next CR from `position`; false when the text ends first
 // (at its end or, in a text a forged index covers, at a NUL).

@@ -13,6 +13,7 @@
 
 #include "reader/program/gba_hw.h"
 
+/* clang-format off */
 /* ---- The reader image ---------------------------------------------------
  * Offsets from the start of the image, which is the start of the file. The
  * cartridge header comes first (gba_hw.h gives its fields), then the
@@ -193,5 +194,6 @@
  * the last jump (Select, Start or the chapter list), an offset as the
  * position is, under the same signature. */
 #define SAVE_WAY_BACK               12
+/* clang-format on */
 
 #endif

@@ -13,6 +13,7 @@ struct Block {
 };
 
 // Sorted; the characters outside every block are Other.
+// clang-format off
 constexpr Block kBlocks[] = {
     {0x0000, 0x024F, Script::Latin},      {0x0250, 0x02FF, Script::Latin},
     {0x0300, 0x036F, Script::Symbols},    {0x0370, 0x03FF, Script::Greek},
@@ -41,6 +42,7 @@ constexpr Block kBlocks[] = {
     {0xFFE0, 0xFFFF, Script::Symbols},    {0x1D400, 0x1D7FF, Script::Latin},
     {0x1F000, 0x1FAFF, Script::Symbols},  {0x20000, 0x3FFFF, Script::Chinese},
 };
+// clang-format on
 
 constexpr const char* kNames[kScriptCount] = {
     "Latin", "Greek", "Cyrillic", "Armenian", "Hebrew", "Arabic", "Devanagari", "Bengali",

@@ -44,6 +44,7 @@ struct Element {
 };
 
 // Sorted by name, every name in lower case.
+// clang-format off
 constexpr Element kElements[] = {
     {"a", Kind::Link}, {"address", Kind::Line}, {"article", Kind::Line}, {"aside", Kind::Line},
     {"blockquote", Kind::Paragraph}, {"body", Kind::Line}, {"br", Kind::Break},
@@ -64,6 +65,7 @@ constexpr Element kElements[] = {
     {"template", Kind::Hidden}, {"text", Kind::Cell}, {"th", Kind::Cell},
     {"title", Kind::RawHidden}, {"tr", Kind::Line}, {"tspan", Kind::Cell}, {"ul", Kind::List},
 };
+// clang-format on
 
 // Where the names with each first letter start in kElements (a name's
 // letter is 'a' + its index); the names are sorted, so each letter's are
@@ -254,6 +256,7 @@ enum State : unsigned char {
   RawText,             // inside script, style, ...: up to the matching end tag
   CharacterReference,  // after '&'
   CountingItems,       // after <ol reversed>: held until its items are counted
+  kStateCount
 };
 
 // Counts the items of a list from the text after its start tag up to its
@@ -719,13 +722,7 @@ struct Html5Converter::Parser {
     }
     if (name == "ruby" && !selfClosing) rubyDepth = endTag ? std::max(rubyDepth - 1, 0) : rubyDepth + 1;
     if ((rubyDepth > 0 && IsRubyPart(name)) || (endTag && name == "ruby")) {
-      if (inRubyText) --hiddenDepth;
-      if (inReading && hiddenDepth == 0) layout.Character(')');
-      const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
-      inReading = starts && rubyReadings && name == "rt";
-      if (inReading && hiddenDepth == 0) layout.Character('(');
-      inRubyText = starts && !inReading && (name == "rt" || name == "rp");
-      if (inRubyText) ++hiddenDepth;
+      RubyPart(name);
       return;
     }
     // Browsers show nothing of an element with the hidden attribute. One
@@ -742,13 +739,36 @@ struct Html5Converter::Parser {
       return;
     }
     if (hiddenDepth > 0) return;
+    const bool chapterTarget = ChapterTarget(kind, name);
+    if (sceneBreakCandidate && IsBlock(kind)) {
+      sceneBreakCandidate = false;
+      if (layout.AtBlockStart()) layout.SceneBreak();
+    }
+    LayOut(kind, name, chapterTarget);
+  }
+
+  // A tag that starts or ends a part of a ruby: its reading (<rt>), shown
+  // in parentheses or left out, or its parentheses (<rp>), left out.
+  void RubyPart(std::string_view name) {
+    if (inRubyText) --hiddenDepth;
+    if (inReading && hiddenDepth == 0) layout.Character(')');
+    const bool starts = rubyDepth > 0 && !endTag && !selfClosing;
+    inReading = starts && rubyReadings && name == "rt";
+    if (inReading && hiddenDepth == 0) layout.Character('(');
+    inRubyText = starts && !inReading && (name == "rt" || name == "rp");
+    if (inRubyText) ++hiddenDepth;
+  }
+
+  // Follows the chapter targets through the tag; returns whether its
+  // element is one.
+  bool ChapterTarget(Kind kind, std::string_view name) {
     if (targetNesting > 0 && name == targetName.Ascii() && !selfClosing) {
       targetNesting += endTag ? -1 : 1;
       if (targetNesting == 0 && layout.chapterOwed()) TitleAsChapter(targetTitle);
     }
     auto target = endTag || chapterIds.empty() || id.empty() ? chapterIds.end() : chapterIds.find(id);
-    const bool chapterTarget = target != chapterIds.end();
-    if (chapterTarget && kind != Kind::Heading && kind != Kind::SmallHeading) {
+    if (target == chapterIds.end()) return false;
+    if (kind != Kind::Heading && kind != Kind::SmallHeading) {
       layout.ChapterAtNextText(true);
       if (selfClosing || IsVoid(name)) {
         TitleAsChapter(target->second);
@@ -758,10 +778,11 @@ struct Html5Converter::Parser {
         targetTitle = target->second;
       }
     }
-    if (sceneBreakCandidate && IsBlock(kind)) {
-      sceneBreakCandidate = false;
-      if (layout.AtBlockStart()) layout.SceneBreak();
-    }
+    return true;
+  }
+
+  // What a shown element's tag does to the text, by its kind.
+  void LayOut(Kind kind, std::string_view name, bool chapterTarget) {
     switch (kind) {
       case Kind::Inline: break;
       case Kind::Paragraph:
@@ -769,29 +790,10 @@ struct Html5Converter::Parser {
         if (name == "p" && !endTag) MaybeSceneBreak();
         break;
       case Kind::Line:
-        if (name == "div") {
-          Mark mark = endTag ? Pop(divs) : IsStanza() ? Stanza : Plain;
-          if (!endTag && !selfClosing) Push(divs, mark);
-          if (mark == Stanza) layout.ParagraphBreak();
-          else layout.BlockBreak();
-          if (!endTag) MaybeSceneBreak();
-        } else {
-          layout.BlockBreak();
-        }
+        if (name == "div") Div();
+        else layout.BlockBreak();
         break;
-      case Kind::SmallHeading:
-        if (!endTag) layout.EndHeading();
-        if (endTag && smallHeadingChapter) {
-          smallHeadingChapter = false;
-          layout.EndHeading();
-        }
-        layout.ParagraphBreak();
-        // One the table of contents names is a chapter heading.
-        if (chapterTarget && !selfClosing) {
-          layout.BeginHeading();
-          smallHeadingChapter = true;
-        }
-        break;
+      case Kind::SmallHeading: SmallHeading(chapterTarget); break;
       case Kind::Heading:
         if (endTag) layout.EndHeading();
         else if (!selfClosing) layout.BeginHeading();
@@ -807,37 +809,64 @@ struct Html5Converter::Parser {
         break;
       case Kind::Image: ShowAlt(); break;
       case Kind::Cell: layout.Space(); break;
-      case Kind::Pre:
-        layout.ParagraphBreak();
-        if (endTag) {
-          if (preDepth > 0) --preDepth;
-        } else if (!selfClosing) {
-          ++preDepth;
-          preStart = true;
-        }
-        break;
-      case Kind::Link:
-        if (endTag) {
-          watchingLink = false;  // a link of arrows alone: they are left out
-          heldArrows.clear();
-        } else if (!selfClosing) {
-          // A note's marker keeps a space from the word it follows.
-          if (HasWord(epubType.Ascii(), "noteref") || HasWord(role.Ascii(), "doc-noteref")) layout.Space();
-          watchingLink = true;
-          heldArrows.clear();
-        }
-        break;
-      case Kind::Span: {
-        Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
-                                        : IsLineNumber()                   ? LineNumber
-                                                                           : Plain;
-        if (!endTag && !selfClosing) Push(spans, mark);
-        if (mark == VerseLine) layout.BlockBreak();
-        if (mark == LineNumber) layout.Space();
-        break;
-      }
+      case Kind::Pre: Pre(); break;
+      case Kind::Link: Link(); break;
+      case Kind::Span: Span(); break;
       case Kind::Hidden: case Kind::RawHidden: case Kind::Meta: break;
     }
+  }
+
+  void Div() {
+    Mark mark = endTag ? Pop(divs) : IsStanza() ? Stanza : Plain;
+    if (!endTag && !selfClosing) Push(divs, mark);
+    if (mark == Stanza) layout.ParagraphBreak();
+    else layout.BlockBreak();
+    if (!endTag) MaybeSceneBreak();
+  }
+
+  void SmallHeading(bool chapterTarget) {
+    if (!endTag) layout.EndHeading();
+    if (endTag && smallHeadingChapter) {
+      smallHeadingChapter = false;
+      layout.EndHeading();
+    }
+    layout.ParagraphBreak();
+    // One the table of contents names is a chapter heading.
+    if (chapterTarget && !selfClosing) {
+      layout.BeginHeading();
+      smallHeadingChapter = true;
+    }
+  }
+
+  void Pre() {
+    layout.ParagraphBreak();
+    if (endTag) {
+      if (preDepth > 0) --preDepth;
+    } else if (!selfClosing) {
+      ++preDepth;
+      preStart = true;
+    }
+  }
+
+  void Link() {
+    if (endTag) {
+      watchingLink = false;  // a link of arrows alone: they are left out
+      heldArrows.clear();
+    } else if (!selfClosing) {
+      // A note's marker keeps a space from the word it follows.
+      if (HasWord(epubType.Ascii(), "noteref") || HasWord(role.Ascii(), "doc-noteref")) layout.Space();
+      watchingLink = true;
+      heldArrows.clear();
+    }
+  }
+
+  void Span() {
+    Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
+                                    : IsLineNumber()                   ? LineNumber
+                                                                       : Plain;
+    if (!endTag && !selfClosing) Push(spans, mark);
+    if (mark == VerseLine) layout.BlockBreak();
+    if (mark == LineNumber) layout.Space();
   }
 
   // A target without text of its own: unless a heading comes first, the
@@ -1116,245 +1145,301 @@ struct Html5Converter::Parser {
   }
 
   // --- The tokenizer -----------------------------------------------------
+  //
+  // One handler per state reads one character, `c`, in that state:
+  // - it returns true when it has consumed `c`, false to reconsume it: Put
+  //   then hands the same `c` to the handler of the state now set;
+  // - it switches state by setting `state` (EmitTag, EndMarkup,
+  //   StartReference, EndReference and Reread set it too);
+  // - it emits text with Text, a tag with EmitTag once its '>' is read, and
+  //   gathers what it reads of a tag, a markup declaration or a reference
+  //   in the fields above until then.
+  // Put's table holds them in the order of State. Runs of plain text never
+  // get here: Write gives them to the layout directly.
 
   void Put(char32_t c) {
-    for (;;) {
-      switch (state) {
-        case Data:
-          if (c == '<') state = TagOpen;
-          else if (c == '&') StartReference(Data);
-          else Text(c);
-          return;
-
-        case TagOpen:
-          if (c == '!') {
-            markup.Clear();
-            processingInstruction = false;
-            state = MarkupDeclarationOpen;
-            return;
-          }
-          if (c == '/') {
-            state = EndTagOpen;
-            return;
-          }
-          if (IsAsciiAlpha(c)) {
-            StartTag(false);
-            state = TagName;
-            continue;
-          }
-          if (c == '?') {
-            markup.Clear();
-            markup.Append(c);
-            processingInstruction = true;
-            doctype = false;
-            state = BogusComment;
-            return;
-          }
-          state = Data;
-          Text('<');
-          continue;
-
-        case EndTagOpen:
-          if (IsAsciiAlpha(c)) {
-            StartTag(true);
-            state = TagName;
-            continue;
-          }
-          if (c == '>') {
-            state = Data;
-            return;
-          }
-          markup.Clear();
-          processingInstruction = false;
-          doctype = false;
-          state = BogusComment;
-          continue;
-
-        case TagName:
-          if (IsWhiteSpace(c)) state = BeforeAttributeName;
-          else if (c == '/') state = SelfClosingStartTag;
-          else if (c == '>') EmitTag();
-          else tagName.Append(AsciiLower(c));
-          return;
-
-        case BeforeAttributeName:
-          if (IsWhiteSpace(c)) return;
-          if (c == '/' || c == '>') {
-            state = AfterAttributeName;
-            continue;
-          }
-          StartAttribute();
-          state = AttributeName;
-          if (c == '=') {
-            attributeName.Append(c);
-            return;
-          }
-          continue;
-
-        case AttributeName:
-          if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            AttributeNameDone();
-            state = AfterAttributeName;
-            continue;
-          }
-          if (c == '=') {
-            AttributeNameDone();
-            state = BeforeAttributeValue;
-            return;
-          }
-          attributeName.Append(AsciiLower(c));
-          return;
-
-        case AfterAttributeName:
-          if (IsWhiteSpace(c)) return;
-          if (c == '/') state = SelfClosingStartTag;
-          else if (c == '=') state = BeforeAttributeValue;
-          else if (c == '>') EmitTag();
-          else {
-            StartAttribute();
-            state = AttributeName;
-            continue;
-          }
-          return;
-
-        case BeforeAttributeValue:
-          if (IsWhiteSpace(c)) return;
-          if (c == '"') state = AttributeValueDouble;
-          else if (c == '\'') state = AttributeValueSingle;
-          else if (c == '>') {
-            AttributeValueDone();
-            EmitTag();
-          } else {
-            state = AttributeValueUnquoted;
-            continue;
-          }
-          return;
-
-        case AttributeValueDouble:
-        case AttributeValueSingle:
-          if (c == (state == AttributeValueDouble ? '"' : '\'')) {
-            AttributeValueDone();
-            state = BeforeAttributeName;
-          } else if (c == '&') {
-            StartReference(state);
-          } else if (keepValue) {
-            attributeValue.Append(c);
-          }
-          return;
-
-        case AttributeValueUnquoted:
-          if (IsWhiteSpace(c)) {
-            AttributeValueDone();
-            state = BeforeAttributeName;
-          } else if (c == '&') {
-            StartReference(state);
-          } else if (c == '>') {
-            AttributeValueDone();
-            EmitTag();
-          } else if (keepValue) {
-            attributeValue.Append(c);
-          }
-          return;
-
-        case SelfClosingStartTag:
-          if (c == '>') {
-            selfClosing = true;
-            EmitTag();
-            return;
-          }
-          state = BeforeAttributeName;
-          continue;
-
-        case MarkupDeclarationOpen: {
-          markup.Append(c);
-          std::string_view read = markup.Ascii();
-          if (read == "--") {
-            dashes = 2;  // so that "<!-->" and "<!--->" end at once, as in browsers
-            state = Comment;
-            return;
-          }
-          if (read == "[CDATA[") {
-            brackets = 0;
-            state = CData;
-            return;
-          }
-          if (std::string_view("--").substr(0, read.size()) == read ||
-              std::string_view("[CDATA[").substr(0, read.size()) == read)
-            return;
-          state = BogusComment;
-          doctype = (read[0] | 0x20) == 'd';
-          inSubset = false;
-          if (c == '>') state = Data;
-          return;
-        }
-
-        case Comment:
-          if (c == '-') ++dashes;
-          else if (c == '>' && dashes >= 2) state = Data;
-          else dashes = 0;
-          return;
-
-        case BogusComment:
-          if (doctype && (inSubset || c == '[')) {
-            inSubset = c != ']';
-            return;
-          }
-          if (c == '>') EndMarkup();
-          else if (processingInstruction) markup.Append(c);
-          return;
-
-        case CData:
-          if (c == ']') {
-            if (++brackets > 2) {
-              brackets = 2;
-              Text(']');
-            }
-            return;
-          }
-          if (c == '>' && brackets == 2) {
-            brackets = 0;
-            state = Data;
-            return;
-          }
-          FlushBrackets();
-          Text(c);
-          return;
-
-        case RawText:
-          if (rawMatched == 0) {
-            if (c == '<') rawMatched = 1;
-            return;
-          }
-          if (rawMatched == 1) {
-            rawMatched = c == '/' ? 2 : c == '<' ? 1 : 0;
-            return;
-          }
-          if (rawMatched - 2 < rawName.size) {
-            if (AsciiLower(c) == static_cast<unsigned char>(rawName.chars[rawMatched - 2])) ++rawMatched;
-            else rawMatched = c == '<' ? 1 : 0;
-            return;
-          }
-          if (IsWhiteSpace(c) || c == '/' || c == '>') {
-            StartTag(true);
-            tagName = rawName;
-            state = TagName;
-            continue;
-          }
-          rawMatched = c == '<' ? 1 : 0;
-          return;
-
-        case CharacterReference:
-          if (ReferenceCharacter(c)) return;
-          continue;
-
-        case CountingItems:
-          held += c;
-          if (counter.Put(c, held.size() - 1) || held.size() == kMostHeld) Reread();
-          return;
-      }
+    using Handler = bool (Parser::*)(char32_t c);
+    static constexpr Handler kHandlers[] = {
+        &Parser::HandleData,
+        &Parser::HandleTagOpen,
+        &Parser::HandleEndTagOpen,
+        &Parser::HandleTagName,
+        &Parser::HandleBeforeAttributeName,
+        &Parser::HandleAttributeName,
+        &Parser::HandleAfterAttributeName,
+        &Parser::HandleBeforeAttributeValue,
+        &Parser::HandleAttributeValueDouble,
+        &Parser::HandleAttributeValueSingle,
+        &Parser::HandleAttributeValueUnquoted,
+        &Parser::HandleSelfClosingStartTag,
+        &Parser::HandleMarkupDeclarationOpen,
+        &Parser::HandleComment,
+        &Parser::HandleBogusComment,
+        &Parser::HandleCData,
+        &Parser::HandleRawText,
+        &Parser::HandleCharacterReference,
+        &Parser::HandleCountingItems,
+    };
+    static_assert(std::size(kHandlers) == kStateCount);
+    while (!(this->*kHandlers[state])(c)) {
     }
   }
+
+  bool HandleData(char32_t c) {
+    if (c == '<') state = TagOpen;
+    else if (c == '&') StartReference(Data);
+    else Text(c);
+    return true;
+  }
+
+  bool HandleTagOpen(char32_t c) {
+    if (c == '!') {
+      markup.Clear();
+      processingInstruction = false;
+      state = MarkupDeclarationOpen;
+      return true;
+    }
+    if (c == '/') {
+      state = EndTagOpen;
+      return true;
+    }
+    if (IsAsciiAlpha(c)) {
+      StartTag(false);
+      state = TagName;
+      return false;
+    }
+    if (c == '?') {
+      markup.Clear();
+      markup.Append(c);
+      processingInstruction = true;
+      doctype = false;
+      state = BogusComment;
+      return true;
+    }
+    state = Data;
+    Text('<');
+    return false;
+  }
+
+  bool HandleEndTagOpen(char32_t c) {
+    if (IsAsciiAlpha(c)) {
+      StartTag(true);
+      state = TagName;
+      return false;
+    }
+    if (c == '>') {
+      state = Data;
+      return true;
+    }
+    markup.Clear();
+    processingInstruction = false;
+    doctype = false;
+    state = BogusComment;
+    return false;
+  }
+
+  bool HandleTagName(char32_t c) {
+    if (IsWhiteSpace(c)) state = BeforeAttributeName;
+    else if (c == '/') state = SelfClosingStartTag;
+    else if (c == '>') EmitTag();
+    else tagName.Append(AsciiLower(c));
+    return true;
+  }
+
+  bool HandleBeforeAttributeName(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '/' || c == '>') {
+      state = AfterAttributeName;
+      return false;
+    }
+    StartAttribute();
+    state = AttributeName;
+    if (c == '=') {
+      attributeName.Append(c);
+      return true;
+    }
+    return false;
+  }
+
+  bool HandleAttributeName(char32_t c) {
+    if (IsWhiteSpace(c) || c == '/' || c == '>') {
+      AttributeNameDone();
+      state = AfterAttributeName;
+      return false;
+    }
+    if (c == '=') {
+      AttributeNameDone();
+      state = BeforeAttributeValue;
+      return true;
+    }
+    attributeName.Append(AsciiLower(c));
+    return true;
+  }
+
+  bool HandleAfterAttributeName(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '/') {
+      state = SelfClosingStartTag;
+    } else if (c == '=') {
+      state = BeforeAttributeValue;
+    } else if (c == '>') {
+      EmitTag();
+    } else {
+      StartAttribute();
+      state = AttributeName;
+      return false;
+    }
+    return true;
+  }
+
+  bool HandleBeforeAttributeValue(char32_t c) {
+    if (IsWhiteSpace(c)) return true;
+    if (c == '"') {
+      state = AttributeValueDouble;
+    } else if (c == '\'') {
+      state = AttributeValueSingle;
+    } else if (c == '>') {
+      AttributeValueDone();
+      EmitTag();
+    } else {
+      state = AttributeValueUnquoted;
+      return false;
+    }
+    return true;
+  }
+
+  bool HandleAttributeValueDouble(char32_t c) { return QuotedValue(c, '"'); }
+  bool HandleAttributeValueSingle(char32_t c) { return QuotedValue(c, '\''); }
+
+  // A quoted value's character, up to its closing `quote`.
+  bool QuotedValue(char32_t c, char32_t quote) {
+    if (c == quote) {
+      AttributeValueDone();
+      state = BeforeAttributeName;
+    } else if (c == '&') {
+      StartReference(state);
+    } else if (keepValue) {
+      attributeValue.Append(c);
+    }
+    return true;
+  }
+
+  bool HandleAttributeValueUnquoted(char32_t c) {
+    if (IsWhiteSpace(c)) {
+      AttributeValueDone();
+      state = BeforeAttributeName;
+    } else if (c == '&') {
+      StartReference(state);
+    } else if (c == '>') {
+      AttributeValueDone();
+      EmitTag();
+    } else if (keepValue) {
+      attributeValue.Append(c);
+    }
+    return true;
+  }
+
+  bool HandleSelfClosingStartTag(char32_t c) {
+    if (c == '>') {
+      selfClosing = true;
+      EmitTag();
+      return true;
+    }
+    state = BeforeAttributeName;
+    return false;
+  }
+
+  bool HandleMarkupDeclarationOpen(char32_t c) {
+    markup.Append(c);
+    std::string_view read = markup.Ascii();
+    if (read == "--") {
+      dashes = 2;  // so that "<!-->" and "<!--->" end at once, as in browsers
+      state = Comment;
+      return true;
+    }
+    if (read == "[CDATA[") {
+      brackets = 0;
+      state = CData;
+      return true;
+    }
+    if (std::string_view("--").substr(0, read.size()) == read ||
+        std::string_view("[CDATA[").substr(0, read.size()) == read)
+      return true;
+    state = BogusComment;
+    doctype = (read[0] | 0x20) == 'd';
+    inSubset = false;
+    if (c == '>') state = Data;
+    return true;
+  }
+
+  bool HandleComment(char32_t c) {
+    if (c == '-') ++dashes;
+    else if (c == '>' && dashes >= 2) state = Data;
+    else dashes = 0;
+    return true;
+  }
+
+  bool HandleBogusComment(char32_t c) {
+    if (doctype && (inSubset || c == '[')) {
+      inSubset = c != ']';
+      return true;
+    }
+    if (c == '>') EndMarkup();
+    else if (processingInstruction) markup.Append(c);
+    return true;
+  }
+
+  bool HandleCData(char32_t c) {
+    if (c == ']') {
+      if (++brackets > 2) {
+        brackets = 2;
+        Text(']');
+      }
+      return true;
+    }
+    if (c == '>' && brackets == 2) {
+      brackets = 0;
+      state = Data;
+      return true;
+    }
+    FlushBrackets();
+    Text(c);
+    return true;
+  }
+
+  bool HandleRawText(char32_t c) {
+    if (rawMatched == 0) {
+      if (c == '<') rawMatched = 1;
+      return true;
+    }
+    if (rawMatched == 1) {
+      rawMatched = c == '/' ? 2 : c == '<' ? 1 : 0;
+      return true;
+    }
+    if (rawMatched - 2 < rawName.size) {
+      if (AsciiLower(c) == static_cast<unsigned char>(rawName.chars[rawMatched - 2])) ++rawMatched;
+      else rawMatched = c == '<' ? 1 : 0;
+      return true;
+    }
+    if (IsWhiteSpace(c) || c == '/' || c == '>') {
+      StartTag(true);
+      tagName = rawName;
+      state = TagName;
+      return false;
+    }
+    rawMatched = c == '<' ? 1 : 0;
+    return true;
+  }
+
+  bool HandleCharacterReference(char32_t c) { return ReferenceCharacter(c); }
+
+  bool HandleCountingItems(char32_t c) {
+    held += c;
+    if (counter.Put(c, held.size() - 1) || held.size() == kMostHeld) Reread();
+    return true;
+  }
 };
+
 
 Html5Converter::Html5Converter(std::FILE* output, const BookCharset* charset)
     : parser_(new Parser(output, charset)) {}
@@ -1395,6 +1480,9 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
       while (i < count && IsWhiteSpace(bytes[i])) ++i;
       parser.lastWasCr = bytes[i - 1] == '\r';
       parser.layout.Space();
+    } else if (bytes[i] < 0x80 && parser.decoder.AsciiIsItself()) {
+      // Markup is ASCII: it skips the decoder, which would pass it on.
+      parser(bytes[i++]);
     } else {
       parser.decoder.Put(bytes[i++], parser);
     }

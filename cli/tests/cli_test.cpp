@@ -214,9 +214,13 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   ASSERT_EQ(Shell("quillark build u8.txt --encoding windows-1252 -o bytes.gba").status, 0);
   EXPECT_EQ(TextOf(ReadFile("bytes.gba")),
             "\xEF\xBB\xBF\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x99s\xE2\x80\x9D \xCE\xB1\xCE\xB2\r\r"s + '\0');
+  // The value may follow '=', as decode has always taken it.
+  ASSERT_EQ(Shell("quillark build u8.txt --encoding=windows-1252 -o joined.gba").status, 0);
+  EXPECT_EQ(ReadFile("joined.gba"), ReadFile("bytes.gba"));
   Result unknown = Shell("quillark build u8.txt --encoding ebcdic");
   EXPECT_EQ(unknown.status, 64);
-  EXPECT_NE(unknown.err.find("unknown encoding 'ebcdic'"), std::string::npos) << unknown.err;
+  EXPECT_EQ(unknown.err.rfind("quillark: --encoding needs 'auto', 'utf-8', 'utf-16le', 'utf-16be', "
+                              "'windows-1252' or 'latin-1' (not 'ebcdic')\n", 0), 0u) << unknown.err;
 }
 
 // --font smooth builds the same book with grey edges: the same size and
@@ -233,7 +237,7 @@ TEST_F(QuillarkTest, FontOption) {
   EXPECT_EQ(preview.status, 0) << preview.err;
   Result unknown = Shell("quillark build book.txt --font bold");
   EXPECT_EQ(unknown.status, 64);
-  EXPECT_NE(unknown.err.find("unknown font 'bold' (subpixel or smooth)"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("--font needs 'subpixel' or 'smooth' (not 'bold')"), std::string::npos) << unknown.err;
 }
 
 // A web page's ruby: the base text alone, or with --ruby its reading in
@@ -260,7 +264,9 @@ TEST_F(QuillarkTest, DecodeFilter) {
 
   Result unknown = Shell("quillark decode --encoding utf-32 u8.txt");
   EXPECT_EQ(unknown.status, 64);
-  EXPECT_EQ(unknown.err.rfind("quillark: unknown encoding 'utf-32'\n", 0), 0u) << unknown.err;
+  EXPECT_EQ(unknown.err, "quillark: --encoding needs 'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or "
+                         "'latin-1' (not 'utf-32')\nquillark: usage: quillark decode [--encoding ENCODING] [FILE] "
+                         "(try 'quillark decode --help')\n");
   EXPECT_EQ(Shell("quillark decode --encoding").status, 64);
   EXPECT_EQ(Shell("quillark decode a.txt b.txt").status, 64);
   Result missing = Shell("quillark decode missing.txt");

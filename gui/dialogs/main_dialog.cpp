@@ -10,6 +10,7 @@
 #include "files/file_identity.h"
 #include "frontend/book_preview.h"
 #include "frontend/build_messages.h"
+#include "frontend/build_options.h"
 #include "frontend/output_guard.h"
 #include "frontend/private_build.h"
 #include "frontend/frontend_ops.h"
@@ -140,9 +141,9 @@ void MainDialog::OnOK()
     std::string sourcePath = m_TextEdit.GetWindowTextA();
     std::string romPath = m_RomEdit.GetWindowTextA();
     UpdateData(TRUE);
-    // An EPUB or XHTML source is read as such whatever the HTML box says.
-    BuildFlags flags = WithSourceFormat(
-        MakeBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0), sourcePath);
+    // The boxes as the command line's build options; an EPUB or XHTML
+    // source is read as such whatever the HTML box says.
+    BuildFlags flags = DialogBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0, sourcePath);
 
     // An output that is the source itself would replace the book's text:
     // refused before anything runs.

@@ -24,6 +24,7 @@
 
 #include "reader/reader_layout.h"
 
+/* clang-format off */
 #define AIDS_LINES              0
 #define AIDS_BLOCKS             1
 #define AIDS_CHAPTERS           2
@@ -66,6 +67,7 @@
 #define AIDS_MARK_BOTTOM        9
 
 #define AIDS_TEXT_BYTES         40  /* room for the longest line made here */
+/* clang-format on */
 
 /* floor(a * b / n) for a < n, without a library: the quotient fits 32 bits. */
 static inline unsigned AidsMulDiv(unsigned a, unsigned b, unsigned n) {

@@ -82,7 +82,7 @@ std::vector<std::uint8_t> AssembleReaderImage(const ImageParts& parts, ImageLayo
   // lose the reading position at every power-off.
   PutText(image, kGameCodeOffset, "QFLV");
   PutText(image, kMakerCodeOffset, "ZK");
-  image[kFixedValueOffset] = 0x96;
+  image[kFixedValueOffset] = HEADER_FIXED_BYTE;
   image[kUnitCodeOffset] = 0x00;
   image[kDeviceTypeOffset] = 0x80;
   Put32(image, kRamEntryOffset, kRamEntryBranch);

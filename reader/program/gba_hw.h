@@ -19,10 +19,12 @@
 #ifndef READER_PROGRAM_GBA_HW_H
 #define READER_PROGRAM_GBA_HW_H
 
+/* clang-format off */
 /* ---- Memory areas ------------------------------------------------------ */
 #define EWRAM_BASE          0x02000000  /* external work RAM, 256 KB; multiboot images land here */
 #define EWRAM_BYTES         0x00040000
 #define IWRAM_BASE          0x03000000  /* internal work RAM, 32 KB, 32-bit bus, no wait states */
+#define IWRAM_BYTES         0x00008000
 #define REG_BASE            0x04000000  /* I/O registers */
 #define PALETTE_RAM         0x05000000  /* background palette, BGR555 */
 #define VRAM_BASE           0x06000000
@@ -103,10 +105,12 @@
 #define HEADER_TITLE        0x00A0      /* 12 ASCII bytes */
 #define HEADER_GAME_CODE    0x00AC      /* 4 ASCII bytes */
 #define HEADER_MAKER_CODE   0x00B0      /* 2 ASCII bytes */
-#define HEADER_FIXED_VALUE  0x00B2      /* must be 0x96 */
+#define HEADER_FIXED_VALUE  0x00B2      /* must be HEADER_FIXED_BYTE */
+#define HEADER_FIXED_BYTE   0x96
 #define HEADER_UNIT_CODE    0x00B3
 #define HEADER_DEVICE_TYPE  0x00B4
 #define HEADER_COMPLEMENT   0x00BD      /* checks the bytes from HEADER_TITLE up to it */
 #define HEADER_RAM_ENTRY    0x00C0      /* ARM branch taken after a multiboot transfer */
+/* clang-format on */
 
 #endif

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/build_flags.h"
@@ -38,6 +39,34 @@ extern "C" {
 // The page's version: the project's, as `quillark --version` says it.
 EMSCRIPTEN_KEEPALIVE const char* quillark_version() { return QUILLARK_VERSION; }
 
+// The names the page's script uses for the build flags' bits and the
+// reader keys' numbers, so that it copies none of them:
+// {"flags":{"unwrap":2,...},"keys":{"down":0,...}}.
+EMSCRIPTEN_KEEPALIVE const char* quillark_names() {
+  const std::pair<const char*, BuildFlags> flags[] = {
+      {"unwrap", UnwrapFirst},       {"html", InputIsHtml},
+      {"html5", InputIsHtml5},       {"epub", InputIsEpub},
+      {"chapters", MarkChapters},    {"encodingMask", EncodingMask},
+      {"encodingAsIs", EncodingAsIs}, {"encodingWindows1252", EncodingWindows1252},
+  };
+  const std::pair<const char*, ReaderKey> keys[] = {
+      {"down", ReaderKey::kDown}, {"up", ReaderKey::kUp},         {"a", ReaderKey::kA},
+      {"b", ReaderKey::kB},       {"select", ReaderKey::kSelect}, {"start", ReaderKey::kStart},
+  };
+  lastResult = "{\"flags\":{";
+  for (const auto& [name, bits] : flags) {
+    if (lastResult.back() != '{') lastResult += ',';
+    lastResult += JsonString(name) + ":" + std::to_string(bits);
+  }
+  lastResult += "},\"keys\":{";
+  for (const auto& [name, key] : keys) {
+    if (lastResult.back() != '{') lastResult += ',';
+    lastResult += JsonString(name) + ":" + std::to_string(static_cast<int>(key));
+  }
+  lastResult += "}}";
+  return lastResult.c_str();
+}
+
 // The flags the command line builds a book of this file name with, given
 // `arguments`: its build options, one a line ("--unwrap\n--no-html").
 // None given, the guesses from the name decide, as on the command line.
@@ -48,15 +77,11 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_flags(const char* fileName, const char
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) words.push_back(line);
   }
-  words.push_back("--");  // whatever the name, it is the source
-  words.push_back(fileName);
-  std::vector<char*> args;
-  for (std::string& word : words) args.push_back(word.data());
-
-  BuildOptions options;
-  std::string problem = ParseBuildOptions(static_cast<int>(args.size()), args.data(), options);
-  lastResult = problem.empty() ? "{\"flags\":" + std::to_string(BuildFlagsOf(options)) + "}"
-                               : "{\"error\":" + JsonString(problem) + "}";
+  BuildFlags flags = 0;
+  std::string problem;
+  lastResult = BuildFlagsOfArguments(words, fileName, flags, problem)
+                   ? "{\"flags\":" + std::to_string(flags) + "}"
+                   : "{\"error\":" + JsonString(problem) + "}";
   return lastResult.c_str();
 }
 
@@ -109,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE long quillark_preview_page_of(long position) {
   return static_cast<long>(preview.PageOf(static_cast<std::size_t>(position)));
 }
 
-// The position after a key: 0 Down, 1 Up, 2 A, 3 B, 4 Select, 5 Start.
+// The position after a key, by its number in quillark_names.
 EMSCRIPTEN_KEEPALIVE long quillark_preview_move(long position, int key) {
   if (key < 0 || key > static_cast<int>(ReaderKey::kStart)) return position;
   return static_cast<long>(preview.Move(static_cast<std::size_t>(position), static_cast<ReaderKey>(key)));

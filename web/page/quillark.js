@@ -6,15 +6,10 @@
 (function () {
   'use strict';
 
-  // BuildFlags bits, as the builder defines them.
-  const FLAG_UNWRAP = 2;
-  const FLAG_HTML = 4;
-  const FLAG_HTML5 = 8;
-  const FLAG_EPUB = 16;
-  const FLAG_CHAPTERS = 32;
-  const ENCODING_MASK = 0xF00;
-  const ENCODING_AS_IS = 0x000;
-  const ENCODING_WINDOWS_1252 = 0x500;
+  // The build flags' bits and the reader keys' numbers by name, as the
+  // module gives them (quillark_names): set once the first module is made.
+  let FLAGS = null;
+  let KEYS = null;
 
   // -------------------------------------------------------------------------
   // The page's module: options and preview
@@ -26,7 +21,10 @@
 
   function loadModule() {
     if (modulePromise === null) {
-      modulePromise = createQuillarkModule({ print: () => {}, printErr: () => {} });
+      modulePromise = createQuillarkModule({ print: () => {}, printErr: () => {} }).then((module) => {
+        ({ flags: FLAGS, keys: KEYS } = JSON.parse(module.ccall('quillark_names', 'string', [], [])));
+        return module;
+      });
     }
     return modulePromise;
   }
@@ -131,22 +129,22 @@
                                            [fileName, args.join('\n')]));
     if (result.error !== undefined) throw new TypeError('Bad options: ' + result.error);
     let flags = result.flags;
-    if (options.epub === false) flags &= ~FLAG_EPUB;
+    if (options.epub === false) flags &= ~FLAGS.epub;
     return flags;
   }
 
   // The stages a build with these flags runs, in order, as the builder
   // names them (for the progress bar's share of each).
   function stagesOf(flags) {
-    const encoding = flags & ENCODING_MASK;
-    const formatted = (flags & (FLAG_EPUB | FLAG_HTML5)) !== 0;
+    const encoding = flags & FLAGS.encodingMask;
+    const formatted = (flags & (FLAGS.epub | FLAGS.html5)) !== 0;
     const stages = [];
-    if (!formatted && encoding !== ENCODING_AS_IS && encoding !== ENCODING_WINDOWS_1252) stages.push('DECODE');
-    if (flags & FLAG_EPUB) stages.push('EPUB');
-    else if (flags & FLAG_HTML5) stages.push('HTML5');
-    else if (flags & FLAG_HTML) stages.push('TAGSTRIP');
-    if (flags & FLAG_UNWRAP) stages.push('UNWRAP');
-    if (flags & FLAG_CHAPTERS) stages.push('CHAPTERS');
+    if (!formatted && encoding !== FLAGS.encodingAsIs && encoding !== FLAGS.encodingWindows1252) stages.push('DECODE');
+    if (flags & FLAGS.epub) stages.push('EPUB');
+    else if (flags & FLAGS.html5) stages.push('HTML5');
+    else if (flags & FLAGS.html) stages.push('TAGSTRIP');
+    if (flags & FLAGS.unwrap) stages.push('UNWRAP');
+    if (flags & FLAGS.chapters) stages.push('CHAPTERS');
     stages.push('WRAP');
     return stages;
   }
@@ -281,8 +279,6 @@
              times: reply.times };
   }
 
-  // The reader's moves, numbered as the module takes them.
-  const MOVES = { down: 0, up: 1, a: 2, b: 3, select: 4, start: 5 };
 
   // What the module's preview holds: the Reading (or the image, for
   // window.quillark.preview) it was loaded for.
@@ -376,7 +372,7 @@
       await inTurn(async () => {
         await this.load();
         await withModule((module) => {
-          this.position = module._quillark_preview_move(this.position, MOVES[key]);
+          this.position = module._quillark_preview_move(this.position, KEYS[key]);
         });
       });
     }
@@ -387,9 +383,9 @@
   async function guessOptions(fileName) {
     return inTurn(() => withModule((module) => {
       const flags = flagsFor(module, fileName, {});
-      const format = flags & FLAG_EPUB ? 'epub' : flags & FLAG_HTML5 ? 'html5'
-          : flags & FLAG_HTML ? 'html' : 'text';
-      return { format, unwrap: (flags & FLAG_UNWRAP) !== 0, chapters: (flags & FLAG_CHAPTERS) !== 0 };
+      const format = flags & FLAGS.epub ? 'epub' : flags & FLAGS.html5 ? 'html5'
+          : flags & FLAGS.html ? 'html' : 'text';
+      return { format, unwrap: (flags & FLAGS.unwrap) !== 0, chapters: (flags & FLAGS.chapters) !== 0 };
     }));
   }
 

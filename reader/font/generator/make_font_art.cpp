@@ -39,11 +39,13 @@ constexpr int kCapTopRow = 3;     // capitals occupy rows 3 to 9
 constexpr std::array<int, 9> kLevels = {0, 9, 14, 17, 19, 23, 24, 27, 31};
 
 // Windows-1252 codes 0x80 to 0x9F as Unicode; 0 marks the five unassigned.
+// clang-format off
 constexpr std::array<std::uint32_t, 32> kCp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+// clang-format on
 
 // The character of a Windows-1252 code, 0 for the five unassigned.
 std::uint32_t Unicode(int code) { return code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : code; }
@@ -202,6 +204,7 @@ void LiftRows(Glyph& g, int last, bool clear) {
 
 // Letters whose marks above are lifted clear of the letter: code and the
 // letter beneath the mark.
+// clang-format off
 const std::map<int, std::uint32_t> kMarkedLetters = {
     {0x8A, 'S'}, {0x8E, 'Z'}, {0x9A, 's'}, {0x9E, 'z'}, {0x9F, 'Y'},
     {0xC0, 'A'}, {0xC1, 'A'}, {0xC2, 'A'}, {0xC3, 'A'}, {0xC4, 'A'}, {0xC5, 'A'},
@@ -212,6 +215,7 @@ const std::map<int, std::uint32_t> kMarkedLetters = {
     {0xE8, 'e'}, {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'},
     {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
     {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}};
+// clang-format on
 
 // The faint pixel of the drawings below: level 19 of 31 in all three
 // channels, just lighter than the eye's threshold for ink: it shows the
