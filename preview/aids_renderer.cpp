@@ -19,7 +19,7 @@ void Block(Page& page, int x, int width, int top, int bottom, std::uint8_t colou
 }
 
 void Text(const Book& book, Page& page, ByteView bytes, std::size_t from, int x, int y) {
-  DrawTextLine(book.font, bytes, from, page.pixels.data() + y * kScreenWidth, x);
+  DrawTextLine(book, bytes, from, page.pixels.data() + y * kScreenWidth, x);
 }
 
 std::vector<std::uint8_t> Bytes(const char* text) { return std::vector<std::uint8_t>(text, text + std::strlen(text)); }

@@ -1,11 +1,11 @@
-// ReadBookAids: the reader extension behind an accepted book index, checked
-// as the reader's start-up (LoadExtension, reader_iwram.S) and the aids' own
-// start (reader/aids/reading_aids.c) check them, so that the preview shows
-// the aids exactly when the console does.
+// ReadBookAids: the aids' data in the reader extension behind an accepted
+// book index, checked as the aids' own start (reader/aids/reading_aids.c)
+// checks it, so that the preview shows the aids exactly when the console does.
 #include "preview/loaded_book.h"
 
 #include "builder/book/book_index.h"
 #include "preview/accept_book_index.h"
+#include "preview/accept_extension.h"
 #include "reader/aids/aids_layout.h"
 
 BookAids ReadBookAids(ByteView file, std::size_t textStart,
@@ -14,21 +14,10 @@ BookAids ReadBookAids(ByteView file, std::size_t textStart,
   if (index.aids == 0) return none;
   const std::uint32_t length = index.length;
   const std::uint32_t blocks = static_cast<std::uint32_t>(index.blocks.size());
-  const std::size_t block = index.end;
-  // The extension block, as LoadExtension takes it.
-  const std::size_t code = block + 4 * READER_EXTENSION_HEADER_WORDS;
-  if (code > file.size() || WordAt(file, block) != READER_EXTENSION_SIGNATURE_0 ||
-      WordAt(file, block + 4) != READER_EXTENSION_SIGNATURE_1 ||
-      WordAt(file, block + 8) != READER_EXTENSION_VERSION) {
-    return none;
-  }
-  const std::uint32_t codeBytes = WordAt(file, block + 12), dataBytes = WordAt(file, block + 16);
-  if (codeBytes == 0 || codeBytes % 32 != 0 || codeBytes > READER_EXTENSION_CODE_LIMIT) return none;
-  if (dataBytes % 4 != 0 || dataBytes >= file.size() - code || code + codeBytes + dataBytes + 4 > file.size()) {
-    return none;
-  }
-  const std::size_t data = code + codeBytes, sum = data + dataBytes;
-  if (WordAt(file, sum) != IndexChecksum(&file[block], (sum - block) / 4)) return none;
+  const std::optional<AcceptedExtension> extension = AcceptExtension(file, index);
+  if (!extension) return none;
+  const std::size_t data = extension->data;
+  const std::uint32_t dataBytes = extension->dataBytes;
 
   // The data, as the aids' start checks it.
   const std::uint32_t words = dataBytes / 4;

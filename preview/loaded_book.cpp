@@ -119,6 +119,7 @@ bool ReadBook(FileBytes bytes, Book& book, std::string& why) {
     textLength = index->length;
     book.chapters = index->blocks;
     book.aids = ReadBookAids(file, textBegin, *index);
+    book.wide = ReadWideFont(file, *index);
   }
   // The text is the file's own bytes, where they lie.
   book.text = file.Part(textBegin, textLength);

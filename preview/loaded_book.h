@@ -36,12 +36,22 @@ struct BookAids {
   std::array<std::uint8_t, kScreenWidth> ticks{};
 };
 
+// The wide font a book with wide text carries behind its reader extension
+// (reader/reader_layout.h), as the reader takes it: all of it or nothing.
+// With it, a byte of 0x80 or above and the one after it are one glyph.
+struct BookWideFont {
+  std::vector<std::uint8_t> widths;    // of each glyph, 1 to 12 columns; empty: no wide font
+  std::vector<std::uint16_t> columns;  // 12 per glyph from the left; bit r: row r has ink
+  bool present() const { return !widths.empty(); }
+};
+
 struct Book {
   Book() = default;
   Book(Book&&) = default;
   Book& operator=(Book&&) = default;
 
   BookFont font;
+  BookWideFont wide;
   // The text from its first byte up to, not including, the NUL that ends
   // it: the first one, or the one at the length the accepted book index
   // gives (AcceptBookIndex). A forged index may cover NULs inside the text:
@@ -60,6 +70,10 @@ struct Book {
 // its accepted book index, by the reader's rules; or none.
 BookAids ReadBookAids(ByteView file, std::size_t textStart,
                       const AcceptedBookIndex& index);
+
+// The wide font of the book behind its accepted book index, by the
+// reader's rules; or none.
+BookWideFont ReadWideFont(ByteView file, const AcceptedBookIndex& index);
 
 // Reads a whole book file. On failure returns false and says in `why` what
 // makes the bytes no book (for "FILE is not a book: WHY"). The book keeps

@@ -1,7 +1,8 @@
 // The console's page, drawn on the host as the reader draws it: 13 lines of
 // 12 pixel rows from a position in the text, glyph columns edge to edge,
 // nothing from x = 240 on, CR ending a line, the text's NUL ending the text
-// (every line after it blank), codes below 32 as 12 blank columns.
+// (every line after it blank), codes below 32 as 12 blank columns, and in a
+// book with wide text its two-byte characters from the book's wide font.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,11 @@ struct Page {
 // Draws the line at `position` of `bytes` into the 12 rows from `row`,
 // from column `x` to the screen's edge; returns the position after its CR,
 // or that of a NUL, or the end of `bytes` (which ends it as the text's NUL
-// does).
-std::size_t DrawTextLine(const BookFont& font, ByteView bytes, std::size_t position,
+// does). In a book with a wide font, a byte of 0x80 or above and the next
+// (0x80 or above too) are one of its glyphs, in ink on paper; a glyph
+// number beyond the font is nothing, and a lead byte whose next byte is
+// below 0x80 is left out alone.
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
                          std::uint8_t* row, int x);
 
 // The page whose top line starts at text offset `start`, with the progress

@@ -46,7 +46,10 @@ while IFS= read -r file; do
       continue
     fi
     read -r their_height their_layer <<< "$(layer_of "$included")"
-    if [ "$their_layer" != "$layer" ] && [ "$their_height" -ge "$height" ]; then
+    if [ "$layer" = unknown ] || [ "$their_layer" = unknown ]; then
+      echo "$file: #include \"$included\": a file in no layer (give its folder one in $0)"
+      faults=$((faults + 1))
+    elif [ "$their_layer" != "$layer" ] && [ "$their_height" -ge "$height" ]; then
       echo "$file: #include \"$included\": $layer may not include $their_layer"
       faults=$((faults + 1))
     fi

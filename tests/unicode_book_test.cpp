@@ -171,6 +171,29 @@ TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
   }
 }
 
+// A wide book's font counts in its size: a text under 256 KiB whose book
+// passes it with the font is too big for a multiboot transfer, as any book
+// is, and the size the summary gives is the file's.
+TEST_F(UnicodeBookTest, AWideBookOver256KiBWithItsFontIsCartridgeOnly) {
+  std::string text;
+  for (char32_t c = 0x4E00; text.size() < 330000; c = c == 0x4E00 + 3999 ? 0x4E00 : c + 1) {
+    text += static_cast<char>(0xE0 | c >> 12);
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+    if (text.size() % 300 == 0) text += "\n\n";
+  }
+  WriteFile("book.txt", text);
+  const ShellResult built = RunShell(Quillark() + " build book.txt -o book.mb");
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string bytes = ReadFile("book.mb");
+  const std::size_t textBytes = bytes.find('\0', IMAGE_TEXT) - IMAGE_TEXT;
+  EXPECT_LT(IMAGE_TEXT + textBytes, 256u * 1024) << "the text alone must fit work RAM";
+  EXPECT_GT(bytes.size(), 256u * 1024);
+  EXPECT_NE(built.out.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << built.out;
+  EXPECT_NE(built.err.find("book.mb is larger than 256 KiB: too big for a multiboot transfer"), std::string::npos)
+      << built.err;
+}
+
 // A book mostly in a script the font cannot show fails, naming it; with
 // --allow-missing-glyphs it builds and the summary gives the share.
 TEST_F(UnicodeBookTest, BookInAScriptWithoutGlyphsFailsNamingTheScript) {

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "builder/book/book_index.h"
+#include "builder/book/reading_aids.h"
+#include "builder/book/wide_book.h"
+#include "builder/book/wide_font_block.h"
+#include "reader/reader_layout.h"
 #include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
 #include "tests/support/scratch_directory.h"
@@ -480,20 +484,29 @@ TEST_F(BuildRomTest, SetChosenOnTheWayIsTheSetChosenAhead) {
   std::string utf16 = "\xFF\xFE"s;
   for (unsigned char c : ascii + "x") utf16 += std::string{static_cast<char>(c), '\0'};
   utf16 += "\x1F\x04\x40\x04\n\0"s;  // Cyrillic Pe, er
+  // A wide book: the set chosen on the way into the wrap is wide, and the
+  // wrap starts again with it.
+  std::string japanese = ascii.substr(0, 20000);
+  while (japanese.size() < 200000) japanese += "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x80\x82";
+  japanese += "\n";
   const struct {
     std::string source;
     BuildFlags flags;
+    bool wide = false;
   } cases[] = {
       {ascii + cyrillic, EncodingAuto},
       {ascii + cyrillic, EncodingAuto | UnwrapFirst},  // chosen on the way into a stage
       {"\xEF\xBB\xBF" + ascii + cyrillic, EncodingAuto},
       {utf16, EncodingAuto},
+      {japanese, EncodingAuto, true},
+      {japanese, EncodingAuto | UnwrapFirst, true},
   };
   for (const auto& c : cases) {
     WriteFile("book.txt", c.source);
     BuildReport report;
     ASSERT_EQ(BuildInto("book.txt", "book.gba", c.flags, &report), BuildOk) << c.flags;
     EXPECT_FALSE(report.charset.isWindows1252()) << c.flags;
+    EXPECT_EQ(report.charset.wide() != nullptr, c.wide && HasWideFontArt()) << c.flags;
     std::FILE* pipe = popen("cat > piped.gba", "w");
     ASSERT_NE(pipe, nullptr);
     testing::internal::CaptureStderr();
@@ -502,5 +515,74 @@ TEST_F(BuildRomTest, SetChosenOnTheWayIsTheSetChosenAhead) {
     ASSERT_EQ(pclose(pipe), 0);
     ASSERT_EQ(piped, BuildOk) << c.flags;
     EXPECT_EQ(ReadFile("book.gba"), ReadFile("piped.gba")) << c.flags;
+  }
+}
+
+namespace {
+
+std::uint32_t WordIn(const std::string& bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes.at(at + i))}; };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+}  // namespace
+
+// A wide book: its characters in two bytes of their glyph numbers (in code
+// point order), an index with the wide bit, the reader extension without
+// the aids' data, and the font: each glyph's width and columns from the
+// fonts' art, Baekmuk's notice only with Korean glyphs, the checksum.
+TEST_F(BuildRomTest, AWideBookCarriesItsOwnGlyphsBehindTheExtension) {
+  if (!HasWideFontArt()) GTEST_SKIP() << "built without " << kWideFontPackages;
+  const struct {
+    const char* text;
+    std::u32string glyphs;  // its characters beyond ASCII, in code point order
+    bool notice;
+  } cases[] = {
+      {"\xE7\x8C\xAB\xE3\x81\xAF\xE7\x8C\xAB\xE3\x80\x82ok\n", U"\u3002\u306F\u732B", false},  // 猫は猫。ok
+      {"\xED\x95\x9C\xEA\xB8\x80\xEC\x9D\x80 \xED\x95\x9C\xEA\xB8\x80.\n", U"\uAE00\uC740\uD55C", true},  // 한글은 한글.
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile("book.txt", c.text);
+    BuildReport report;
+    ASSERT_EQ(BuildInto("book.txt", "book.gba", EncodingAuto, &report), BuildOk);
+    EXPECT_EQ(report.wideGlyphs, static_cast<long long>(c.glyphs.size()));
+    EXPECT_EQ(report.aids, 0u);
+    const std::string rom = ReadFile("book.gba");
+    const std::size_t nul = rom.find('\0', kReaderImageSize);
+    const std::string text = rom.substr(kReaderImageSize, nul - kReaderImageSize);
+    EXPECT_EQ(text.substr(0, 2), "\x80\x82"s) << "the first character's glyph, 2 (猫 or 한)";
+    const std::size_t length = nul - kReaderImageSize;
+    const std::size_t index = kReaderImageSize + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN;
+    ASSERT_EQ(WordIn(rom, index + 8), std::uint32_t{BOOK_INDEX_VERSION_AIDS});
+    const std::size_t features = index + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * WordIn(rom, index + 16));
+    EXPECT_EQ(WordIn(rom, features), std::uint32_t{BOOK_AID_WIDE_TEXT});
+    const std::size_t extension = features + 8;
+    EXPECT_EQ(WordIn(rom, extension + 12), kReaderAidsCodeSize);
+    EXPECT_EQ(WordIn(rom, extension + 16), 0u) << "no aids, no data";
+    const std::size_t font = extension + 4 * READER_EXTENSION_HEADER_WORDS + kReaderAidsCodeSize + 4;
+    ASSERT_EQ(WordIn(rom, font), std::uint32_t{WIDE_FONT_SIGNATURE_0});
+    const std::size_t glyphs = WordIn(rom, font + 12), notice = WordIn(rom, font + 16);
+    ASSERT_EQ(glyphs, c.glyphs.size());
+    EXPECT_EQ(notice, c.notice ? std::string(kBaekmukNotice).size() : 0u);
+    const std::size_t art = font + 4 * WIDE_FONT_HEADER_WORDS + (glyphs + 3) / 4 * 4;
+    for (std::size_t g = 0; g < glyphs; ++g) {
+      const WideGlyph* glyph = WideGlyphOf(c.notice ? Script::Korean : Script::Japanese, c.glyphs[g]);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_EQ(static_cast<unsigned char>(rom[font + 4 * WIDE_FONT_HEADER_WORDS + g]), glyph->width);
+      for (int x = 0; x < WIDE_GLYPH_COLUMNS; ++x) {
+        const std::size_t at = art + g * WIDE_GLYPH_BYTES + 2 * x;
+        const unsigned column = static_cast<unsigned char>(rom[at]) | static_cast<unsigned char>(rom[at + 1]) << 8;
+        for (int row = 0; row < 12; ++row) {
+          const bool ink = x < glyph->width && (glyph->rows[row] >> x & 1) != 0;
+          EXPECT_EQ((column >> row & 1) != 0, ink) << "glyph " << g << " column " << x << " row " << row;
+        }
+      }
+    }
+    const std::size_t words = WIDE_FONT_HEADER_WORDS + (glyphs + 3) / 4 + glyphs * WIDE_GLYPH_BYTES / 4 + (notice + 3) / 4;
+    ASSERT_EQ(rom.size(), font + 4 * words + 4) << "the font ends the book";
+    EXPECT_EQ(WordIn(rom, font + 4 * words),
+              IndexChecksum(reinterpret_cast<const unsigned char*>(rom.data() + font), words));
+    if (c.notice) EXPECT_EQ(rom.substr(art + glyphs * WIDE_GLYPH_BYTES, notice), kBaekmukNotice);
   }
 }
