@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those
-# that are missing. Usage: scripts/setup.sh [build|test]
+# that are missing. Usage: scripts/setup.sh [build|test|format]
 set -euo pipefail
 # The main job: the host build (zlib for EPUB books) and the reader's ARM
 # cross build (its assembler, linker, objcopy and nm; the reader is
@@ -22,8 +22,12 @@ test_pkgs=(libgtest-dev libmgba-dev unicode-data python3
            clang libclang-rt-14-dev
            emscripten node-pako chromium chromium-driver python3-selenium
            html2text)
+# scripts/format.sh: clang-format, whose version the .clang-format files
+# were tuned with (14).
+format_pkgs=(clang-format)
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+[ "${1:-build}" = format ] && want=("${format_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

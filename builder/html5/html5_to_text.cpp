@@ -1157,31 +1157,38 @@ struct Html5Converter::Parser {
   // Put's table holds them in the order of State. Runs of plain text never
   // get here: Write gives them to the layout directly.
 
+  // A handler as a plain function (the member's call is inlined into it):
+  // the table's calls then need no adjustment of `this`.
+  template <bool (Parser::*kHandle)(char32_t)>
+  static bool Run(Parser& parser, char32_t c) {
+    return (parser.*kHandle)(c);
+  }
+
   void Put(char32_t c) {
-    using Handler = bool (Parser::*)(char32_t c);
+    using Handler = bool (*)(Parser&, char32_t);
     static constexpr Handler kHandlers[] = {
-        &Parser::HandleData,
-        &Parser::HandleTagOpen,
-        &Parser::HandleEndTagOpen,
-        &Parser::HandleTagName,
-        &Parser::HandleBeforeAttributeName,
-        &Parser::HandleAttributeName,
-        &Parser::HandleAfterAttributeName,
-        &Parser::HandleBeforeAttributeValue,
-        &Parser::HandleAttributeValueDouble,
-        &Parser::HandleAttributeValueSingle,
-        &Parser::HandleAttributeValueUnquoted,
-        &Parser::HandleSelfClosingStartTag,
-        &Parser::HandleMarkupDeclarationOpen,
-        &Parser::HandleComment,
-        &Parser::HandleBogusComment,
-        &Parser::HandleCData,
-        &Parser::HandleRawText,
-        &Parser::HandleCharacterReference,
-        &Parser::HandleCountingItems,
+        &Run<&Parser::HandleData>,
+        &Run<&Parser::HandleTagOpen>,
+        &Run<&Parser::HandleEndTagOpen>,
+        &Run<&Parser::HandleTagName>,
+        &Run<&Parser::HandleBeforeAttributeName>,
+        &Run<&Parser::HandleAttributeName>,
+        &Run<&Parser::HandleAfterAttributeName>,
+        &Run<&Parser::HandleBeforeAttributeValue>,
+        &Run<&Parser::HandleAttributeValueDouble>,
+        &Run<&Parser::HandleAttributeValueSingle>,
+        &Run<&Parser::HandleAttributeValueUnquoted>,
+        &Run<&Parser::HandleSelfClosingStartTag>,
+        &Run<&Parser::HandleMarkupDeclarationOpen>,
+        &Run<&Parser::HandleComment>,
+        &Run<&Parser::HandleBogusComment>,
+        &Run<&Parser::HandleCData>,
+        &Run<&Parser::HandleRawText>,
+        &Run<&Parser::HandleCharacterReference>,
+        &Run<&Parser::HandleCountingItems>,
     };
     static_assert(std::size(kHandlers) == kStateCount);
-    while (!(this->*kHandlers[state])(c)) {
+    while (!kHandlers[state](*this, c)) {
     }
   }
 

@@ -13,12 +13,15 @@ namespace {
 // 1 when the `size` bytes at `data` are a complete raw DEFLATE stream of
 // exactly `expectedSize` bytes, written to `out`; 0 otherwise, and 0
 // where no inflater was given (the module outside the worker).
+// (Its body is JavaScript, which clang-format would break.)
+// clang-format off
 EM_JS(int, InflateWithScript, (const unsigned char* data, std::size_t size, unsigned char* out,
                                 std::size_t expectedSize), {
   if (typeof globalThis.quillarkInflateRaw !== 'function') return 0;
   return globalThis.quillarkInflateRaw(HEAPU8.subarray(data, data + size),
                                        HEAPU8.subarray(out, out + expectedSize)) ? 1 : 0;
 });
+// clang-format on
 
 // The module has no zlib: the CRC-32 comes from its table, a byte at a time.
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
