@@ -155,7 +155,8 @@ enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged, kWide, kWid
 // chapter marks.
 std::string RandomWideText(Random& random) {
   std::string text;
-  for (int lines = Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
+  // At least one line: a book is wide only for the wide characters it holds.
+  for (int lines = std::max(1, Below(random, Below(random, 8) == 0 ? 1500 : 120)); lines > 0; --lines) {
     if (Below(random, 8) == 0) text += '~';
     for (int n = Below(random, 26); n > 0; --n) {
       const int what = Below(random, 10);
