@@ -122,9 +122,9 @@ inline std::string MakeZip(const std::vector<ZipFile>& files, bool zip64 = false
 
 // An EPUB with the given chapters (XHTML bodies) in its spine, as a
 // mainstream writer lays it out: mimetype stored first, the package in
-// OEBPS/, the documents in OEBPS/Text/.
+// OEBPS/, the documents in OEBPS/Text/; `language` its dc:language.
 inline std::vector<ZipFile> EpubFiles(const std::string& title, const std::string& author,
-                                      const std::vector<std::string>& bodies) {
+                                      const std::vector<std::string>& bodies, const std::string& language = "en") {
   std::string manifest, spine;
   std::vector<ZipFile> files = {
       {"mimetype", "application/epub+zip", false},
@@ -152,9 +152,24 @@ inline std::vector<ZipFile> EpubFiles(const std::string& title, const std::strin
                    "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
                    "<dc:identifier id=\"id\">urn:x</dc:identifier>\n<dc:title>" + title +
                        "</dc:title>\n<dc:creator>" + author +
-                       "</dc:creator>\n<dc:language>en</dc:language>\n</metadata>\n<manifest>\n" +
+                       "</dc:creator>\n<dc:language>" + language + "</dc:language>\n</metadata>\n<manifest>\n" +
                        manifest + "<item id=\"css\" href=\"Styles/style.css\" media-type=\"text/css\"/>\n"
                        "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n"});
   files.push_back({"OEBPS/Styles/style.css", "body { margin-left: 5% }"});
+  return files;
+}
+
+// The same EPUB laid out as a vertical Japanese or Chinese book: columns
+// from top to bottom, right to left (the style sheet's writing-mode) and
+// pages turned to the left (the spine's page-progression-direction).
+inline std::vector<ZipFile> VerticalEpub(std::vector<ZipFile> files) {
+  for (ZipFile& file : files) {
+    if (file.name == "OEBPS/content.opf") {
+      file.data.replace(file.data.find("<spine>"), 7, "<spine page-progression-direction=\"rtl\">");
+    } else if (file.name == "OEBPS/Styles/style.css") {
+      file.data = "html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl }\n"
+                  ".tcy { -epub-text-combine: horizontal; text-combine-upright: all }\n";
+    }
+  }
   return files;
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "builder/tests/zip_writer.h"
+#include "frontend/book_preview.h"
 
 namespace {
 
@@ -1247,6 +1248,24 @@ std::string PreviewStatus(HWND preview)
     return "(no status line)";
 }
 
+// A fingerprint of pixels 0x00RRGGBB (the top byte ignored).
+std::uint64_t Fingerprint(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
+
+// The fingerprint of a picture, as PageOnScreen takes it off the screen.
+std::uint64_t Fingerprint(const Picture& picture)
+{
+    std::vector<std::uint32_t> pixels;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        pixels.push_back(picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+    return Fingerprint(pixels);
+}
+
 // A fingerprint of the page the Preview window shows, read off the screen.
 std::uint64_t PageOnScreen(HWND preview)
 {
@@ -1273,10 +1292,7 @@ std::uint64_t PageOnScreen(HWND preview)
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::uint32_t pixel : pixels)
-        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
-    return hash;
+    return Fingerprint(pixels);
 }
 
 // Presses a key in the Preview window, Shift held or not, and lets it
@@ -1361,6 +1377,53 @@ void CheckPreviewPages(Session& s)
           "Down moves the page by a line, Up moves it back");
     PressKey(preview, VK_ESCAPE);
     Check(WaitUntilGone(preview) && ::IsWindowEnabled(gui.dialog), "Esc closes the Preview window");
+    Press(gui.Item(IDCANCEL));
+    Ended(gui);
+}
+
+// A Japanese book builds with every character drawn from its own wide
+// font, and Preview shows its first page and the next exactly as the
+// preview library draws them from the book (twice the console's size).
+void CheckWideBook(Session& s)
+{
+    Gui gui;
+    if (!StartGui(gui, s.exe, s.locked)) {
+        Check(false, "the program starts again for a Japanese book");
+        return;
+    }
+    // "Chapter one", then 30 lines of "In the morning we walked to the sea."
+    std::string source = "~\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\r\n";
+    for (int line = 1; line <= 30; ++line)
+        source += std::to_string(line) + " \xE6\x9C\x9D\xE3\x80\x81\xE7\xA7\x81\xE3\x81\x9F\xE3\x81\xA1"
+                  "\xE3\x81\xAF\xE6\xB5\xB7\xE3\x81\xBE\xE3\x81\xA7\xE6\xAD\xA9\xE3\x81\x84\xE3\x81\x9F"
+                  "\xE3\x80\x82\r\n";
+    WriteFile(s.Work("wide.txt"), source);
+    SetText(gui.Item(kTextEdit), s.Work("wide.txt"));
+    SetText(gui.Item(kRomEdit), s.Work("wide.gba"));
+    std::string caption, text;
+    PressGo(gui, &caption, &text);
+    Check(caption == "Success" && Contains(text, ", 0 characters without a glyph"),
+          "a Japanese book builds with every character drawn; got \"" + caption + "\" / \"" + text + "\"");
+    PagePreview pages;
+    std::string why;
+    const bool loaded = LoadBookPages(s.Work("wide.gba"), pages, why);
+    Check(loaded && pages.PageCount() == 3, "the preview library reads it: " + why);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    Check(preview != nullptr, "the Preview window of the Japanese book opens");
+    if (preview == nullptr || !loaded)
+        return;
+    ::Sleep(300);
+    std::size_t second = 0;
+    pages.PageStart(2, second);
+    Check(PageOnScreen(preview) == Fingerprint(PagePicture(pages, 0, 2)),
+          "Preview shows the Japanese book's first page as the preview library draws it");
+    PressKey(preview, 'A');
+    Check(PageOnScreen(preview) == Fingerprint(PagePicture(pages, second, 2)) &&
+              FirstLine(PreviewStatus(preview)) == "Page 2 of 3",
+          "A shows its second page as the preview library draws it");
+    PressKey(preview, VK_ESCAPE);
+    Check(WaitUntilGone(preview), "Esc closes the Preview window");
     Press(gui.Item(IDCANCEL));
     Ended(gui);
 }
@@ -1578,7 +1641,7 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
                   {"drops", CheckDrops},          {"formats", CheckBookFormats},
                   {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
                   {"closing", CheckClosing},      {"preview", CheckPreview},
-                  {"preview-pages", CheckPreviewPages},
+                  {"preview-pages", CheckPreviewPages}, {"wide", CheckWideBook},
                   {"preview-dpi", CheckPreviewDpi},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())

@@ -68,6 +68,15 @@ SMALL_HTML = (b"<html><head><title>T</title></head><body>\r\n"
 UTF8_BOOK = "Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d, \u65e5\u672c.\n".encode("utf-8")
 
 
+# A Japanese book: written in its own wide font, two bytes a character.
+# "Chapter one", then lines of "In the morning we walked to the sea. The
+# water was cold and clear.", numbered, for three pages.
+WIDE_BOOK = ("~\u7b2c\u4e00\u7ae0\n" + "".join(
+    "%d \u671d\u3001\u79c1\u305f\u3061\u306f\u6d77\u307e\u3067\u6b69\u3044\u305f\u3002"
+    "\u6c34\u306f\u51b7\u305f\u304f\u6f84\u3093\u3067\u3044\u305f\u3002\n" % n
+    for n in range(1, 31))).encode("utf-8")
+
+
 SMALL_XHTML = (b'<?xml version="1.0" encoding="utf-8"?>\n'
                b'<html xmlns="http://www.w3.org/1999/xhtml"><head><title>T</title>'
                b'<style>p { color: red }</style></head><body>\n'
@@ -322,6 +331,9 @@ def check_builds_match_command_line(driver, cli, sample):
         # The smooth font, and the default asked for by name.
         ("alice29.txt", sample, {"unwrap": True, "font": "smooth"}, ["--unwrap", "--font", "smooth"]),
         ("utf8.txt", UTF8_BOOK, {"font": "subpixel"}, ["--font", "subpixel"]),
+        # Chinese, Japanese and Korean: the book's own wide font behind the text.
+        ("japanese.txt", WIDE_BOOK, None, []),
+        ("japanese.txt", WIDE_BOOK, {"progress": True, "menus": True}, ["--progress", "--menus"]),
         # Web pages through the HTML5 converter: guessed, asked for, refused.
         ("small.xhtml", SMALL_XHTML, None, []),
         ("small.html", SMALL_XHTML, {"html": "html5"}, ["--html5"]),
@@ -1040,9 +1052,12 @@ def page_preview(driver, rom, page):
 
 
 def check_preview_matches_emulator(driver, cli, emulator):
-    # Without the reading aids, and with them (the progress line under each page).
-    for arguments in (["--progress", "--menus"], []):
-        status, rom, _ = cli.build(navigation_book(), "pages.txt", arguments)
+    # Without the reading aids, and with them (the progress line under each
+    # page), and a book in its own wide font.
+    for book, name, arguments in ((navigation_book(), "pages.txt", ["--progress", "--menus"]),
+                                  (navigation_book(), "pages.txt", []),
+                                  (WIDE_BOOK, "japanese.txt", [])):
+        status, rom, _ = cli.build(book, name, arguments)
         assert status == 0
         # Where A stops moving is the last page; the emulator shows every page
         # on the way there.
@@ -1054,7 +1069,7 @@ def check_preview_matches_emulator(driver, cli, emulator):
             assert (result["width"], result["height"], result["isClamped"]) == (240, 160, True), result
             assert all(result["data"][i] == 255 for i in range(3, len(result["data"]), 4)), "alpha"
             expect_same_screen(five_bit(result["data"]), screens[page - 1],
-                               "page %d %s" % (page, arguments))
+                               "page %d of %s %s" % (page, name, arguments))
     for beyond in (last + 1, 2**32 + 2):
         result = page_preview(driver, rom, beyond)
         assert "has %d pages" % last in result.get("error", ""), (beyond, result.get("error", "a screen"))
