@@ -17,8 +17,8 @@
 // ratios, beside the best time of each.
 //
 // Then `quillark preview` of the 30 MB plain book's first and last page:
-// the book is read once, into memory of its size, so a page takes at most
-// 30 ms and 35 MiB.
+// the book is mapped, not copied, and a page found by counting line ends a
+// block at a time, so a page takes at most 30 ms and 35 MiB.
 //
 // usage: quillark_build_vs_wrap SAMPLE WORKDIR QUILLARK [MB...]
 

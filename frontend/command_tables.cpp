@@ -27,6 +27,15 @@ bool ParseNumber(const char* text, long long low, long long high, long long& val
   return true;
 }
 
+// Takes `value`, a whole number from `low` to `high`, into `field` as a `T`.
+template <typename T, typename Field>
+bool TakeNumber(const char* value, long long low, long long high, Field& field) {
+  long long number = 0;
+  if (!ParseNumber(value, low, high, number)) return false;
+  field = static_cast<T>(number);
+  return true;
+}
+
 constexpr OptionRow kEncodingRow = {
     "--encoding", nullptr, "ENCODING",
     "'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or 'latin-1'",
@@ -152,35 +161,23 @@ constexpr OptionRow kPreviewRows[] = {
     {"--page", nullptr, "N", "a page number from 1 to 2147483647",
      "the page that N-1 presses of A lead to (default 1)",
      [](CommandOptions& options, const char* value) {
-       long long number = 0;
-       if (!ParseNumber(value, 1, 0x7FFFFFFF, number)) return false;
-       options.preview.page = number;
-       return true;
+       return TakeNumber<long long>(value, 1, 0x7FFFFFFF, options.preview.page);
      }},
     {"--offset", nullptr, "OFFSET", "a byte offset from 0 to 0xFFFFFFFF",
      "the page the reader shows with this saved reading\n"
      "position (decimal, or hexadecimal after 0x)",
      [](CommandOptions& options, const char* value) {
-       long long number = 0;
-       if (!ParseNumber(value, 0, 0xFFFFFFFF, number)) return false;
-       options.preview.offset = static_cast<std::uint32_t>(number);
-       return true;
+       return TakeNumber<std::uint32_t>(value, 0, 0xFFFFFFFF, options.preview.offset);
      },
      true},
     {"--scale", nullptr, "K", "a factor from 1 to 16", "each pixel as K x K pixels, 1 to 16",
      [](CommandOptions& options, const char* value) {
-       long long number = 0;
-       if (!ParseNumber(value, 1, kMaxScale, number)) return false;
-       options.preview.scale = static_cast<int>(number);
-       return true;
+       return TakeNumber<int>(value, 1, kMaxScale, options.preview.scale);
      }},
     {"--sheet", nullptr, "N", "a number of pages from 1 to 100000",
      "N pages, four to a row, with a thin border",
      [](CommandOptions& options, const char* value) {
-       long long number = 0;
-       if (!ParseNumber(value, 1, 100000, number)) return false;
-       options.preview.sheet = number;
-       return true;
+       return TakeNumber<long long>(value, 1, 100000, options.preview.sheet);
      }},
     {"--show", nullptr, "where|chapters", "'where' or 'chapters'",
      "in a book built with --menus: the page with the box\n"

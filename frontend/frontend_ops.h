@@ -42,8 +42,9 @@ std::string DroppedFolderText(const std::string& path);
 // is used, the others named ignored.
 std::string IgnoredDropsText(const std::vector<std::string>& paths);
 
-// The build options from the two check boxes: 4 for HTML, plus 2 for
-// unwrapping, with the source's encoding detected (EncodingAuto).
+// The flags of the two choices every build starts from (the dialog's two
+// check boxes): 4 for HTML, plus 2 for unwrapping, with the source's
+// encoding detected (EncodingAuto).
 BuildFlags MakeBuildFlags(bool inputIsHtml, bool unwrapFirst);
 
 // The message for a failed file dialog: "Error, [%08X]" with its code.

@@ -126,8 +126,9 @@ TEST_F(UnicodeBookTest, EveryEuropeanScriptShowsOnTheConsoleAsThePreviewDrawsIt)
 }
 
 // Chinese, Japanese and Korean books are wide books: each character a glyph
-// of the book's own 12-pixel font, which the console draws as the host's
-// model of the page does, with ASCII in the console's own font.
+// of the book's own 12-pixel font, which the console draws as the tests'
+// model of the page and the preview do, with ASCII in the console's own
+// font.
 TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
   struct Case {
     const char* language;
@@ -162,6 +163,7 @@ TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
       EXPECT_EQ(text.find('?'), std::string::npos);
       const std::vector<std::uint8_t> expected = RenderExpectedPage(text, 0, &font).pixels;
       EXPECT_GT(std::count(expected.begin(), expected.end(), WIDE_INK), 500);
+      EXPECT_TRUE(PreviewedFirstPage(book) == expected) << "the preview draws another page";
       for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
         Console console(book, mode);
         ASSERT_TRUE(console.WaitForFirstPage()) << BootModeName(mode);

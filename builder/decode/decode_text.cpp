@@ -87,13 +87,22 @@ class ConsoleWriter {
     characters_ += end - begin;
   }
 
-  // While no CR is held: the run from `begin` of bytes below 0x80 other
-  // than CR, written as they are; returns its end.
+  // While no CR is held: the run from `begin` of bytes below 0x80, written
+  // as they are, each CR LF within it as its LF (the line ends of most
+  // books: a character each through operator() would cost a call per
+  // line); returns its end, where a CR may be left for the next block.
   const unsigned char* PutAscii(const unsigned char* begin, const unsigned char* end) {
     unsigned char* start = put_;
     const unsigned char* ascii = CopyAscii(begin, end, put_);
-    unitsBefore_ += put_ - start;
-    characters_ += put_ - start;
+    long long pairs = 0;
+    while (end - ascii >= 2 && ascii[0] == '\r' && ascii[1] == '\n') {
+      *put_++ = '\n';
+      ++pairs;
+      ascii = CopyAscii(ascii + 2, end, put_);
+    }
+    // A pair is two characters, written as one byte.
+    unitsBefore_ += put_ - start + pairs;
+    characters_ += put_ - start + pairs;
     return ascii;
   }
 

@@ -119,6 +119,16 @@ TEST(DecodeTextTest, ExplicitEncodings) {
   }
 }
 
+// The characters counted (for the shares of those without a glyph) are the
+// source's, line ends included: a CR LF is two, written as one LF.
+TEST(DecodeTextTest, CharactersCountEachOfALinesEnd) {
+  DecodeReport report;
+  EXPECT_EQ(Decoded("\xC3\xA9 eight bytes or more\r\nb\r\n\r\nand a lone\rCR \xE2\x80\x94 end\r\n",
+                    EncodingUtf8, report),
+            "\xE9 eight bytes or more\nb\n\nand a lone\rCR \x97 end\n");
+  EXPECT_EQ(report.characters, 49);
+}
+
 TEST(DecodeTextTest, BytesAfterCtrlZ) {
   DecodeReport report;
   Decoded("ab\x1A" "cde", EncodingAuto, report);

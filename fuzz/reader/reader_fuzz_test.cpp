@@ -152,10 +152,10 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
 enum class IndexKind { kNone, kSound, kDamaged, kAids, kAidsDamaged, kWide, kWideDamaged };
 
 // Lines of wide glyphs (some beyond the font), ASCII, lone lead bytes and
-// chapter marks.
+// chapter marks; at least one line, as a wrapped text has.
 std::string RandomWideText(Random& random) {
   std::string text;
-  for (int lines = Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
+  for (int lines = 1 + Below(random, Below(random, 8) == 0 ? 1500 : 120); lines > 0; --lines) {
     if (Below(random, 8) == 0) text += '~';
     for (int n = Below(random, 26); n > 0; --n) {
       const int what = Below(random, 10);
@@ -498,16 +498,19 @@ class ReaderRun {
 
   bool Indexed() const { return index_ != IndexKind::kNone && index_ != IndexKind::kDamaged; }
 
-  // The page shown is the one at the saved offset (with the progress line
-  // where the book has it, as the preview draws it; a wide book as the
-  // tests' model draws it with its font, or without it when damaged), and
-  // the other is blank.
+  // The page shown is the one at the saved offset as the preview draws it
+  // (with the progress line where the book has it), which is the tests'
+  // model of the page too (for a wide book with its font, or without it
+  // when damaged), and the other is blank.
   bool ShowsSavedPage() {
     const std::uint32_t offset = SavedOffset(console_->Save());
-    Page expected = RenderPage(book_, offset);
-    if (index_ == IndexKind::kWide || index_ == IndexKind::kWideDamaged) {
-      expected.pixels = RenderExpectedPage(text_, offset, wideFont_).pixels;
-    } else if (index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
+    const Page expected = RenderPage(book_, offset);
+    const bool wide = index_ == IndexKind::kWide || index_ == IndexKind::kWideDamaged;
+    if (wide && expected.pixels != RenderExpectedPage(text_, offset, wideFont_).pixels) {
+      return Fail(std::string("the preview draws another page than the reader's model of a wide book ") +
+                  (wideFont_ != nullptr ? "" : "with its font refused ") + "at " + std::to_string(offset));
+    }
+    if (!wide && index_ != IndexKind::kAids && expected.pixels != RenderExpectedPage(text_, offset).pixels) {
       return Fail("the preview draws another page than the reader's model at " + std::to_string(offset));
     }
     if (console_->ShownPage() != expected.pixels) {
