@@ -23,7 +23,9 @@
 // aids count the lines of a whole 16 KiB block. And wide books (Chinese,
 // Japanese, Korean): the page turn on their densest pages, 13 lines of 20
 // full-width glyphs all ink, and of 120 glyphs two columns wide (the
-// narrowest the fonts have, such as ¡), the most glyphs a line can hold.
+// narrowest the fonts have, such as ¡), the most glyphs a line can hold;
+// and their power-on with fonts of 4,000 and 16,384 glyphs, which start-up
+// checks.
 //
 // usage: quillark_reader_cycles SAMPLE.txt
 
@@ -96,8 +98,9 @@ bool PageShown(const Console& console, std::uint32_t page1) {
 }
 
 // Power-on to the flip that shows the first page.
-std::uint64_t CyclesToFirstPage(const std::string& text, BootMode mode, const std::vector<std::uint8_t>& save) {
-  Console console(MakeBook(text), mode, save);
+std::uint64_t CyclesToFirstPage(const std::vector<std::uint8_t>& book, BootMode mode,
+                                const std::vector<std::uint8_t>& save) {
+  Console console(book, mode, save);
   StepUntil(console, [&] { return console.Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); });
   return console.Cycles();
 }
@@ -335,7 +338,7 @@ int main(int argc, char** argv) {
   std::printf("Power-on to the first page (one second is 16,777,216 cycles)\n");
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     std::printf("  sample book, %6zu bytes, blank save, %-9s %9llu cycles\n", sample.size(), BootModeName(mode),
-                static_cast<unsigned long long>(CyclesToFirstPage(sample, mode, {})));
+                static_cast<unsigned long long>(CyclesToFirstPage(MakeBook(sample), mode, {})));
   }
 
   std::printf("Page turn with A, cycles from the key sample (one frame is %llu cycles)\n",
@@ -380,6 +383,15 @@ int main(int argc, char** argv) {
   WideFont wideFont;
   wideFont.widths = {WIDE_GLYPH_COLUMNS, 2};
   wideFont.columns.assign(2 * WIDE_GLYPH_COLUMNS, 0x0FFF);
+  std::printf("Wide books: power-on to the first page, the font checked at start-up\n");
+  for (int glyphs : {4000, WIDE_GLYPH_LIMIT}) {
+    WideFont many;
+    many.widths.assign(glyphs, WIDE_GLYPH_COLUMNS);
+    many.columns.assign(static_cast<std::size_t>(glyphs) * WIDE_GLYPH_COLUMNS, 0x0555);
+    const std::uint64_t cycles = CyclesToFirstPage(MakeWideBook(WidePages(0, 20), many), BootMode::kCartridge, {});
+    std::printf("  %5d glyphs, Cartridge  %9llu cycles (%.1f frames)\n", glyphs,
+                static_cast<unsigned long long>(cycles), static_cast<double>(cycles) / kFrameCycles);
+  }
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     PrintTurns("densest wide page, 20 a line", MakeWideBook(WidePages(0, 20), wideFont), mode, 3);
     PrintTurns("2-column glyphs, 120 a line", MakeWideBook(WidePages(1, SCREEN_WIDTH / 2), wideFont), mode, 3);
