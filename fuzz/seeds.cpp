@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "builder/book/wide_font_block.h"
 #include "builder/tests/zip_writer.h"
+#include "reader/reader_layout.h"
 #include "tests/support/book_bytes.h"
 
 namespace {
@@ -198,6 +200,19 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
     // Books with the reading aids behind their index, for the aids' parse.
     const std::string chapters = Repeat("~Chapter\r" + Repeat("line\r", 20), 6);
     for (std::uint32_t aids : {1u, 2u, 3u}) books.push_back(image + chapters + '\0' + AidsBehind(chapters, aids));
+    // Wide books, for the wide font's parse and its drawing: glyphs of every
+    // width, numbers beyond the font, a lead byte alone, ASCII between.
+    std::vector<std::uint8_t> widths;
+    std::vector<std::uint16_t> columns;
+    for (int g = 0; g < 200; ++g) {
+      widths.push_back(static_cast<std::uint8_t>(1 + g % WIDE_GLYPH_COLUMNS));
+      for (int c = 0; c < WIDE_GLYPH_COLUMNS; ++c) {
+        columns.push_back(c <= g % WIDE_GLYPH_COLUMNS ? static_cast<std::uint16_t>((g * 7 + c * 5) & 0xFFF) : 0);
+      }
+    }
+    const std::vector<unsigned char> font = WideFontBlockOf(widths, columns, "Notice");
+    const std::string wide = Repeat("~\x80\x81 1\r" + Repeat("\x80\x85\x81\x8D\x80\xFE a \x81\xC7\xFF\xFF\x80\r", 20), 4);
+    for (std::uint32_t aids : {0u, 3u}) books.push_back(image + wide + '\0' + WideBehind(wide, font, aids));
     seeds = books;
   }
   return seeds;

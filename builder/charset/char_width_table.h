@@ -11,8 +11,10 @@
 #include <array>
 
 #include "reader/font/glyph_widths.h"
+#include "reader/page_layout.h"
 
-inline constexpr int kControlCodeWidth = 12;
+// As many blank columns as the reader draws for such a code.
+inline constexpr int kControlCodeWidth = kControlCodeColumns;
 
 constexpr std::array<int, 256> MakeCharWidthTable() {
   std::array<int, 256> table{};

@@ -278,61 +278,24 @@ class ItemCounter {
       case Text:
         if (c == '<') where_ = TagOpen;
         return false;
-      case TagOpen:
-        name_.Clear();
-        end_ = c == '/';
-        slash_ = false;
-        if (c == '!' || c == '?') {
-          where_ = Bogus;
-          dashes_ = c == '!' ? 0 : -1;
-        } else if (end_ || IsAsciiAlpha(c)) {
-          if (!end_) name_.Append(AsciiLower(c));
-          where_ = Name;
-        } else {
-          where_ = c == '<' ? TagOpen : Text;
-        }
-        return false;
+      case TagOpen: InTagOpen(c); return false;
       case Name:
         if (!IsWhiteSpace(c) && c != '/' && c != '>') {
           name_.Append(AsciiLower(c));
           return false;
         }
         where_ = InTag;
-        [[fallthrough]];
-      case InTag:
-        if (c == '>') return TagDone(at);
-        if (c == '"' || c == '\'') {
-          quote_ = c;
-          where_ = Quoted;
-        }
-        slash_ = c == '/';
-        return false;
+        return InsideTag(c, at);
+      case InTag: return InsideTag(c, at);
       case Quoted:
         if (c == quote_) where_ = InTag;
         return false;
-      case Bogus:  // "<!--" starts a comment, any other "<!" or "<?" ends at '>'
-        if (dashes_ >= 0 && dashes_ < 2 && c == '-') {
-          if (++dashes_ == 2) where_ = Comment, dashes_ = 0;
-          return false;
-        }
-        dashes_ = -1;
-        if (c == '>') where_ = Text;
-        return false;
+      case Bogus: InBogus(c); return false;
       case Comment:
         if (c == '>' && dashes_ >= 2) where_ = Text;
         dashes_ = c == '-' ? dashes_ + 1 : 0;
         return false;
-      case Raw:
-        // Up to "</" and the raw element's name.
-        if (c == '<') rawMatched_ = 1;
-        else if (rawMatched_ == 1 && c == '/') rawMatched_ = 2;
-        else if (rawMatched_ >= 2 && rawMatched_ - 2 < raw_.size && AsciiLower(c) == static_cast<unsigned char>(raw_.chars[rawMatched_ - 2])) ++rawMatched_;
-        else if (rawMatched_ >= 2 && rawMatched_ - 2 == raw_.size && (IsWhiteSpace(c) || c == '/' || c == '>')) {
-          where_ = c == '>' ? Text : InTag;
-          end_ = true;
-          name_.Clear();
-        } else rawMatched_ = 0;
-        return false;
+      case Raw: InRaw(c); return false;
     }
     return false;
   }
@@ -349,6 +312,61 @@ class ItemCounter {
     long items;
     long index;  // in counts_, or -1
   };
+
+  // After '<': a start or end tag's name, "<!" or "<?" up to '>', or text.
+  void InTagOpen(char32_t c) {
+    name_.Clear();
+    end_ = c == '/';
+    slash_ = false;
+    if (c == '!' || c == '?') {
+      where_ = Bogus;
+      dashes_ = c == '!' ? 0 : -1;
+    } else if (end_ || IsAsciiAlpha(c)) {
+      if (!end_) name_.Append(AsciiLower(c));
+      where_ = Name;
+    } else {
+      where_ = c == '<' ? TagOpen : Text;
+    }
+  }
+
+  // After the name, up to the tag's '>' (a quoted value may hold one).
+  bool InsideTag(char32_t c, std::size_t at) {
+    if (c == '>') return TagDone(at);
+    if (c == '"' || c == '\'') {
+      quote_ = c;
+      where_ = Quoted;
+    }
+    slash_ = c == '/';
+    return false;
+  }
+
+  // "<!--" starts a comment, any other "<!" or "<?" ends at '>'.
+  void InBogus(char32_t c) {
+    if (dashes_ >= 0 && dashes_ < 2 && c == '-') {
+      if (++dashes_ == 2) where_ = Comment, dashes_ = 0;
+      return;
+    }
+    dashes_ = -1;
+    if (c == '>') where_ = Text;
+  }
+
+  // Up to "</" and the raw element's name.
+  void InRaw(char32_t c) {
+    if (c == '<') {
+      rawMatched_ = 1;
+    } else if (rawMatched_ == 1 && c == '/') {
+      rawMatched_ = 2;
+    } else if (rawMatched_ >= 2 && rawMatched_ - 2 < raw_.size &&
+               AsciiLower(c) == static_cast<unsigned char>(raw_.chars[rawMatched_ - 2])) {
+      ++rawMatched_;
+    } else if (rawMatched_ >= 2 && rawMatched_ - 2 == raw_.size && (IsWhiteSpace(c) || c == '/' || c == '>')) {
+      where_ = c == '>' ? Text : InTag;
+      end_ = true;
+      name_.Clear();
+    } else {
+      rawMatched_ = 0;
+    }
+  }
 
   bool TagDone(std::size_t at) {
     where_ = Text;
