@@ -26,17 +26,22 @@ constexpr std::array<int, 256> kSymbolIndex = MakeSymbolIndex();
 
 constexpr int IndexOfSymbol(char symbol) { return kSymbolIndex[static_cast<unsigned char>(symbol)]; }
 
+// True when every symbol of the art row is a palette colour a glyph may use.
+constexpr bool DrawableSymbols(std::string_view row) {
+  for (char symbol : row) {
+    const int index = IndexOfSymbol(symbol);
+    if (index < 0 || index == kUnusedIndex) return false;
+  }
+  return true;
+}
+
 // The art is checked when it is compiled, so a retouched glyph of the wrong
 // width or an unknown symbol stops the build instead of shifting the strip.
 constexpr bool ArtFitsWidths() {
   for (std::size_t g = 0; g < kGlyphCount; ++g) {
     for (std::size_t r = 0; r < kGlyphRows; ++r) {
       const std::string_view row = kGlyphArt[g * kGlyphRows + r];
-      if (row.size() != kGlyphWidths[g]) return false;
-      for (char symbol : row) {
-        const int index = IndexOfSymbol(symbol);
-        if (index < 0 || index == kUnusedIndex) return false;
-      }
+      if (row.size() != kGlyphWidths[g] || !DrawableSymbols(row)) return false;
     }
   }
   return true;
@@ -53,11 +58,7 @@ constexpr bool RepertoireIsWellFormed() {
     const std::size_t width = art.rows[0].size();
     if (width < 2 || width > 14) return false;
     for (std::string_view row : art.rows) {
-      if (row.size() != width) return false;
-      for (char symbol : row) {
-        const int index = IndexOfSymbol(symbol);
-        if (index < 0 || index == kUnusedIndex) return false;
-      }
+      if (row.size() != width || !DrawableSymbols(row)) return false;
     }
   }
   return true;
