@@ -36,6 +36,21 @@ long long WriteRepeatedText(const std::string& text, const std::string& path, lo
 // 30 and 300 when none is named.
 std::vector<long long> BookSizesInMegabytes(int argc, char** argv, int first);
 
+// Runs `stage` (true when it succeeds) over the file `from` opened for
+// reading and `to` opened for writing, then closes both; exits, naming
+// `what` and `from`, when a file does not open or the stage fails.
+template <typename Stage>
+void RunFileStage(const char* what, const std::string& from, const std::string& to, Stage stage) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (in == nullptr || out == nullptr || !stage(in, out)) {
+    std::fprintf(stderr, "%s failed on %s\n", what, from.c_str());
+    std::exit(1);
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start);
 
 // Peak resident size of this process so far.

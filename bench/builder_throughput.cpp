@@ -27,21 +27,15 @@ enum class Stage { Html, Unwrap, Wrap };
 
 // Runs one stage from `from` (text-mode reading when `source`) into `to`.
 void RunStage(Stage stage, const std::string& from, bool source, const std::string& to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  ByteInput bytes = source ? ByteInput::TextMode(in) : ByteInput::Binary(in);
-  int result = -1;
-  switch (stage) {
-    case Stage::Html: result = HtmlToText(bytes, out); break;
-    case Stage::Unwrap: result = UnwrapText(bytes, out); break;
-    case Stage::Wrap: result = WrapText(bytes, out, kScreenLineLimit); break;
-  }
-  if (result != 0) {
-    std::fprintf(stderr, "stage failed on %s\n", from.c_str());
-    std::exit(1);
-  }
-  std::fclose(in);
-  std::fclose(out);
+  RunFileStage("the stage", from, to, [&](std::FILE* in, std::FILE* out) {
+    ByteInput bytes = source ? ByteInput::TextMode(in) : ByteInput::Binary(in);
+    switch (stage) {
+      case Stage::Html: return HtmlToText(bytes, out) == 0;
+      case Stage::Unwrap: return UnwrapText(bytes, out) == 0;
+      case Stage::Wrap: return WrapText(bytes, out, kScreenLineLimit) == 0;
+    }
+    return false;
+  });
 }
 
 }  // namespace

@@ -20,16 +20,11 @@
 namespace {
 
 void Decode(const std::string& book, BuildFlags encoding) {
-  std::FILE* in = std::fopen(book.c_str(), "rb");
-  std::FILE* out = std::fopen("/dev/null", "wb");
-  ByteInput bytes = ByteInput::TextMode(in);
-  DecodeReport report;
-  if (DecodeText(bytes, out, encoding, report) != 0 || report.encoding != EncodingUtf8) {
-    std::fprintf(stderr, "decoding failed on %s\n", book.c_str());
-    std::exit(1);
-  }
-  std::fclose(in);
-  std::fclose(out);
+  RunFileStage("decoding", book, "/dev/null", [&](std::FILE* in, std::FILE* out) {
+    ByteInput bytes = ByteInput::TextMode(in);
+    DecodeReport report;
+    return DecodeText(bytes, out, encoding, report) == 0 && report.encoding == EncodingUtf8;
+  });
 }
 
 }  // namespace

@@ -73,14 +73,8 @@ std::size_t WriteEpub(const std::vector<std::string>& chapters, const std::strin
 }
 
 void Convert(const std::string& page) {
-  std::FILE* in = std::fopen(page.c_str(), "rb");
-  std::FILE* out = std::fopen("/dev/null", "wb");
-  if (in == nullptr || out == nullptr || Html5ToText(in, out) != 0) {
-    std::fprintf(stderr, "the converter failed on %s\n", page.c_str());
-    std::exit(1);
-  }
-  std::fclose(in);
-  std::fclose(out);
+  RunFileStage("the converter", page, "/dev/null",
+               [](std::FILE* in, std::FILE* out) { return Html5ToText(in, out) == 0; });
 }
 
 }  // namespace

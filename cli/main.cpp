@@ -12,29 +12,33 @@
 #include "files/binary_stdio.h"
 #include "files/utf8_console.h"
 #include "frontend/build_outcome.h"
+#include "frontend/command_tables.h"
 #include "frontend/messages.h"
 #include "quillark_version.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillark COMMAND [ARGS]\n"
-    "\n"
-    "Commands:\n"
-    "  build SOURCE [-o OUTPUT] [--html | --no-html | --html5 | --epub] [--unwrap]\n"
-    "        [--chapters] [--encoding E] [--force]\n"
-    "                     make a GBA cartridge image that reads SOURCE\n"
-    "  decode [--encoding E] [FILE]\n"
-    "                     UTF-8 or UTF-16 text to the console's character set\n"
-    "  html2text [FILE]   HTML to plain text (tags removed, references decoded)\n"
-    "  html5 [FILE]       a web page or XHTML document as text to read (blocks as\n"
-    "                     paragraphs, h1-h3 as chapters, all HTML5 references)\n"
-    "  unwrap [FILE]      join hard-wrapped lines; a blank line ends a paragraph\n"
-    "  chapters [FILE]    mark the chapter headings of a plain-text book with '~'\n"
-    "  wrap [FILE]        wrap lines to the console's 240-pixel screen, CR-ended\n"
-    "  preview BOOK.gba|SOURCE [--page N | --offset OFFSET] [--scale K] [--sheet N]\n"
-    "          [build options] -o PAGE.png\n"
-    "                     the console's screen at a page of a book, as a PNG\n"
+// The commands in the order of the help, with the words that follow each
+// synopsis (lines after the first start in column 21).
+struct CommandEntry {
+  const char* verb;
+  const OptionTable& (*table)();
+  const char* about;
+};
+const CommandEntry kCommands[] = {
+    {"build", BuildCommandTable, "make a GBA cartridge image that reads SOURCE"},
+    {"decode", DecodeCommandTable, "UTF-8 or UTF-16 text to the console's character set"},
+    {"html2text", FilterCommandTable, "HTML to plain text (tags removed, references decoded)"},
+    {"html5", FilterCommandTable,
+     "a web page or XHTML document as text to read (blocks as\n"
+     "                     paragraphs, h1-h3 as chapters, all HTML5 references)"},
+    {"unwrap", FilterCommandTable, "join hard-wrapped lines; a blank line ends a paragraph"},
+    {"chapters", FilterCommandTable, "mark the chapter headings of a plain-text book with '~'"},
+    {"wrap", FilterCommandTable, "wrap lines to the console's 240-pixel screen, CR-ended"},
+    {"preview", PreviewCommandTable, "the console's screen at a page of a book, as a PNG"},
+};
+
+constexpr const char* kAfterCommands =
     "\n"
     "The filters read FILE, or standard input when FILE is absent or '-', and\n"
     "write standard output. CR LF reads as LF and a Ctrl-Z byte ends the input\n"
@@ -69,7 +73,11 @@ int main(int argc, char** argv) {
   }
   const char* verb = argv[1];
   if (std::strcmp(verb, "--help") == 0 || std::strcmp(verb, "-h") == 0 || IsWindowsHelpSwitch(verb)) {
-    std::fputs(kUsage, stdout);
+    std::fputs("usage: quillark COMMAND [ARGS]\n\nCommands:\n", stdout);
+    for (const CommandEntry& command : kCommands) {
+      std::fputs(CommandListEntry(command.table(), command.verb, command.about).c_str(), stdout);
+    }
+    std::fputs(kAfterCommands, stdout);
     std::fputs(ExitStatusHelp().c_str(), stdout);
     return 0;
   }

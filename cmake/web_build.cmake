@@ -26,28 +26,14 @@ if(QUILLARK_EMXX AND QUILLARK_EM_CONFIG AND NOT QUILLARK_SANITIZE)
     message(STATUS "Quillark page: no ${QUILLARK_PAKO_INFLATE} (scripts/setup.sh test installs "
                    "node-pako), the page is not built")
   else()
-    include(ExternalProject)
-    ExternalProject_Add(quillark_web
-      SOURCE_DIR ${PROJECT_SOURCE_DIR}
-      BINARY_DIR ${QUILLARK_WEB_DIR}
-      CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${emscripten_toolchain}
-        -DCMAKE_BUILD_TYPE=Release
-        -DQUILLARK_TESTS=OFF
-        -DQUILLARK_BENCH=OFF
+    quillark_cross_build(quillark_web ${QUILLARK_WEB_DIR} ${emscripten_toolchain}
+      ARGS
         -DQUILLARK_EM_NODE_PATH=${QUILLARK_EM_NODE_PATH}
         -DQUILLARK_PAKO_INFLATE=${QUILLARK_PAKO_INFLATE}
-        -DQUILLARK_READER_IMAGE=${READER_IMAGE_BIN}
-        -DQUILLARK_READER_AIDS=${READER_AIDS_BIN}
-      INSTALL_COMMAND ""
-      # The inner build is incremental; always asking it keeps it up to date.
-      BUILD_ALWAYS ON
-      DEPENDS reader_image
-      BUILD_BYPRODUCTS
+      BYPRODUCTS
         ${QUILLARK_WEB_DIR}/page/index.html
         ${QUILLARK_WEB_DIR}/page/quillark.js
-        ${QUILLARK_WEB_DIR}/page/quillark-module.js
-    )
+        ${QUILLARK_WEB_DIR}/page/quillark-module.js)
   endif()
 else()
   message(STATUS "Quillark page: no em++ (scripts/setup.sh test installs emscripten), the page is not built")

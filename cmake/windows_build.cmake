@@ -21,29 +21,14 @@ if(NOT QUILLARK_MINGW_CXX)
   return()
 endif()
 
-# The same source tree, configured for Windows. The reader image comes from
-# this build: its assembler is a host program.
-include(ExternalProject)
+# The same source tree, configured for Windows.
 set(QUILLARK_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-ExternalProject_Add(quillark_windows
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${QUILLARK_WINDOWS_DIR}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
-    -DCMAKE_BUILD_TYPE=Release
-    -DQUILLARK_TESTS=OFF
-    -DQUILLARK_BENCH=OFF
-    -DQUILLARK_READER_IMAGE=${READER_IMAGE_BIN}
-    -DQUILLARK_READER_AIDS=${READER_AIDS_BIN}
-  INSTALL_COMMAND ""
-  # The inner build is incremental; always asking it keeps it up to date.
-  BUILD_ALWAYS ON
-  DEPENDS reader_image
-  BUILD_BYPRODUCTS
+quillark_cross_build(quillark_windows ${QUILLARK_WINDOWS_DIR}
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+  BYPRODUCTS
     ${QUILLARK_WINDOWS_DIR}/gui/quillark_gui.exe
     ${QUILLARK_WINDOWS_DIR}/gui/gui_test_driver.exe
-    ${QUILLARK_WINDOWS_DIR}/cli/quillark.exe
-)
+    ${QUILLARK_WINDOWS_DIR}/cli/quillark.exe)
 
 if(QUILLARK_TESTS)
   # Starts its own Xvfb and a fresh Wine prefix, and removes both after;

@@ -48,6 +48,33 @@ std::string HelpLabel(const OptionRow& row) {
 
 bool Listed(const OptionRow& row) { return row.help != nullptr; }
 
+// The usage line's words after the verb, one item each: the operand, "[-o
+// OUTPUT]", "[--html | --no-html]", a group's synopsis.
+std::vector<std::string> SynopsisItems(const OptionTable& table) {
+  std::vector<std::string> items;
+  if (table.operandRequired) items.push_back(table.operand);
+  for (const OptionGroup& group : table.groups) {
+    if (group.synopsis != nullptr) {
+      items.push_back(group.synopsis);
+      continue;
+    }
+    bool open = false;  // an alternative may follow inside the brackets
+    for (const OptionRow* row : group.rows) {
+      if (!Listed(*row) || row->apply == nullptr) continue;
+      if (row->orPrevious && open) {
+        items.back() += " | " + UsageItem(*row);
+        continue;
+      }
+      if (open) items.back() += "]";
+      open = !row->required;
+      items.push_back((open ? "[" : "") + UsageItem(*row));
+    }
+    if (open) items.back() += "]";
+  }
+  if (!table.operandRequired) items.push_back(std::string("[") + table.operand + "]");
+  return items;
+}
+
 }  // namespace
 
 std::string ParseOptions(const OptionTable& table, int argc, char** args, CommandOptions& options) {
@@ -103,27 +130,30 @@ std::string ParseOptions(const OptionTable& table, int argc, char** args, Comman
 
 std::string UsageLine(const OptionTable& table, const std::string& verb) {
   std::string line = std::string("usage: ") + kProgramName + " " + verb;
-  if (table.operandRequired) line += std::string(" ") + table.operand;
-  for (const OptionGroup& group : table.groups) {
-    if (group.synopsis != nullptr) {
-      line += std::string(" ") + group.synopsis;
-      continue;
-    }
-    bool open = false;  // an alternative may follow inside the brackets
-    for (const OptionRow* row : group.rows) {
-      if (!Listed(*row) || row->apply == nullptr) continue;
-      if (row->orPrevious && open) {
-        line += " | " + UsageItem(*row);
-        continue;
-      }
-      if (open) line += "]";
-      open = !row->required;
-      line += std::string(" ") + (open ? "[" : "") + UsageItem(*row);
-    }
-    if (open) line += "]";
-  }
-  if (!table.operandRequired) line += std::string(" [") + table.operand + "]";
+  for (const std::string& item : SynopsisItems(table)) line += " " + item;
   return line;
+}
+
+std::string CommandListEntry(const OptionTable& table, const std::string& verb, const char* about) {
+  constexpr std::size_t kWidth = 79;       // the longest line
+  constexpr std::size_t kAboutColumn = 21;
+  std::string entry = "  " + verb;
+  std::size_t lineStart = 0;
+  const std::size_t indent = entry.size() + 1;  // a broken synopsis goes on under its first item
+  for (const std::string& item : SynopsisItems(table)) {
+    if (entry.size() - lineStart + 1 + item.size() > kWidth) {
+      entry += "\n";
+      lineStart = entry.size();
+      entry += std::string(indent - 1, ' ');
+    }
+    entry += " " + item;
+  }
+  if (entry.size() - lineStart + 2 <= kAboutColumn) {
+    entry += std::string(kAboutColumn - (entry.size() - lineStart), ' ');
+  } else {
+    entry += "\n" + std::string(kAboutColumn, ' ');
+  }
+  return entry + about + "\n";
 }
 
 std::string HelpText(const OptionTable& table, const std::string& verb, const std::string& about) {

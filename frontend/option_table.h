@@ -68,6 +68,11 @@ std::string ParseOptions(const OptionTable& table, int argc, char** args, Comman
 // "usage: quillark VERB ...", one line, from the rows.
 std::string UsageLine(const OptionTable& table, const std::string& verb);
 
+// The command in the program's list of commands: "  VERB" and its usage
+// line's items, broken between items to fit 79 columns, then `about` from
+// column 21 (on a line of its own when the synopsis reaches that far).
+std::string CommandListEntry(const OptionTable& table, const std::string& verb, const char* about);
+
 // The command's --help: the usage line, `about` (paragraphs ended by
 // '\n'), then each group's title and rows.
 std::string HelpText(const OptionTable& table, const std::string& verb, const std::string& about);

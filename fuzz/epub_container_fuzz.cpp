@@ -20,6 +20,7 @@
 #include "builder/epub/zip_archive.h"
 #include "builder/tests/zip_writer.h"
 #include "fuzz/properties.h"
+#include "fuzz/stage_io.h"
 
 namespace {
 
@@ -59,18 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t limit = 4 * files + 16;
   std::uint64_t mostInflated = std::min<std::uint64_t>(kBookInflatedLimit, 6 * files);
 
-  book.reserve(1);
-  std::FILE* in = fmemopen(book.data(), book.size(), "rb");
-  char* written = nullptr;
-  std::size_t writtenSize = 0;
-  std::FILE* out = open_memstream(&written, &writtenSize);
-  if (in == nullptr || out == nullptr) std::abort();
   std::string reason;
   EpubText text;
-  int status = EpubToText(in, out, reason, &text);
-  std::fclose(in);
-  std::fclose(out);
-  std::free(written);
+  const auto [status, written] = RunBetweenMemoryFiles(
+      [&](std::FILE* in, std::FILE* out) { return EpubToText(in, out, reason, &text); }, book);
+  const std::size_t writtenSize = written.size();
   if (status != 0 && status != 1) ReportFault("EpubToText", "status " + std::to_string(status), size);
   if ((status == 1) == reason.empty()) {
     ReportFault("EpubToText", "status " + std::to_string(status) + " with reason \"" + reason + "\"", size);

@@ -77,13 +77,16 @@ TEST_F(UnicodeBookTest, Utf8BookShowsItsCharactersOnTheConsole) {
   }
 }
 
-// Sentences of each language, written for this test, as plain text, as a
-// web page and as an EPUB: each builds in a set of its own with every
-// letter drawn, and the console shows exactly what the preview draws.
+// A language (or a script) by name, and sentences in it written for these
+// tests.
 struct Language {
   const char* name;
   const char* text;
 };
+
+// Each language as plain text, as a web page and as an EPUB: each builds in
+// a set of its own with every letter drawn, and the console shows exactly
+// what the preview draws.
 constexpr Language kLanguages[] = {
     {"Russian", "\xD0\xA3\xD1\x82\xD1\x80\xD0\xBE\xD0\xBC \xD0\xBC\xD1\x8B \xD0\xBF\xD0\xBE\xD1\x88\xD0\xBB\xD0\xB8 \xD0\xBA \xD1\x80\xD0\xB5\xD0\xBA\xD0\xB5. "
                 "\xC2\xAB\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA \xD0\xB6\xD0\xB8\xD0\xB2\xD1\x91\xD1\x82 \xD0\xBF\xD0\xBE\xD0\xB4 \xD0\xBF\xD0\xBD\xD1\x91\xD0\xBC\xC2\xBB, "
@@ -130,11 +133,7 @@ TEST_F(UnicodeBookTest, EveryEuropeanScriptShowsOnTheConsoleAsThePreviewDrawsIt)
 // model of the page and the preview do, with ASCII in the console's own
 // font.
 TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
-  struct Case {
-    const char* language;
-    const char* text;
-  };
-  const Case cases[] = {
+  const Language cases[] = {
       {"Japanese", "~\u7B2C\u4E00\u7AE0\n\u671D\u306E\u5149\u304C\u7A93\u304B\u3089\u5DEE\u3057\u8FBC\u3093\u3060\u3002"
                    "\u300C\u4ECA\u65E5\u306F\u3044\u3044\u5929\u6C17\u3067\u3059\u306D\u300D\u3068\u732B\u304C"
                    "\u8A00\u3063\u305F\u3002\u30AB\u30BF\u30AB\u30CA\u3082 ABC 123."},
@@ -145,13 +144,13 @@ TEST_F(UnicodeBookTest, ChineseJapaneseAndKoreanBooksShowInTheirOwnWideFont) {
                  "\uAC15\uAC00\uC5D0\uC11C \uB180\uACE0, \uC0C8\uB4E4\uC740 \uB098\uBB34 \uC704\uC5D0\uC11C "
                  "\uB178\uB798\uD569\uB2C8\uB2E4."},
   };
-  for (const Case& c : cases) {
+  for (const Language& c : cases) {
     WriteFile("book.txt", std::string(c.text) + "\n");
     WriteFile("page.xhtml", std::string("<?xml version='1.0' encoding='utf-8'?><html><body><p>") + c.text +
                                 "</p></body></html>");
-    WriteFile("book.epub", MakeZip(EpubFiles(c.language, "Quillark", {std::string("<p>") + c.text + "</p>"})));
+    WriteFile("book.epub", MakeZip(EpubFiles(c.name, "Quillark", {std::string("<p>") + c.text + "</p>"})));
     for (const char* source : {"book.txt", "page.xhtml", "book.epub"}) {
-      SCOPED_TRACE(std::string(c.language) + " " + source);
+      SCOPED_TRACE(std::string(c.name) + " " + source);
       const ShellResult built = RunShell(Quillark() + " build " + source + " -o book.gba");
       ASSERT_EQ(built.status, 0) << built.err;
       EXPECT_NE(built.out.find(", 0 characters without a glyph"), std::string::npos) << built.out;
@@ -199,26 +198,22 @@ TEST_F(UnicodeBookTest, AWideBookOver256KiBWithItsFontIsCartridgeOnly) {
 // A book mostly in a script the font cannot show fails, naming it; with
 // --allow-missing-glyphs it builds and the summary gives the share.
 TEST_F(UnicodeBookTest, BookInAScriptWithoutGlyphsFailsNamingTheScript) {
-  struct Case {
-    const char* script;
-    const char* text;
-  };
-  const Case cases[] = {
+  const Language cases[] = {
       {"Arabic", "\xD9\x83\xD8\xA7\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xA8\xD8\xA7\xD8\xAD \xD9\x87\xD8\xA7\xD8\xAF\xD8\xA6\xD8\xA7 \xD8\xAC\xD8\xAF\xD8\xA7."},
       {"Hebrew", "\xD7\x94\xD7\x91\xD7\x95\xD7\xA7\xD7\xA8 \xD7\x94\xD7\x99\xD7\x94 \xD7\xA9\xD7\xA7\xD7\x98 \xD7\x9E\xD7\x90\xD7\x95\xD7\x93."},
       {"Devanagari", "\xE0\xA4\xB8\xE0\xA5\x81\xE0\xA4\xAC\xE0\xA4\xB9 \xE0\xA4\xAC\xE0\xA4\xB9\xE0\xA5\x81\xE0\xA4\xA4 \xE0\xA4\xB6\xE0\xA4\xBE\xE0\xA4\x82\xE0\xA4\xA4 \xE0\xA4\xA5\xE0\xA5\x80\xE0\xA5\xA4"},
   };
-  for (const Case& c : cases) {
+  for (const Language& c : cases) {
     std::remove("book.gba");
     WriteFile("book.epub", MakeZip(EpubFiles("", "", {std::string("<p>") + c.text + "</p>"})));
     const ShellResult refused = RunShell(Quillark() + " build book.epub -o book.gba");
-    EXPECT_EQ(refused.status, 12) << c.script;
-    EXPECT_NE(refused.err.find(std::string("% ") + c.script + ", which the console's font cannot show"),
+    EXPECT_EQ(refused.status, 12) << c.name;
+    EXPECT_NE(refused.err.find(std::string("% ") + c.name + ", which the console's font cannot show"),
               std::string::npos) << refused.err;
-    EXPECT_FALSE(Exists("book.gba")) << c.script;
+    EXPECT_FALSE(Exists("book.gba")) << c.name;
     const ShellResult allowed = RunShell(Quillark() + " build book.epub --allow-missing-glyphs -o book.gba");
-    ASSERT_EQ(allowed.status, 0) << c.script << allowed.err;
-    EXPECT_NE(allowed.out.find(std::string(" characters without a glyph (") + c.script + " "), std::string::npos)
+    ASSERT_EQ(allowed.status, 0) << c.name << allowed.err;
+    EXPECT_NE(allowed.out.find(std::string(" characters without a glyph (") + c.name + " "), std::string::npos)
         << allowed.out;
   }
 }

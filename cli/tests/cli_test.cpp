@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -80,6 +81,37 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
     EXPECT_EQ(result.status, 0) << asked;
     EXPECT_EQ(result.out.rfind("usage: quillark ", 0), 0u) << asked;
     EXPECT_EQ(result.err, "") << asked;
+  }
+}
+
+// The program's list of commands prints each command's own usage line,
+// broken to fit 79 columns: no option a command takes is left out.
+TEST_F(QuillarkTest, HelpListsEachCommandsUsage) {
+  const std::string help = Shell("quillark --help").out;
+  std::string joined;  // the help with each broken synopsis on one line
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < help.size(); ++i) {
+    if (help[i] != '\n') {
+      joined += help[i];
+      continue;
+    }
+    EXPECT_LE(i - lineStart, 79u) << help.substr(lineStart, i - lineStart);
+    lineStart = i + 1;
+    const std::size_t next = help.find_first_not_of(' ', i + 1);
+    if (next != std::string::npos && next > i + 1 && help[next] == '[') {
+      joined += ' ';
+      i = next - 1;
+    } else {
+      joined += '\n';
+    }
+  }
+  for (const char* verb : {"build", "decode", "html2text", "html5", "unwrap", "chapters", "wrap",
+                           "preview"}) {
+    const std::string usage = Shell("quillark "s + verb + " --help").out;
+    const std::string synopsis = usage.substr(0, usage.find('\n')).substr(std::strlen("usage: quillark "));
+    const std::size_t at = joined.find("\n  " + synopsis);
+    ASSERT_NE(at, std::string::npos) << synopsis << "\n" << joined;
+    EXPECT_TRUE(std::isspace(joined[at + 3 + synopsis.size()])) << synopsis;
   }
 }
 

@@ -260,6 +260,18 @@ void PressGo(Gui& gui, std::string* caption, std::string* text)
     ReadMessageBox(gui, caption, text);
 }
 
+// Builds `source` into `rom` with "Go!", then asks for the Preview: its
+// window, or null when the build failed or no window opened.
+HWND BuildAndPreview(Gui& gui, const std::string& source, const std::string& rom, std::string* caption,
+                     std::string* text)
+{
+    SetText(gui.Item(kTextEdit), source);
+    SetText(gui.Item(kRomEdit), rom);
+    PressGo(gui, caption, text);
+    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
+    return *caption == "Success" ? gui.WaitForOwned() : nullptr;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -1198,12 +1210,8 @@ void CheckPreview(Session& s)
     ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
     Check(NoPopupFor(gui, 500), "before a book is built, Preview shows nothing");
 
-    SetText(gui.Item(kTextEdit), s.book);
-    SetText(gui.Item(kRomEdit), s.Work("preview.gba"));
     std::string caption, text;
-    PressGo(gui, &caption, &text);
-    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
-    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    HWND preview = BuildAndPreview(gui, s.book, s.Work("preview.gba"), &caption, &text);
     RECT client = {};
     char title[256] = {};
     if (preview != nullptr) {
@@ -1335,12 +1343,8 @@ void CheckPreviewPages(Session& s)
             source += "Line " + std::to_string(line) + " of chapter " + std::to_string(chapter) + "\r\n";
     }
     WriteFile(s.Work("pages.txt"), source);
-    SetText(gui.Item(kTextEdit), s.Work("pages.txt"));
-    SetText(gui.Item(kRomEdit), s.Work("pages.gba"));
     std::string caption, text;
-    PressGo(gui, &caption, &text);
-    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
-    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    HWND preview = BuildAndPreview(gui, s.Work("pages.txt"), s.Work("pages.gba"), &caption, &text);
     Check(preview != nullptr, "the Preview window of a five-page book opens");
     if (preview == nullptr)
         return;
@@ -1398,18 +1402,14 @@ void CheckWideBook(Session& s)
                   "\xE3\x81\xAF\xE6\xB5\xB7\xE3\x81\xBE\xE3\x81\xA7\xE6\xAD\xA9\xE3\x81\x84\xE3\x81\x9F"
                   "\xE3\x80\x82\r\n";
     WriteFile(s.Work("wide.txt"), source);
-    SetText(gui.Item(kTextEdit), s.Work("wide.txt"));
-    SetText(gui.Item(kRomEdit), s.Work("wide.gba"));
     std::string caption, text;
-    PressGo(gui, &caption, &text);
+    HWND preview = BuildAndPreview(gui, s.Work("wide.txt"), s.Work("wide.gba"), &caption, &text);
     Check(caption == "Success" && Contains(text, ", 0 characters without a glyph"),
           "a Japanese book builds with every character drawn; got \"" + caption + "\" / \"" + text + "\"");
     PagePreview pages;
     std::string why;
     const bool loaded = LoadBookPages(s.Work("wide.gba"), pages, why);
     Check(loaded && pages.PageCount() == 3, "the preview library reads it: " + why);
-    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
-    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
     Check(preview != nullptr, "the Preview window of the Japanese book opens");
     if (preview == nullptr || !loaded)
         return;
@@ -1446,12 +1446,8 @@ void CheckPreviewDpi(Session& s)
         return;
     }
     WriteFile(s.Work("dpi.txt"), "Call me Ishmael.\r\n");
-    SetText(gui.Item(kTextEdit), s.Work("dpi.txt"));
-    SetText(gui.Item(kRomEdit), s.Work("dpi.gba"));
     std::string caption, text;
-    PressGo(gui, &caption, &text);
-    ::PostMessageA(gui.dialog, WM_SYSCOMMAND, kPreviewCommand, 0);
-    HWND preview = caption == "Success" ? gui.WaitForOwned() : nullptr;
+    HWND preview = BuildAndPreview(gui, s.Work("dpi.txt"), s.Work("dpi.gba"), &caption, &text);
     RECT client = {};
     if (preview != nullptr)
         ::GetClientRect(preview, &client);

@@ -64,8 +64,37 @@ const modulePromise = createQuillarkModule({
     }
     return count;
   };
+  warmUp(module);
   return module;
 });
+
+// The engine runs the module's code in a quick first form and optimises a
+// function once it has run a while, for its next call: a stage's loop runs
+// once a build, so a fresh worker's first build ran unoptimised throughout
+// (a 30 MB book about 1.5 times as long as a second build). A small book
+// built first, while the user sets the options, has the user's own build
+// run the optimised code.
+function warmUp(module) {
+  const paragraph = 'CHAPTER I\r\n\r\nAlice was beginning to get very tired of sitting by her sister\r\n' +
+      'on the bank, and of having nothing to do: once or twice she had\r\n' +
+      'peeped into the book her sister was reading, but it had no \u2018pictures\r\n' +
+      'or conversations\u2019 in it \u2014 \u2018and what is the use of a book,\u2019\r\n\r\n';
+  const book = new TextEncoder().encode(paragraph.repeat(Math.ceil((1 << 20) / paragraph.length)));
+  try {
+    module.FS.mkdirTree('/books');
+    module.FS.writeFile('/books/warm-up.txt', book, { canOwn: true });
+    const flags = JSON.parse(module.ccall('quillark_flags', 'string', ['string', 'string'],
+        ['warm-up.txt', ''])).flags;
+    module.ccall('quillark_build', 'string', ['string', 'string', 'string', 'number'],
+        ['/books/warm-up.txt', '/books/warm-up.gba', 'warm-up.txt', flags]);
+  } catch (ignored) {
+    // Only a little slower then.
+  } finally {
+    for (const path of ['/books/warm-up.txt', '/books/warm-up.gba']) {
+      try { module.FS.unlink(path); } catch (missing) { /* never written */ }
+    }
+  }
+}
 
 // A worker's builds use fresh names; the page runs one at a time.
 let counter = 0;
