@@ -1478,7 +1478,7 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
   while (i < count) {
     // Most of a page is words between tags: their letters skip the
     // decoder and the tokenizer, which would pass them on unchanged, and
-    // go to the layout a word at a time.
+    // go to the layout in runs.
     if (kRunBytes.isWord(bytes[i]) && parser.InPlainText()) {
       // Words and the single spaces between them go as one run: a loop
       // that ends only with the run, not at each word's end.
