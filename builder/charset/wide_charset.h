@@ -32,6 +32,12 @@ inline int WideGlyphNumber(unsigned char lead, unsigned char trail) {
 // width: Han, kana, Hangul, CJK symbols and punctuation, full-width forms.
 bool IsWideCharacter(char32_t c);
 
+// The horizontal character a vertical presentation form (U+FE10-FE19,
+// U+FE30-FE48: vertical commas, brackets, ellipsis...) stands for, full
+// width; any other character is itself. A wide book reads across the page,
+// so WideCharset draws these forms as their horizontal characters.
+char32_t HorizontalFormOf(char32_t c);
+
 // Whether a book with these characters is written as wide text: more than
 // half of all its characters (`tally.characters`) are IsWideCharacter.
 bool IsWideBook(const CharacterTally& tally);
@@ -42,7 +48,8 @@ bool IsWideText(const CharacterCounts& counts, long long characters);
 bool MayBeWideText(const CharacterCounts& counts);
 
 // The glyphs of a wide book: every character beyond ASCII that it uses and
-// that the wide font can draw (`widthOf` gives its advance in pixels, 1 to
+// that the wide font can draw (a vertical form as HorizontalFormOf when the
+// font has that) (`widthOf` gives its advance in pixels, 1 to
 // kWideGlyphMaxWidth, or 0 for none), in code point order, at most
 // kWideGlyphLimit of them (the most frequent kept). `script` says whose
 // font the art comes from first.

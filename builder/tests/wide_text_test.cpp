@@ -123,6 +123,31 @@ TEST(WideTextTest, TwoByteFormKeepsTheReadersBytes) {
   EXPECT_EQ(charset.Map('~').bytes[0], '~');
 }
 
+// A vertical book read across: its vertical forms are drawn as the
+// horizontal characters, full width, that they stand for.
+TEST(WideTextTest, VerticalFormsAreTheirHorizontalCharacters) {
+  const struct {
+    char32_t vertical, horizontal;
+  } forms[] = {
+      {U'︐', U'，'}, {U'︑', U'、'}, {U'︒', U'。'}, {U'︓', U'：'}, {U'︖', U'？'},
+      {U'︙', U'…'}, {U'︰', U'‥'}, {U'︱', U'—'}, {U'︲', U'–'}, {U'︴', U'＿'},
+      {U'︵', U'（'}, {U'︶', U'）'}, {U'︹', U'〔'}, {U'︽', U'《'}, {U'﹁', U'「'},
+      {U'﹄', U'』'}, {U'﹇', U'［'}, {U'﹈', U'］'},
+      {U'﹅', U'﹅'}, {U'﹏', U'﹏'}, {U'、', U'、'}, {U',', U','},  // no vertical forms
+  };
+  for (const auto& form : forms) {
+    EXPECT_EQ(HorizontalFormOf(form.vertical), form.horizontal) << std::hex << form.vertical;
+  }
+  // ﹁ and ︑ take the glyphs of 「 and 、 (so no line starts with ︑);
+  // ︲ keeps its own where the font has no –.
+  const std::u32string text = U"﹁猫﹂︑「猫」︲";
+  const WideCharset charset(CountsOf(text), [](char32_t c) { return c == U'–' ? 0 : 12; });
+  EXPECT_EQ(charset.glyphs(), (std::vector<char32_t>{U'、', U'「', U'」', U'猫', U'︲'}));
+  EXPECT_EQ(WideBytes(charset, U"﹁猫﹂︑"), WideBytes(charset, U"「猫」、"));
+  EXPECT_EQ(Wrap(Repeat(U"一", 20) + U"︑").text, Wrap(Repeat(U"一", 20) + U"、").text);
+  EXPECT_TRUE(IsWideCharacter(U'︑'));
+}
+
 TEST(WideTextTest, Classes) {
   EXPECT_EQ(WideBreakOf(U'漢'), WideBreak::Ideographic);
   EXPECT_EQ(WideBreakOf(U'한'), WideBreak::Ideographic);
