@@ -583,6 +583,8 @@ TEST_F(BuildRomTest, AWideBookCarriesItsOwnGlyphsBehindTheExtension) {
     ASSERT_EQ(rom.size(), font + 4 * words + 4) << "the font ends the book";
     EXPECT_EQ(WordIn(rom, font + 4 * words),
               IndexChecksum(reinterpret_cast<const unsigned char*>(rom.data() + font), words));
-    if (c.notice) EXPECT_EQ(rom.substr(art + glyphs * WIDE_GLYPH_BYTES, notice), kBaekmukNotice);
+    if (c.notice) {
+      EXPECT_EQ(rom.substr(art + glyphs * WIDE_GLYPH_BYTES, notice), kBaekmukNotice);
+    }
   }
 }
