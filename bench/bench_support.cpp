@@ -35,8 +35,10 @@ std::string TypesetSample(const std::string& sample) {
       text.back() = '\xE2';
       text += "\x80\x94";  // —
     } else if (c == '\n' && previous == '\n') {
-      text += "na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me, \xC5\x81\xC3\xB3"
-              "d\xC5\xBA, \xEF\xAC\x81n, \xCE\xB1\xCE\xB2\n\n";
+      text +=
+          "na\xC3\xAFve fa\xC3\xA7"
+          "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me, \xC5\x81\xC3\xB3"
+          "d\xC5\xBA, \xEF\xAC\x81n, \xCE\xB1\xCE\xB2\n\n";
     } else {
       text += c;
     }
@@ -163,8 +165,7 @@ ProgramRun RunProgram(std::vector<std::string> args, const std::string& output) 
   rusage usage{};
   const auto start = std::chrono::steady_clock::now();
   const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
-                   WEXITSTATUS(status) == 0;
+                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const double seconds = SecondsSince(start);
   posix_spawn_file_actions_destroy(&actions);
   if (!ran) {
@@ -196,8 +197,7 @@ double SyncFileAndFolder(const std::string& path) {
 }  // namespace
 
 PairedRuns RunPaired(const std::vector<std::string>& a, const std::string& outputA,
-                     const std::vector<std::string>& b, const std::string& outputB, int rounds,
-                     bool syncA) {
+                     const std::vector<std::string>& b, const std::string& outputB, int rounds, bool syncA) {
   PairedRuns runs;
   std::vector<double> ratios, syncedRatios;
   auto removeFile = [](const std::string& path) {

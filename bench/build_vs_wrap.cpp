@@ -52,9 +52,10 @@ void ReportPreview(const std::string& quillark, const std::string& book, long lo
     if (run == 0 || one.seconds < best.seconds) best.seconds = one.seconds;
     if (one.peakKiB > best.peakKiB) best.peakKiB = one.peakKiB;
   }
-  std::printf("  preview of the %s (page %lld): %.1f ms, peak resident size %.1f MiB "
-              "(goal <= 30 ms, <= 35 MiB)\n",
-              what, page, best.seconds * 1000, best.peakKiB / 1024.0);
+  std::printf(
+      "  preview of the %s (page %lld): %.1f ms, peak resident size %.1f MiB "
+      "(goal <= 30 ms, <= 35 MiB)\n",
+      what, page, best.seconds * 1000, best.peakKiB / 1024.0);
 }
 
 }  // namespace
@@ -82,14 +83,15 @@ int main(int argc, char** argv) {
     for (long long megabytes : sizes) {
       const long long bytes = WriteRepeatedText(kind.text, book, megabytes * static_cast<long long>(kMegabyte));
       const int rounds = megabytes >= 30 ? 9 : 21;
-      const PairedRuns runs = RunPaired({quillark, "wrap", book}, wrapped,
-                                        {quillark, "build", book, "--no-html", "--no-unwrap", "--no-chapters",
-                                         "-o", built},
-                                        built, rounds, true);
-      std::printf("%s book of %.1f MB: wrap %.3f s (its file's sync %.3f s more), build %.3f s; "
-                  "build vs wrap %.2fx, vs wrap and sync %.2fx (median of %d rounds; goal <= %.1f)\n",
-                  kind.name, bytes / kMegabyte, runs.bestA, runs.bestSync, runs.bestB, runs.medianRatio,
-                  runs.medianRatioSynced, rounds, kind.goal);
+      const PairedRuns runs =
+          RunPaired({quillark, "wrap", book}, wrapped,
+                    {quillark, "build", book, "--no-html", "--no-unwrap", "--no-chapters", "-o", built}, built,
+                    rounds, true);
+      std::printf(
+          "%s book of %.1f MB: wrap %.3f s (its file's sync %.3f s more), build %.3f s; "
+          "build vs wrap %.2fx, vs wrap and sync %.2fx (median of %d rounds; goal <= %.1f)\n",
+          kind.name, bytes / kMegabyte, runs.bestA, runs.bestSync, runs.bestB, runs.medianRatio,
+          runs.medianRatioSynced, rounds, kind.goal);
     }
   }
 

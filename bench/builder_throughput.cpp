@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
     });
     ReportThroughput("all three, chained through files", bytes, chainSeconds);
     if (quillark != "-") {
-      std::string pipeline = "'" + quillark + "' html2text '" + book + "' | '" + quillark +
-                             "' unwrap | '" + quillark + "' wrap > /dev/null";
+      std::string pipeline = "'" + quillark + "' html2text '" + book + "' | '" + quillark + "' unwrap | '" +
+                             quillark + "' wrap > /dev/null";
       ReportThroughput("all three, as a pipeline of processes", bytes, BestOf([&] {
-        if (std::system(pipeline.c_str()) != 0) std::fprintf(stderr, "pipeline failed\n");
-      }));
+                         if (std::system(pipeline.c_str()) != 0) std::fprintf(stderr, "pipeline failed\n");
+                       }));
     }
 
     std::printf("  WrapText vs fold: %.2fx (target >= 2); chain vs fold: %.2fx (target >= 1)\n",

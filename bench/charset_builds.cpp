@@ -18,8 +18,8 @@
 
 #include "bench/bench_support.h"
 #include "bench/fullest_sets.h"
-#include "builder/charset/book_font.h"
 #include "builder/charset/book_charset.h"
+#include "builder/charset/book_font.h"
 #include "builder/charset/scripts.h"
 #include "builder/charset/text_decoder.h"
 #include "reader/font/font_repertoire.h"
@@ -54,8 +54,8 @@ void ReportSet(const char* name, const CharacterCounts& counts) {
 }
 
 double TimeBuild(const std::string& quillark, const std::string& book, const std::string& dir) {
-  const std::string command = "'" + quillark + "' build '" + book + "' --unwrap -o '" + dir +
-                              "/bench-charset.gba' > /dev/null 2>&1";
+  const std::string command =
+      "'" + quillark + "' build '" + book + "' --unwrap -o '" + dir + "/bench-charset.gba' > /dev/null 2>&1";
   return BestOf([&] {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "%s failed\n", command.c_str());
   });
@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
   // against the samples, each repeated to the same size.
   const std::string french =
       "\xC2\xAB Le caf\xC3\xA9 \xC3\xA9tait br\xC3\xBBlant \xE2\x80\x94 na\xC3\xAFvement, "
-      "nous l'avons bu d'un trait \xC2\xBB, dit l'a\xC3\xAF""eul en riant. O\xC3\xB9 \xC3\xA9tiez-vous "
-      "donc, \xC3\xA0 No\xC3\xAB""l ? \xC3\x87\xC3\xA0 et l\xC3\xA0, sous les ch\xC3\xA2taigniers.\n\n";
+      "nous l'avons bu d'un trait \xC2\xBB, dit l'a\xC3\xAF"
+      "eul en riant. O\xC3\xB9 \xC3\xA9tiez-vous "
+      "donc, \xC3\xA0 No\xC3\xAB"
+      "l ? \xC3\x87\xC3\xA0 et l\xC3\xA0, sous les ch\xC3\xA2taigniers.\n\n";
   std::printf("quillark build --unwrap, best of three, books of %lld MB\n", megabytes);
   const long long size = megabytes * static_cast<long long>(kMegabyte);
   const std::string latin = dir + "/bench-french.txt";
@@ -102,14 +104,14 @@ int main(int argc, char** argv) {
   const double asBytesSeconds = TimeBuild(quillark, asBytes, dir);
   ReportThroughput("Windows-1252 (French, its own bytes)", asBytesSize, asBytesSeconds);
   std::remove(asBytes.c_str());
-  for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"Cyrillic (Russian)", russian},
-                                   {"Greek", greek}}) {
+  for (const auto& [name, text] :
+       {std::pair<const char*, const std::string&>{"Cyrillic (Russian)", russian}, {"Greek", greek}}) {
     const std::string path = dir + "/bench-set.txt";
     const long long bytes = WriteRepeatedText(text, path, size);
     const double seconds = TimeBuild(quillark, path, dir);
     ReportThroughput(name, bytes, seconds);
-    std::printf("  %s vs Windows-1252 in UTF-8: %.2fx the time (target <= 1.1); vs its own bytes: %.2fx\n",
-                name, seconds / latinSeconds, seconds / asBytesSeconds);
+    std::printf("  %s vs Windows-1252 in UTF-8: %.2fx the time (target <= 1.1); vs its own bytes: %.2fx\n", name,
+                seconds / latinSeconds, seconds / asBytesSeconds);
     std::remove(path.c_str());
   }
   std::remove(latin.c_str());

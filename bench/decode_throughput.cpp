@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     ReportThroughput("DecodeText, auto (two passes)", bytes, autoSeconds);
     double utf8Seconds = BestOf([&] { Decode(book, EncodingUtf8); });
     ReportThroughput("DecodeText, utf-8", bytes, utf8Seconds);
-    std::printf("  auto vs fold: %.2fx, utf-8 vs fold: %.2fx (target >= 1)\n",
-                foldSeconds / autoSeconds, foldSeconds / utf8Seconds);
+    std::printf("  auto vs fold: %.2fx, utf-8 vs fold: %.2fx (target >= 1)\n", foldSeconds / autoSeconds,
+                foldSeconds / utf8Seconds);
     ReportPeakResident(previousPeak);
   }
   std::remove(book.c_str());

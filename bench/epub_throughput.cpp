@@ -13,7 +13,6 @@
 //
 // usage: quillark_epub_throughput SAMPLE WORKDIR QUILLARK [PAGE_MB EPUB_MB]
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +29,7 @@ namespace {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-      std::fclose(out) != 0) {
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -44,8 +42,7 @@ const char* const kHead =
     "<script>document.addEventListener('load', function () { return 1 < 2; });</script>\n"
     "</head><body>\n";
 
-long long WritePage(const std::vector<std::string>& chapters, const std::string& path,
-                    long long bytes) {
+long long WritePage(const std::vector<std::string>& chapters, const std::string& path, long long bytes) {
   std::string body;
   for (const std::string& chapter : chapters) {
     body += "<div class=\"chapter\">\n" + chapter + "</div>\n";
@@ -59,15 +56,13 @@ long long WritePage(const std::vector<std::string>& chapters, const std::string&
 
 // An EPUB of copies of the sample's chapters, one document each, until the
 // file holds at least `bytes`; returns how many documents it holds.
-std::size_t WriteEpub(const std::vector<std::string>& chapters, const std::string& path,
-                      long long bytes) {
+std::size_t WriteEpub(const std::vector<std::string>& chapters, const std::string& path, long long bytes) {
   const long long perCopy = static_cast<long long>(MakeZip(EpubFiles("A", "B", chapters)).size());
   std::vector<std::string> bodies;
   for (long long size = 0; size < bytes; size += perCopy) {
     bodies.insert(bodies.end(), chapters.begin(), chapters.end());
   }
-  const std::string epub = MakeZip(EpubFiles("Alice&#8217;s Adventures in Wonderland",
-                                             "Lewis Carroll", bodies));
+  const std::string epub = MakeZip(EpubFiles("Alice&#8217;s Adventures in Wonderland", "Lewis Carroll", bodies));
   WriteBytes(path, epub);
   return bodies.size();
 }
@@ -91,8 +86,7 @@ int main(int argc, char** argv) {
 
   const std::string epub = dir + "/bench-book.epub", rom = dir + "/bench-book.gba";
   InChildProcess([&] {
-    const std::size_t documents =
-        WriteEpub(chapters, epub, static_cast<long long>(epubMegabytes * kMegabyte));
+    const std::size_t documents = WriteEpub(chapters, epub, static_cast<long long>(epubMegabytes * kMegabyte));
     std::printf("EPUB of %.1f MB (%zu documents, the sample's chapters):\n",
                 std::filesystem::file_size(epub) / kMegabyte, documents);
   });
@@ -102,9 +96,10 @@ int main(int argc, char** argv) {
     buildPeak = std::max(buildPeak, RunProgram({quillark, "build", epub, "-o", rom}).peakKiB);
   });
   ReportThroughput("quillark build book.epub", epubBytes, buildSeconds);
-  std::printf("  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "
-              "build %ld KiB\n",
-              buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
+  std::printf(
+      "  built in %.2f s (target < 1 s); the book is %.1f MB; peak resident size of the "
+      "build %ld KiB\n",
+      buildSeconds, std::filesystem::file_size(rom) / kMegabyte, buildPeak);
   // Beside unzip -p, which inflates every entry and checks its CRC: the
   // build does that much and converts the documents, within 1.5 times.
   // unzip writes into a file without syncing it; the build syncs its book
@@ -113,19 +108,19 @@ int main(int argc, char** argv) {
   const std::string unzipped = dir + "/bench-unzipped.txt";
   const PairedRuns againstUnzip =
       RunPaired({"unzip", "-p", epub}, unzipped, {quillark, "build", epub, "-o", rom}, rom, 9, true);
-  std::printf("  unzip -p %.3f s (its file's sync %.3f s more), build %.3f s: build vs unzip -p "
-              "%.2fx, vs unzip -p and sync %.2fx (median of 9 rounds; goal <= 1.5)\n",
-              againstUnzip.bestA, againstUnzip.bestSync, againstUnzip.bestB, againstUnzip.medianRatio,
-              againstUnzip.medianRatioSynced);
+  std::printf(
+      "  unzip -p %.3f s (its file's sync %.3f s more), build %.3f s: build vs unzip -p "
+      "%.2fx, vs unzip -p and sync %.2fx (median of 9 rounds; goal <= 1.5)\n",
+      againstUnzip.bestA, againstUnzip.bestSync, againstUnzip.bestB, againstUnzip.medianRatio,
+      againstUnzip.medianRatioSynced);
   std::remove(unzipped.c_str());
 
-
   const std::string page = dir + "/bench-page.html";
-  const long long pageBytes =
-      WritePage(chapters, page, static_cast<long long>(pageMegabytes * kMegabyte));
+  const long long pageBytes = WritePage(chapters, page, static_cast<long long>(pageMegabytes * kMegabyte));
   std::printf("Web page of %.1f MB:\n", pageBytes / kMegabyte);
-  const double html2textSeconds =
-      BestOf([&] { RunProgram({"html2text", "-nobs", "-utf8", "-o", "/dev/null", page}); });
+  const double html2textSeconds = BestOf([&] {
+    RunProgram({"html2text", "-nobs", "-utf8", "-o", "/dev/null", page});
+  });
   ReportThroughput("html2text -nobs -utf8", pageBytes, html2textSeconds);
   const double converterSeconds = BestOf([&] { Convert(page); });
   ReportThroughput("Html5ToText", pageBytes, converterSeconds);
@@ -137,14 +132,14 @@ int main(int argc, char** argv) {
     // A word at the end of each: a book of nothing but blanks has no text.
     const std::string documents[] = {std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end",
                                      std::string(kBookInflatedLimit / 2 - 4096, ' ') + "end"};
-    WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody",
-                                         std::vector<std::string>(documents, documents + 2))));
+    WriteBytes(blanks, MakeZip(EpubFiles("Blanks", "Nobody", std::vector<std::string>(documents, documents + 2))));
   });
   const double blankSeconds = BestOf([&] { RunProgram({quillark, "build", blanks, "-o", rom}); });
-  std::printf("EPUB of %.2f MB, blank documents up to the inflated limit (%llu MiB): built in "
-              "%.2f s (target < 2 s)\n",
-              std::filesystem::file_size(blanks) / kMegabyte,
-              static_cast<unsigned long long>(kBookInflatedLimit >> 20), blankSeconds);
+  std::printf(
+      "EPUB of %.2f MB, blank documents up to the inflated limit (%llu MiB): built in "
+      "%.2f s (target < 2 s)\n",
+      std::filesystem::file_size(blanks) / kMegabyte, static_cast<unsigned long long>(kBookInflatedLimit >> 20),
+      blankSeconds);
   std::remove(blanks.c_str());
 
   std::remove(epub.c_str());

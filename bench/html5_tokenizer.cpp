@@ -31,8 +31,9 @@
 namespace {
 
 std::string Repeated(const std::string& body, long long bytes) {
-  std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-                     "<title>Alice</title></head><body>\n";
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<title>Alice</title></head><body>\n";
   while (static_cast<long long>(page.size()) < bytes) page += body;
   return page + "</body></html>\n";
 }

@@ -35,14 +35,14 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
-#include "builder/charset/book_font.h"
+#include "bench/fullest_sets.h"
 #include "builder/book/book_index.h"
 #include "builder/build_flags.h"
+#include "builder/charset/book_font.h"
 #include "builder/text/wrap_text.h"
-#include "reader/tests/console.h"
-#include "bench/fullest_sets.h"
 #include "reader/reader_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 
 namespace {
 
@@ -191,9 +191,10 @@ void PrintMoves(const char* name, const std::string& text, BookKind kind, BootMo
   const std::uint32_t lastLine = static_cast<std::uint32_t>(text.rfind('\r', text.size() - 2) + 1);
   const std::uint32_t nearEnd = static_cast<std::uint32_t>(text.rfind('\r', text.size() - 2000) + 1);
   std::printf("  %-22s %-9s %-8s %12s %12s %12s %12s %12s\n", name, BootModeName(mode), BookKindName(kind),
-              Cell(Measure(book, mode, 0, KEY_SELECT)).c_str(), Cell(Measure(book, mode, lastLine, KEY_START)).c_str(),
-              Cell(Measure(book, mode, lastLine, KEY_DOWN)).c_str(), Cell(Measure(book, mode, lastLine, KEY_A)).c_str(),
-              Cell(Measure(book, mode, nearEnd, 0)).c_str());
+              Cell(Measure(book, mode, 0, KEY_SELECT)).c_str(),
+              Cell(Measure(book, mode, lastLine, KEY_START)).c_str(),
+              Cell(Measure(book, mode, lastLine, KEY_DOWN)).c_str(),
+              Cell(Measure(book, mode, lastLine, KEY_A)).c_str(), Cell(Measure(book, mode, nearEnd, 0)).c_str());
   std::fflush(stdout);
 }
 
@@ -303,8 +304,8 @@ void PrintSetTurns(const char* name, Script script, BootMode mode) {
     std::vector<std::uint8_t> book(image.size() + text.size() + 1, 0);  // the NUL last
     std::copy(image.begin(), image.end(), book.begin());
     std::copy(text.begin(), text.end(), book.begin() + image.size());
-    const std::string what = std::string(name) + (code == widest ? ", widest " : ", narrowest ") +
-                             std::to_string(width) + " px";
+    const std::string what =
+        std::string(name) + (code == widest ? ", widest " : ", narrowest ") + std::to_string(width) + " px";
     PrintTurns(what.c_str(), book, mode, 3);
   }
 }
@@ -322,8 +323,8 @@ int main(int argc, char** argv) {
   std::printf("Reader image\n");
   std::printf("  code                %5u bytes (%u run in place, %u copied to internal work RAM)\n",
               in_place + in_iwram, in_place, in_iwram);
-  std::printf("  compressed font     %5zu bytes at 0x%04zX; room below 0x2000: %zu bytes, %zu left\n",
-              font_bytes, font, IMAGE_BYTES - font, IMAGE_BYTES - font - font_bytes);
+  std::printf("  compressed font     %5zu bytes at 0x%04zX; room below 0x2000: %zu bytes, %zu left\n", font_bytes,
+              font, IMAGE_BYTES - font, IMAGE_BYTES - font - font_bytes);
   // Emulators and flash cartridges look for the save type's id in the padding.
   const std::string id = "SRAM_V";
   const auto at = std::search(image.begin() + font + font_bytes, image.end(), id.begin(), id.end());
@@ -354,8 +355,9 @@ int main(int argc, char** argv) {
     PrintSetTurns("Latin", Script::Latin, mode);
   }
 
-  std::printf("Moves that walk the text, and power-on, in frames from the key sample (or power-on)\n"
-              "to the page shown and the reader waiting again; the sample has no chapter\n");
+  std::printf(
+      "Moves that walk the text, and power-on, in frames from the key sample (or power-on)\n"
+      "to the page shown and the reader waiting again; the sample has no chapter\n");
   std::printf("  %-22s %-9s %-8s %12s %12s %12s %12s %12s\n", "book", "from", "index", "Select", "Start",
               "Down at last", "A at last", "power-on");
   for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
@@ -364,8 +366,10 @@ int main(int argc, char** argv) {
   std::string times27, times200;
   for (int i = 0; i < 27; ++i) times27 += sample;
   for (int i = 0; i < 200; ++i) times200 += sample;
-  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("4 MB, the sample x27", times27, kind, BootMode::kCartridge);
-  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) PrintMoves("30 MB, the sample x200", times200, kind, BootMode::kCartridge);
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed})
+    PrintMoves("4 MB, the sample x27", times27, kind, BootMode::kCartridge);
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed})
+    PrintMoves("30 MB, the sample x200", times200, kind, BootMode::kCartridge);
   std::printf("The hardest books with the index: dense lines, a chapter line opening each 16 KiB\n");
   PrintMoves("fills work RAM", HardestIndexedText(256 * 1024), BookKind::kIndexed, BootMode::kMultiboot);
   PrintMoves("fills the cartridge", HardestIndexedText(kCartridgeLimit), BookKind::kIndexed, BootMode::kCartridge);
@@ -374,8 +378,9 @@ int main(int argc, char** argv) {
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
     PrintTurns("densest page, with the bar", MakeAidsBook(DensestPages(4), BOOK_AID_PROGRESS_LINE), mode, 3);
   }
-  std::printf("Every key of the aids, in frames from the key sample to the page shown and the\n"
-              "reader waiting again, at a position behind a whole 16 KiB block of lines\n");
+  std::printf(
+      "Every key of the aids, in frames from the key sample to the page shown and the\n"
+      "reader waiting again, at a position behind a whole 16 KiB block of lines\n");
   PrintAids("32 MiB, 5000 chapters", AidsBenchText(5000, kCartridgeLimit), BootMode::kCartridge);
   PrintAids("work RAM, 100 chapters", AidsBenchText(100, 256 * 1024), BootMode::kMultiboot);
 

@@ -75,7 +75,8 @@ double TimedBuild(const std::string& quillark, const std::string& source, const 
   if (child == 0) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
-    execl(quillark.c_str(), quillark.c_str(), "build", source.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
+    execl(quillark.c_str(), quillark.c_str(), "build", source.c_str(), "-o", book.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -4,23 +4,23 @@
 
 // A bit set of build options.
 using BuildFlags = int;
-inline constexpr BuildFlags InputIsHtml = 4;  // convert the source from HTML first
-inline constexpr BuildFlags UnwrapFirst = 2;  // join hard-wrapped lines before wrapping
-inline constexpr BuildFlags InputIsHtml5 = 8;    // convert a web page or XHTML document
-                                                 // with the HTML5 converter (not InputIsHtml)
-inline constexpr BuildFlags InputIsEpub = 16;    // read the source as an EPUB book
-inline constexpr BuildFlags MarkChapters = 32;   // mark the chapter headings of plain text
+inline constexpr BuildFlags InputIsHtml = 4;    // convert the source from HTML first
+inline constexpr BuildFlags UnwrapFirst = 2;    // join hard-wrapped lines before wrapping
+inline constexpr BuildFlags InputIsHtml5 = 8;   // convert a web page or XHTML document
+                                                // with the HTML5 converter (not InputIsHtml)
+inline constexpr BuildFlags InputIsEpub = 16;   // read the source as an EPUB book
+inline constexpr BuildFlags MarkChapters = 32;  // mark the chapter headings of plain text
 // The reading aids on the console (the book carries them behind its index):
-inline constexpr BuildFlags ShowProgress = 64;   // the progress line under the page
-inline constexpr BuildFlags ChapterMenus = 128;  // Right: where am I; Left: the chapter list
+inline constexpr BuildFlags ShowProgress = 64;            // the progress line under the page
+inline constexpr BuildFlags ChapterMenus = 128;           // Right: where am I; Left: the chapter list
 inline constexpr BuildFlags AllowMissingGlyphs = 0x1000;  // build a book even when most of
                                                           // its characters have no glyph
-inline constexpr BuildFlags UnwrapAuto = 0x2000;  // unwrap plain text if its lines were broken
-                                                  // at a fixed width (see DecideUnwrap)
-inline constexpr BuildFlags RubyReadings = 0x8000;  // a ruby's reading in parentheses behind
-                                                    // its base text (HTML5 and EPUB books)
-inline constexpr BuildFlags SmoothFont = 0x4000;  // the font's edges in grey, not tinted for an
-                                                  // RGB-striped screen (see SmoothPalette)
+inline constexpr BuildFlags UnwrapAuto = 0x2000;          // unwrap plain text if its lines were broken
+                                                          // at a fixed width (see DecideUnwrap)
+inline constexpr BuildFlags RubyReadings = 0x8000;        // a ruby's reading in parentheses behind
+                                                          // its base text (HTML5 and EPUB books)
+inline constexpr BuildFlags SmoothFont = 0x4000;          // the font's edges in grey, not tinted for an
+                                                          // RGB-striped screen (see SmoothPalette)
 
 // The largest cartridge, 32 MiB: no output file of a build (image, text
 // and NUL) and no temporary file grows past it.
@@ -74,7 +74,7 @@ inline constexpr BuildResult EpubInvalid = 9;        // the source is not a read
 inline constexpr BuildResult DecodeStageFailed = 10;
 inline constexpr BuildResult ChapterStageFailed = 11;  // "chapters.tmp" cannot be created,
                                                        // or the previous file not reopened
-inline constexpr BuildResult GlyphsMissing = 12;  // more than half of the text's characters
-                                                  // have no glyph (BuildFailure::reason
-                                                  // names the script), without
-                                                  // AllowMissingGlyphs
+inline constexpr BuildResult GlyphsMissing = 12;       // more than half of the text's characters
+                                                       // have no glyph (BuildFailure::reason
+                                                       // names the script), without
+                                                       // AllowMissingGlyphs

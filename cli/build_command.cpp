@@ -54,8 +54,8 @@ int RunBuildCommand(int argc, char** args) {
 
   if (toStandardOutput) UseLargeStdoutBuffer();
   HandleInterrupts();
-  PrivateBuild build = BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options),
-                                            toStandardOutput ? stdout : nullptr);
+  PrivateBuild build =
+      BuildInPrivateFolder(options.source, outputName, BuildFlagsOf(options), toStandardOutput ? stdout : nullptr);
   if (int status = InterruptExitStatus()) return status;
   if (build.setupError || build.result != BuildOk) {
     std::string text = BuildFailureText(build, options.source, outputName);

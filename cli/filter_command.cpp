@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "builder/html5/html5_to_text.h"
 #include "builder/html/html_to_text.h"
+#include "builder/html5/html5_to_text.h"
 #include "builder/text/mark_chapters.h"
 #include "builder/text/unwrap_text.h"
 #include "builder/text/wrap_text.h"
@@ -42,14 +42,12 @@ constexpr Filter kFilters[] = {
      "every HTML5 reference decoded, the document's charset honoured. Reads\n"
      "its input as it is (no Ctrl-Z rule).",
      true},
-    {"unwrap", RunUnwrapText,
-     "Joins hard-wrapped lines into paragraphs; a blank line ends a paragraph.", false},
+    {"unwrap", RunUnwrapText, "Joins hard-wrapped lines into paragraphs; a blank line ends a paragraph.", false},
     {"chapters", RunMarkChapters,
      "Marks the chapter headings of a plain-text book (CHAPTER I, PART TWO,\n"
      "PROLOGUE, # Title ...) that stand on lines of their own with '~'.",
      false},
-    {"wrap", RunWrapText,
-     "Wraps lines to the console's 240-pixel screen, each ended by a CR.", false},
+    {"wrap", RunWrapText, "Wraps lines to the console's 240-pixel screen, each ended by a CR.", false},
 };
 
 constexpr const char* kFilterHelp =

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/binary_stdio.h"
 #include "builder/book/build_rom.h"
+#include "files/binary_stdio.h"
 #include "files/file_identity.h"
 #include "frontend/messages.h"
 
@@ -50,8 +50,7 @@ int RunFilter(const FilterCommand& filter, int argc, char** args) {
 
   int status = 0;
   if (source.stopped()) {
-    PrintError(name + " goes on past " + std::to_string(kSourceLimit >> 20) +
-               " MiB, more than any book needs");
+    PrintError(name + " goes on past " + std::to_string(kSourceLimit >> 20) + " MiB, more than any book needs");
     status = BookTooLarge;
   } else if (source.readError() != 0) {
     PrintError("error reading " + name + ": " + SystemErrorText(source.readError()));

@@ -260,7 +260,8 @@ int FindFirstPage(const CommandOptions& options, const Book& book, std::size_t& 
   long long pages = 0;
   if (!FindPage(book, from, first, start, pages)) {
     PrintError("'" + input + "' has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
-               (options.preview.offset ? " from that offset" : "") + "; there is no page " + std::to_string(first));
+               (options.preview.offset ? " from that offset" : "") + "; there is no page " +
+               std::to_string(first));
     return kPreviewNotABook;
   }
   // With an offset, the first page shown is numbered as the page the offset
@@ -323,11 +324,11 @@ int WritePicture(const CommandOptions& options, const PictureOutput& output, con
   const long long last = number + static_cast<long long>(shown.screens.size()) - 1;
   if (options.preview.sheet && static_cast<long long>(shown.screens.size()) < *options.preview.sheet) {
     PrintWarning("the book ends at page " + std::to_string(last) + "; the sheet shows " +
-                 std::to_string(shown.screens.size()) + " of " + std::to_string(*options.preview.sheet) + " pages");
+                 std::to_string(shown.screens.size()) + " of " + std::to_string(*options.preview.sheet) +
+                 " pages");
   }
-  const Picture picture =
-      options.preview.sheet ? ContactSheet(shown.screens, options.preview.scale)
-                            : ScaledPage(shown.screens[0], options.preview.scale);
+  const Picture picture = options.preview.sheet ? ContactSheet(shown.screens, options.preview.scale)
+                                                : ScaledPage(shown.screens[0], options.preview.scale);
   std::string why;
   if (!WritePngFile(options.preview.output, picture, why, output.toStandardOutput ? stdout : nullptr)) {
     PrintError("cannot write '" + output.name + "': " + why);

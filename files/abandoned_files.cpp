@@ -80,8 +80,7 @@ std::string ProcessOwnedName(std::string_view marker, int hexDigits) {
   static const char kDigits[] = "0123456789abcdef";
   std::random_device device;
   std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                         static_cast<std::uint64_t>(
-                             std::chrono::steady_clock::now().time_since_epoch().count()));
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::string name(marker);
   name += std::to_string(ThisProcess()) + "-";
   std::uint64_t bits = random();

@@ -45,9 +45,8 @@ std::string TemporaryFolder(std::error_code& error) {
 
 std::string AbsolutePathOf(const std::string& path, std::error_code& error) {
   const std::wstring wide = WidePath(path);
-  std::wstring absolute = Filled([&wide](DWORD size, wchar_t* buffer) {
-    return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
-  });
+  std::wstring absolute = Filled(
+      [&wide](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
   if (absolute.empty()) {
     error = LastError();
     return std::string();
@@ -56,8 +55,7 @@ std::string AbsolutePathOf(const std::string& path, std::error_code& error) {
 }
 
 std::string CurrentFolder(std::error_code& error) {
-  std::wstring folder =
-      Filled([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
+  std::wstring folder = Filled([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
   if (folder.empty()) error = LastError();
   return NarrowPath(folder.c_str());
 }
@@ -141,7 +139,9 @@ std::string CurrentFolder(std::error_code& error) {
   return error ? std::string() : folder.u8string();
 }
 
-void SetCurrentFolder(const std::string& path, std::error_code& error) { fs::current_path(fs::u8path(path), error); }
+void SetCurrentFolder(const std::string& path, std::error_code& error) {
+  fs::current_path(fs::u8path(path), error);
+}
 
 bool CreateFolder(const std::string& path, std::error_code& error) {
   return fs::create_directory(fs::u8path(path), error);

@@ -24,8 +24,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   int status = 0;
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT: status = 128 + 2; break;   // as SIGINT
-    case CTRL_CLOSE_EVENT: status = 128 + 1; break;   // as SIGHUP
+    case CTRL_BREAK_EVENT: status = 128 + 2; break;  // as SIGINT
+    case CTRL_CLOSE_EVENT: status = 128 + 1; break;  // as SIGHUP
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: status = 128 + 15; break;  // as SIGTERM
     default: return FALSE;

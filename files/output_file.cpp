@@ -69,8 +69,7 @@ std::string DanglingLinkTarget(std::string path) {
     if (length < 0) return errno == ENOENT ? path : std::string();
     link[length] = '\0';
     std::string::size_type slash = path.rfind('/');
-    path = link[0] == '/' || slash == std::string::npos ? std::string(link)
-                                                        : path.substr(0, slash + 1) + link;
+    path = link[0] == '/' || slash == std::string::npos ? std::string(link) : path.substr(0, slash + 1) + link;
   }
   return std::string();
 }
@@ -108,8 +107,8 @@ Kind KindOf(const std::wstring& path, bool& readOnly) {
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     return Kind::Directory;
   }
-  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Kind::Other;
   DWORD type = GetFileType(file);
   CloseHandle(file);
@@ -156,8 +155,7 @@ int OutputFile::OpenStream(const char* path) {
     case Kind::Regular:
       if (readOnly) return EACCES;
       return OpenTemporary(path);
-    case Kind::Directory:
-      return EISDIR;  // opening it would say only "access denied"
+    case Kind::Directory: return EISDIR;  // opening it would say only "access denied"
     case Kind::Missing: break;
   }
   return OpenTemporary(path);
@@ -178,7 +176,8 @@ int OutputFile::OpenTemporary(const std::string& target) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);
     std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
     if (stream == nullptr) {
-      if (fd < 0) CloseHandle(file); else _close(fd);
+      if (fd < 0) CloseHandle(file);
+      else _close(fd);
       DeleteFileW(wide.c_str());
       return EIO;
     }

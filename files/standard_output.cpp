@@ -12,7 +12,7 @@ bool IsStandardOutput(const std::string& path) {
 #else
   struct stat out {};
   struct stat named {};
-  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 &&
-         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
+         out.st_ino == named.st_ino;
 #endif
 }

@@ -55,9 +55,9 @@ DWORD WindowsErrorOf(int error, const std::string& action) {
 // end: "Access is denied". Empty when it has none.
 std::string WindowsMessage(DWORD code) {
   wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                    FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = length > 0 ? NarrowPath(text) : std::string();
   LocalFree(text);
   while (!message.empty() && std::strchr(" .\r\n", message.back()) != nullptr) message.pop_back();
@@ -102,8 +102,7 @@ DialogMessage WithDetails(BuildResult result, const std::vector<std::string>& li
 
 }  // namespace
 
-std::string BuildFailureText(const PrivateBuild& build, const std::string& source,
-                             const std::string& output) {
+std::string BuildFailureText(const PrivateBuild& build, const std::string& source, const std::string& output) {
   if (build.setupError) {
     return "cannot create a private working directory: " + build.setupError.message();
   }
@@ -122,11 +121,10 @@ std::string BuildFailureText(const PrivateBuild& build, const std::string& sourc
     return "build failed: the book is too large: the text of " + Quoted(source) +
            " passes the largest cartridge (32 MiB)";
   }
-  std::string path = build.failedPathIsTemporary ? build.failedPath + "' (temporary file)"
-                                                 : build.failedPath + "'";
-  std::string text = std::string("build failed") + StepOf(build.result) + ": cannot " +
-                     build.failure.action + " '" + path + ": " +
-                     SystemReason(build.failure.systemError, build.failure.action);
+  std::string path =
+      build.failedPathIsTemporary ? build.failedPath + "' (temporary file)" : build.failedPath + "'";
+  std::string text = std::string("build failed") + StepOf(build.result) + ": cannot " + build.failure.action +
+                     " '" + path + ": " + SystemReason(build.failure.systemError, build.failure.action);
 #if defined(_WIN32)
   text += LongPathNote(build.failedPath);
 #endif
@@ -146,19 +144,19 @@ std::string LongPathNote(const std::string& path) {
 }
 
 std::string BuildSummaryText(const std::string& output, const BuildReport& report) {
-  return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) +
-         " lines, " + std::to_string(report.chapters) + " chapters, " +
-         std::to_string(report.charactersWithoutGlyph) + " characters without a glyph" +
+  return output + ": " + std::to_string(report.bytes) + " bytes, " + std::to_string(report.lines) + " lines, " +
+         std::to_string(report.chapters) + " chapters, " + std::to_string(report.charactersWithoutGlyph) +
+         " characters without a glyph" +
          (report.charactersWithoutGlyph > 0 ? " (" + report.MissingScripts() + ")" : "") +
-         ReadingAidsText(report.aids) +
-         (report.unwrapDecision.empty() ? "" : "; " + report.unwrapDecision);
+         ReadingAidsText(report.aids) + (report.unwrapDecision.empty() ? "" : "; " + report.unwrapDecision);
 }
 
 std::vector<std::string> BuildWarningTexts(const std::string& source, const std::string& output,
                                            const BuildReport& report) {
   std::vector<std::string> warnings;
   if (report.sourceKind == SourceKind::kBinary) {
-    warnings.push_back(Quoted(source) + " looks like a picture, an archive or a word processor's "
+    warnings.push_back(Quoted(source) +
+                       " looks like a picture, an archive or a word processor's "
                        "document, not text: its pages will show its bytes as stray characters");
   } else if (report.sourceKind == SourceKind::kEmpty) {
     warnings.push_back(Quoted(source) + " is empty: the book is one blank page");
@@ -197,8 +195,7 @@ std::string PageErrorText(const PrivateBuild& build) {
   }
   // A book too large carries EFBIG only to name the fault; no file system said it.
   if (!build.setupError && build.failure.systemError != 0 && status != BookTooLarge) {
-    what += std::string(" The browser's file system said: ") + std::strerror(build.failure.systemError) +
-            ".";
+    what += std::string(" The browser's file system said: ") + std::strerror(build.failure.systemError) + ".";
   }
   return what;
 }

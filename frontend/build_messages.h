@@ -11,8 +11,7 @@
 // A build that did not succeed (a setup error or a result other than
 // BuildOk): one line with the step, the file and the system's reason, the
 // paths spelt as `source` and `output`.
-std::string BuildFailureText(const PrivateBuild& build, const std::string& source,
-                             const std::string& output);
+std::string BuildFailureText(const PrivateBuild& build, const std::string& source, const std::string& output);
 
 // For a failure on `path` on Windows: a path of 260 UTF-16 units or more
 // opens only where the system has long paths enabled, and the system's

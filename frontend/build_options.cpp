@@ -33,8 +33,8 @@ std::string AllowMissingGlyphsHint(BuildResult result) {
   return result == GlyphsMissing ? " (--allow-missing-glyphs builds it anyway)" : "";
 }
 
-bool BuildFlagsOfArguments(const std::vector<std::string>& arguments, const std::string& source,
-                           BuildFlags& flags, std::string& problem) {
+bool BuildFlagsOfArguments(const std::vector<std::string>& arguments, const std::string& source, BuildFlags& flags,
+                           std::string& problem) {
   // A stand-in operand first, so that any operand among the words is a
   // second source; the source itself is set after, whatever its name.
   std::vector<std::string> words = {"SOURCE"};

@@ -10,20 +10,20 @@
 
 struct BuildOptions {
   std::string source;
-  std::optional<std::string> output;  // absent: derived from the source; "-": standard output
-  std::optional<bool> html;           // absent: guessed from the source's extension
-  bool html5 = false;                 // the HTML5 converter
-  bool epub = false;                  // an EPUB book
-  std::optional<bool> unwrap;         // absent: unwrap plain text if it was hard-wrapped
+  std::optional<std::string> output;   // absent: derived from the source; "-": standard output
+  std::optional<bool> html;            // absent: guessed from the source's extension
+  bool html5 = false;                  // the HTML5 converter
+  bool epub = false;                   // an EPUB book
+  std::optional<bool> unwrap;          // absent: unwrap plain text if it was hard-wrapped
   BuildFlags encoding = EncodingAuto;  // one of the Encoding* values
-  std::optional<bool> chapters;       // mark plain text's chapter headings; absent: for
-                                      // plain text, not for HTML or EPUB
-  bool progress = false;              // the progress line on the console
-  bool menus = false;                 // where am I and the chapter list on the console
-  bool force = false;                 // replace an existing file that is not a book
-  bool allowMissingGlyphs = false;    // build a book the font cannot show
-  bool smoothFont = false;            // --font smooth: the font's edges in grey
-  bool ruby = false;                  // a ruby's reading in parentheses behind its base
+  std::optional<bool> chapters;        // mark plain text's chapter headings; absent: for
+                                       // plain text, not for HTML or EPUB
+  bool progress = false;               // the progress line on the console
+  bool menus = false;                  // where am I and the chapter list on the console
+  bool force = false;                  // replace an existing file that is not a book
+  bool allowMissingGlyphs = false;     // build a book the font cannot show
+  bool smoothFont = false;             // --font smooth: the font's edges in grey
+  bool ruby = false;                   // a ruby's reading in parentheses behind its base
 };
 
 // The flags for BuildRom, with the guesses made and the encoding: without
@@ -46,8 +46,8 @@ std::string AllowMissingGlyphsHint(BuildResult result);
 // command line's words ("--unwrap", "--encoding", "utf-8"), read by the build
 // command's own table: how the page and the dialog ask for a build. Returns
 // false, with what is wrong in `problem`, when the words are wrong.
-bool BuildFlagsOfArguments(const std::vector<std::string>& arguments, const std::string& source,
-                           BuildFlags& flags, std::string& problem);
+bool BuildFlagsOfArguments(const std::vector<std::string>& arguments, const std::string& source, BuildFlags& flags,
+                           std::string& problem);
 
 // The dialog's two check boxes as build options: "--html" or "--no-html"
 // (neither for a source whose extension names a format of its own, so that

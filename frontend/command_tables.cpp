@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "builder/decode/decode_text.h"
 #include "builder/book/reading_aids.h"
+#include "builder/decode/decode_text.h"
 
 namespace {
 
@@ -36,20 +36,21 @@ bool TakeNumber(const char* value, long long low, long long high, Field& field) 
   return true;
 }
 
-constexpr OptionRow kEncodingRow = {
-    "--encoding", nullptr, "ENCODING",
-    "'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or 'latin-1'",
-    "how the input is encoded: auto (the default: UTF-8\n"
-    "or UTF-16 when its BOM or its bytes say so, else\n"
-    "Windows-1252), utf-8, utf-16le, utf-16be,\n"
-    "windows-1252 or latin-1 (a build's web pages and\n"
-    "EPUB books find their own charset)",
-    [](CommandOptions& options, const char* value) {
-      const BuildFlags encoding = EncodingFromName(value);
-      if (encoding < 0) return false;
-      options.build.encoding = encoding;
-      return true;
-    }};
+constexpr OptionRow kEncodingRow = {"--encoding",
+                                    nullptr,
+                                    "ENCODING",
+                                    "'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or 'latin-1'",
+                                    "how the input is encoded: auto (the default: UTF-8\n"
+                                    "or UTF-16 when its BOM or its bytes say so, else\n"
+                                    "Windows-1252), utf-8, utf-16le, utf-16be,\n"
+                                    "windows-1252 or latin-1 (a build's web pages and\n"
+                                    "EPUB books find their own charset)",
+                                    [](CommandOptions& options, const char* value) {
+                                      const BuildFlags encoding = EncodingFromName(value);
+                                      if (encoding < 0) return false;
+                                      options.build.encoding = encoding;
+                                      return true;
+                                    }};
 
 // A reading aid's switch: refused by a quillark built without the aids.
 bool WithReadingAids() { return kReaderAidsCodeSize != 0; }
@@ -60,23 +61,45 @@ constexpr OptionRow kBuildRows[] = {
     {"--html", nullptr, nullptr, nullptr,
      "convert SOURCE from HTML with the simple stage: tags\n"
      "removed, <p> and <br> start lines",
-     [](CommandOptions& options, const char*) { options.build.html = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.html = true;
+       return true;
+     }},
     {"--no-html", nullptr, nullptr, nullptr, "SOURCE is plain text, whatever its extension",
-     [](CommandOptions& options, const char*) { options.build.html = false; return true; }, true},
+     [](CommandOptions& options, const char*) {
+       options.build.html = false;
+       return true;
+     },
+     true},
     {"--html5", nullptr, nullptr, nullptr,
      "read SOURCE as a web page or XHTML document: blocks\n"
      "as paragraphs, h1-h3 as chapters, no style or script\n"
      "(the default for .html, .htm and .xhtml)",
-     [](CommandOptions& options, const char*) { options.build.html5 = true; return true; }, true},
+     [](CommandOptions& options, const char*) {
+       options.build.html5 = true;
+       return true;
+     },
+     true},
     {"--epub", nullptr, nullptr, nullptr, "read SOURCE as an EPUB book (the default for .epub)",
-     [](CommandOptions& options, const char*) { options.build.epub = true; return true; }, true},
+     [](CommandOptions& options, const char*) {
+       options.build.epub = true;
+       return true;
+     },
+     true},
     {"--unwrap", nullptr, nullptr, nullptr, "join hard-wrapped lines into paragraphs first",
-     [](CommandOptions& options, const char*) { options.build.unwrap = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.unwrap = true;
+       return true;
+     }},
     {"--no-unwrap", nullptr, nullptr, nullptr,
      "keep the lines as they are\n"
      "(without either, --unwrap=auto: plain text whose prose\n"
      "lines were broken at a fixed width is unwrapped)",
-     [](CommandOptions& options, const char*) { options.build.unwrap = false; return true; }, true},
+     [](CommandOptions& options, const char*) {
+       options.build.unwrap = false;
+       return true;
+     },
+     true},
     {"--unwrap=auto", nullptr, nullptr, nullptr, nullptr,
      [](CommandOptions& options, const char*) {
        options.build.unwrap.reset();
@@ -85,11 +108,18 @@ constexpr OptionRow kBuildRows[] = {
     {"--chapters", nullptr, nullptr, nullptr,
      "mark chapter headings (CHAPTER I, PART TWO, # Title ...)\n"
      "that stand on lines of their own",
-     [](CommandOptions& options, const char*) { options.build.chapters = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.chapters = true;
+       return true;
+     }},
     {"--no-chapters", nullptr, nullptr, nullptr,
      "mark none (without either, --chapters=auto: plain\n"
      "text's headings are marked)",
-     [](CommandOptions& options, const char*) { options.build.chapters = false; return true; }, true},
+     [](CommandOptions& options, const char*) {
+       options.build.chapters = false;
+       return true;
+     },
+     true},
     {"--chapters=auto", nullptr, nullptr, nullptr, nullptr,
      [](CommandOptions& options, const char*) {
        options.build.chapters.reset();
@@ -116,16 +146,25 @@ constexpr OptionRow kBuildRows[] = {
     {"--force", nullptr, nullptr, nullptr,
      "replace OUTPUT even when it is a file that is not a\n"
      "book (without it such a file is kept, exit status 7)",
-     [](CommandOptions& options, const char*) { options.build.force = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.force = true;
+       return true;
+     }},
     {"--allow-missing-glyphs", nullptr, nullptr, nullptr,
      "build the book even when most of its characters\n"
      "have no glyph in the console's font (Arabic, Hebrew,\n"
      "CJK, Indic scripts), which otherwise fails",
-     [](CommandOptions& options, const char*) { options.build.allowMissingGlyphs = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.allowMissingGlyphs = true;
+       return true;
+     }},
     {"--ruby", nullptr, nullptr, nullptr,
      "a ruby's reading in parentheses behind its base text\n"
      "(web pages and EPUB books; left out without it)",
-     [](CommandOptions& options, const char*) { options.build.ruby = true; return true; }},
+     [](CommandOptions& options, const char*) {
+       options.build.ruby = true;
+       return true;
+     }},
     {"--font", nullptr, "FONT", "'subpixel' or 'smooth'",
      "subpixel (the default: the edges tinted for a screen\n"
      "at its own size, red, green and blue side by side)\n"
@@ -174,8 +213,7 @@ constexpr OptionRow kPreviewRows[] = {
      [](CommandOptions& options, const char* value) {
        return TakeNumber<int>(value, 1, kMaxScale, options.preview.scale);
      }},
-    {"--sheet", nullptr, "N", "a number of pages from 1 to 100000",
-     "N pages, four to a row, with a thin border",
+    {"--sheet", nullptr, "N", "a number of pages from 1 to 100000", "N pages, four to a row, with a thin border",
      [](CommandOptions& options, const char* value) {
        return TakeNumber<long long>(value, 1, 100000, options.preview.sheet);
      }},

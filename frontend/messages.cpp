@@ -14,8 +14,8 @@ std::string Printable(const std::string& message) {
   std::string out;
   for (std::size_t i = 0; i < message.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(message[i]);
-    const bool c1 = c == 0xC2 && i + 1 < message.size() &&
-                    (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
+    const bool c1 =
+        c == 0xC2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
     if (c < 0x20 || c == 0x7F || c1) {
       for (std::size_t k = 0; k < (c1 ? 2u : 1u); ++k) {
         const unsigned char byte = static_cast<unsigned char>(message[i + k]);

@@ -135,7 +135,7 @@ std::string UsageLine(const OptionTable& table, const std::string& verb) {
 }
 
 std::string CommandListEntry(const OptionTable& table, const std::string& verb, const char* about) {
-  constexpr std::size_t kWidth = 79;       // the longest line
+  constexpr std::size_t kWidth = 79;  // the longest line
   constexpr std::size_t kAboutColumn = 21;
   std::string entry = "  " + verb;
   std::size_t lineStart = 0;

@@ -25,14 +25,13 @@ constexpr std::size_t kGameCodeEnd = HEADER_GAME_CODE + 4;
 // to the build, which says what is wrong with it.
 long ReadRegularFileStart(const std::string& path, unsigned char* header, std::size_t size) {
 #if defined(_WIN32)
-  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   long got = -1;
   DWORD read = 0;
-  if (GetFileType(file) == FILE_TYPE_DISK &&
-      ReadFile(file, header, static_cast<DWORD>(size), &read, nullptr)) {
+  if (GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, header, static_cast<DWORD>(size), &read, nullptr)) {
     got = static_cast<long>(read);
   }
   CloseHandle(file);

@@ -88,8 +88,8 @@ std::string ResolvedPath(const std::string& path) {
   return absolute;
 }
 
-PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output,
-                                  BuildFlags flags, std::FILE* outputStream) {
+PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output, BuildFlags flags,
+                                  std::FILE* outputStream) {
   PrivateBuild build;
   const std::string absoluteSource = ResolvedPath(source);
   const std::string absoluteOutput = ResolvedPath(output);
@@ -105,10 +105,8 @@ PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& 
     if (!build.setupError) {
       build.result =
           outputStream != nullptr
-              ? BuildRomInto(absoluteSource.c_str(), outputStream, flags, &build.failure,
-                             &build.report)
-              : BuildRom(absoluteSource.c_str(), absoluteOutput.c_str(), flags, &build.failure,
-                         &build.report);
+              ? BuildRomInto(absoluteSource.c_str(), outputStream, flags, &build.failure, &build.report)
+              : BuildRom(absoluteSource.c_str(), absoluteOutput.c_str(), flags, &build.failure, &build.report);
       std::error_code restoreError;
       SetCurrentFolder(previous, restoreError);
       // Success means the book is where the user named it.

@@ -48,5 +48,5 @@ std::string ResolvedPath(const std::string& path);
 // Builds `source` into `output` (8-bit paths, UTF-8 on Windows) with
 // `flags`. When `outputStream` is given (standard output), the book goes
 // there instead, and `output` only names it in messages.
-PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output,
-                                  BuildFlags flags, std::FILE* outputStream = nullptr);
+PrivateBuild BuildInPrivateFolder(const std::string& source, const std::string& output, BuildFlags flags,
+                                  std::FILE* outputStream = nullptr);

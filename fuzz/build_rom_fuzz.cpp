@@ -17,12 +17,12 @@
 
 #include "builder/book/build_rom.h"
 #include "builder/html/html_to_text.h"
-#include "reader/image/reader_image.h"
 #include "builder/text/unwrap_text.h"
 #include "builder/text/wrap_text.h"
+#include "frontend/private_build.h"
 #include "fuzz/properties.h"
 #include "fuzz/stage_io.h"
-#include "frontend/private_build.h"
+#include "reader/image/reader_image.h"
 #include "tests/support/book_bytes.h"
 
 namespace {
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PrivateBuild build = BuildInPrivateFolder(sourcePath, outputPath, flags);
   if (build.setupError) Fail("no private folder: " + build.setupError.message(), size);
   if (build.result != BuildOk) {
-    Fail("result " + std::to_string(build.result) + ": cannot " + build.failure.action + " " +
-             build.failedPath, size);
+    Fail("result " + std::to_string(build.result) + ": cannot " + build.failure.action + " " + build.failedPath,
+         size);
   }
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & UnwrapFirst) {
     text = RunStageInMemory([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, text);
   }
-  std::string wrapped = RunStageInMemory(
-      [](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }, text);
+  std::string wrapped =
+      RunStageInMemory([](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }, text);
   if (std::string fault = WrappedTextFault(text, wrapped, kScreenLineLimit); !fault.empty()) {
     Fail(fault, size);
   }
@@ -109,11 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines += wrapped[i] == '\r';
   }
   const std::string::size_type ctrlZ = source.find('\x1a');
-  const long long afterCtrlZ =
-      ctrlZ == std::string::npos ? 0 : static_cast<long long>(source.size() - ctrlZ - 1);
+  const long long afterCtrlZ = ctrlZ == std::string::npos ? 0 : static_cast<long long>(source.size() - ctrlZ - 1);
   if (report.bytes != static_cast<long long>(book.size()) || report.lines != lines ||
-      report.chapters != static_cast<long long>(chapters.size()) ||
-      report.chapterLines != chapters || report.bytesAfterCtrlZ != afterCtrlZ) {
+      report.chapters != static_cast<long long>(chapters.size()) || report.chapterLines != chapters ||
+      report.bytesAfterCtrlZ != afterCtrlZ) {
     Fail("the report does not tell the book's figures", size);
   }
   return 0;

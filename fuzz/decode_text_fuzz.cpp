@@ -11,13 +11,12 @@
 
 namespace {
 
-constexpr BuildFlags kEncodings[] = {EncodingAsIs,    EncodingAuto,        EncodingUtf8,
-                                     EncodingUtf16Le, EncodingUtf16Be,     EncodingWindows1252,
-                                     EncodingLatin1};
+constexpr BuildFlags kEncodings[] = {EncodingAsIs,    EncodingAuto,        EncodingUtf8,  EncodingUtf16Le,
+                                     EncodingUtf16Be, EncodingWindows1252, EncodingLatin1};
 
 std::string Decode(std::string_view source, BuildFlags encoding, DecodeReport& report) {
-  return RunStageInMemory(
-      [&](ByteInput& in, std::FILE* out) { return DecodeText(in, out, encoding, report); }, source);
+  return RunStageInMemory([&](ByteInput& in, std::FILE* out) { return DecodeText(in, out, encoding, report); },
+                          source);
 }
 
 // The most console bytes one source byte can become: a three-byte UTF-8
@@ -28,8 +27,7 @@ std::size_t MostBytesPerByte(BuildFlags encoding) {
   return 1;
 }
 
-std::string Fault(std::string_view source, BuildFlags asked, const std::string& text,
-                  const DecodeReport& report) {
+std::string Fault(std::string_view source, BuildFlags asked, const std::string& text, const DecodeReport& report) {
   BuildFlags used = report.encoding;
   if (text.size() > MostBytesPerByte(used) * source.size()) return "more bytes than the bound";
   if (text.find('\x1A') != std::string::npos) return "a 0x1A after the text's end";

@@ -25,8 +25,7 @@
 namespace {
 
 std::vector<ZipFile> FilesOf(std::string_view input, bool deflate) {
-  const char* const names[] = {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/a.xhtml",
-                               "OEBPS/b b.xhtml"};
+  const char* const names[] = {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/a.xhtml", "OEBPS/b b.xhtml"};
   std::vector<ZipFile> files = {{"mimetype", "application/epub+zip", false}};
   for (const char* name : names) {
     std::size_t end = input.find('\0');

@@ -25,8 +25,7 @@ std::string Convert(std::string_view html) {
 // it is, white space collapsed.
 bool IsPlainText(std::string_view input) {
   for (unsigned char c : input) {
-    if (c == '<' || c == '&' || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7E)
-      return false;
+    if (c == '<' || c == '&' || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7E) return false;
   }
   return true;
 }
@@ -73,15 +72,48 @@ struct Markup {
   const char* closer = nullptr;  // none: the piece closes itself
 };
 const Markup kMarkup[] = {
-    {"<p class=\"Z\">"}, {"</p>"}, {"<div id='Z>Z'>"}, {"</div ZZ>"}, {"<br Z/>"},
-    {"<h1 title=Z>"}, {"</h1>"}, {"<h2>"}, {"</h2>"}, {"<li data-z=\"Z\">"}, {"<pre Z>"},
-    {"</pre>"}, {"<td Z>"}, {"<img src=Z.png>"}, {"<img alt=\"a&amp;b\" src=\"Z\">"},
-    {"<!-- Z -->"}, {"<!--Z", "-->"}, {"<!DOCTYPE Z>"}, {"<?Z?>"}, {"<script>Z</p>Z</script>"},
-    {"<style>p{Z}</style>"}, {"<script src=Z/>"}, {"<title>Z</title>"},
-    {"<template><p>Z</p></template>"}, {"<noscript>Z</noscript>"}, {"<ZZZ>"}, {"</ZZZ>"},
-    {"<a href=\"Z", "\">"}, {"<b\tZ=Z\n>"}, {"<meta charset=\"Zz\">"}, {"&amp;"}, {"&lt;"},
-    {"&eacute;"}, {"&#x41;"}, {"&#66;"}, {"&nbsp;"}, {"&mdash;"}, {"&"}, {"< "},
-    {"<![CDATA[x]]>"}, {"</", ">"}, {"<!Z>"},
+    {"<p class=\"Z\">"},
+    {"</p>"},
+    {"<div id='Z>Z'>"},
+    {"</div ZZ>"},
+    {"<br Z/>"},
+    {"<h1 title=Z>"},
+    {"</h1>"},
+    {"<h2>"},
+    {"</h2>"},
+    {"<li data-z=\"Z\">"},
+    {"<pre Z>"},
+    {"</pre>"},
+    {"<td Z>"},
+    {"<img src=Z.png>"},
+    {"<img alt=\"a&amp;b\" src=\"Z\">"},
+    {"<!-- Z -->"},
+    {"<!--Z", "-->"},
+    {"<!DOCTYPE Z>"},
+    {"<?Z?>"},
+    {"<script>Z</p>Z</script>"},
+    {"<style>p{Z}</style>"},
+    {"<script src=Z/>"},
+    {"<title>Z</title>"},
+    {"<template><p>Z</p></template>"},
+    {"<noscript>Z</noscript>"},
+    {"<ZZZ>"},
+    {"</ZZZ>"},
+    {"<a href=\"Z", "\">"},
+    {"<b\tZ=Z\n>"},
+    {"<meta charset=\"Zz\">"},
+    {"&amp;"},
+    {"&lt;"},
+    {"&eacute;"},
+    {"&#x41;"},
+    {"&#66;"},
+    {"&nbsp;"},
+    {"&mdash;"},
+    {"&"},
+    {"< "},
+    {"<![CDATA[x]]>"},
+    {"</", ">"},
+    {"<!Z>"},
 };
 constexpr std::size_t kMarkupCount = sizeof kMarkup / sizeof kMarkup[0];
 
@@ -99,8 +131,8 @@ std::string DocumentOf(std::string_view input) {
       const Markup& piece = kMarkup[(c - 0x80) % kMarkupCount];
       html += piece.open;
       closer = piece.closer;
-    } else if (c >= 0x20 && c < 0x7F && c != 'Z' && c != 'z' && c != '<' && c != '&' &&
-               c != '#' && !(closer != nullptr && (c == '"' || c == '\''))) {
+    } else if (c >= 0x20 && c < 0x7F && c != 'Z' && c != 'z' && c != '<' && c != '&' && c != '#' &&
+               !(closer != nullptr && (c == '"' || c == '\''))) {
       html += static_cast<char>(c);
     } else {
       html += ' ';
@@ -129,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   if (output.size() - leading > 4 * input.size() + 4) {
-    ReportFault("Html5ToText", std::to_string(output.size()) + " bytes out of " +
-                                   std::to_string(input.size()), size);
+    ReportFault("Html5ToText", std::to_string(output.size()) + " bytes out of " + std::to_string(input.size()),
+                size);
   }
   if (IsPlainText(input)) {
     const std::string collapsed = Collapsed(input);

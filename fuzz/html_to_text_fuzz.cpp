@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string output = RunStageInMemory(
-      [](ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }, input);
+  std::string output = RunStageInMemory([](ByteInput& in, std::FILE* out) { return HtmlToText(in, out); }, input);
   std::string fault = HtmlTextFault(input, output);
   if (!fault.empty()) ReportFault("HtmlToText", fault, size);
   return 0;

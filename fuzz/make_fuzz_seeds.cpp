@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   const std::string sample = SampleBook();
-  for (const char* target : {"decode_text", "html_to_text", "html5_to_text", "epub_container",
-                             "unwrap_text", "wrap_text", "build_rom", "preview_book"}) {
+  for (const char* target : {"decode_text", "html_to_text", "html5_to_text", "epub_container", "unwrap_text",
+                             "wrap_text", "build_rom", "preview_book"}) {
     std::filesystem::create_directories(root / target);
     int number = 0;
     for (const std::string& seed : FuzzSeeds(target, sample)) {

@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t start = 0;
   for (int pages = 0; pages < 8; ++pages) {
     Page page = RenderPage(book, start);
-    const std::size_t blankEnd = (book.aids.aids & BOOK_AID_PROGRESS_LINE) != 0 ? std::size_t{AIDS_TICK_ROW} * kScreenWidth
-                                                                             : page.pixels.size();
+    const std::size_t blankEnd = (book.aids.aids & BOOK_AID_PROGRESS_LINE) != 0
+                                     ? std::size_t{AIDS_TICK_ROW} * kScreenWidth
+                                     : page.pixels.size();
     for (std::size_t i = std::size_t{kLinesPerPage} * kGlyphRows * kScreenWidth; i < blankEnd; ++i) {
       if (page.pixels[i] != 0) ReportFault("RenderPage", "a pixel below the 13th line", size);
     }

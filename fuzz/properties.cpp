@@ -44,17 +44,24 @@ class TagModel {
     State state = depth_ == 0 ? kText : stack_[depth_ - 1];
     bool quoted = state == kDoubleQuoted || state == kSingleQuoted;
     switch (c) {
-      case '\t': case '\n': case '\r': return;
-      case ' ': case ';':
-        if (state == kEntity) Pop(); else if (state != kText) Append(c);
+      case '\t':
+      case '\n':
+      case '\r': return;
+      case ' ':
+      case ';':
+        if (state == kEntity) Pop();
+        else if (state != kText) Append(c);
         return;
       case '"':
-        if (state == kTag) Push(kDoubleQuoted); else if (state == kDoubleQuoted) Pop();
+        if (state == kTag) Push(kDoubleQuoted);
+        else if (state == kDoubleQuoted) Pop();
         return;
       case '\'':
-        if (state == kTag) Push(kSingleQuoted); else if (state == kSingleQuoted) Pop();
+        if (state == kTag) Push(kSingleQuoted);
+        else if (state == kSingleQuoted) Pop();
         return;
-      case '&': case '<':
+      case '&':
+      case '<':
         if (quoted) {
           Append(c);
         } else {
@@ -193,8 +200,8 @@ std::string HtmlTextFault(std::string_view input, std::string_view output) {
   long lineFeeds = 0;
   for (char c : output) lineFeeds += c == '\n';
   if (lineFeeds != model.lineFeeds) {
-    return "the output holds " + std::to_string(lineFeeds) + " LFs for " +
-           std::to_string(model.lineFeeds) + " BR and P tags";
+    return "the output holds " + std::to_string(lineFeeds) + " LFs for " + std::to_string(model.lineFeeds) +
+           " BR and P tags";
   }
   if (input.find_first_of("<&") == std::string_view::npos) {
     std::string expected;

@@ -50,7 +50,8 @@ std::vector<std::string> CommonSeeds(const std::string& sample) {
       sample.substr(sample.size() / 2, 4000),
       "a\r\nb\n\rc\r\rd\n\n\ne\r",
       "ab\0cd\r\n\0\nef\r\0\n"s,
-      "abc\x1A" "def",
+      "abc\x1A"
+      "def",
   };
 }
 
@@ -95,9 +96,11 @@ std::vector<std::string> HtmlSeeds(const std::string& sample) {
 // Unicode text in its encodings, malformed pieces, and sequences split by
 // the 64 KiB reading block.
 std::vector<std::string> DecodeSeeds(const std::string& sample) {
-  std::string utf8 = "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D said Zo\xC3\xAB\xE2\x80\x99s "
-                     "cr\xC3\xA8me \xE2\x80\x94 \xC5\x81\xC3\xB3" "d\xC5\xBA \xEF\xAC\x81 \xCE\xB1 "
-                     "\xF0\x9F\x98\x80\r\n\xE2\x80\xA8\xC2\xAD\xE2\x80\x8B";
+  std::string utf8 =
+      "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D said Zo\xC3\xAB\xE2\x80\x99s "
+      "cr\xC3\xA8me \xE2\x80\x94 \xC5\x81\xC3\xB3"
+      "d\xC5\xBA \xEF\xAC\x81 \xCE\xB1 "
+      "\xF0\x9F\x98\x80\r\n\xE2\x80\xA8\xC2\xAD\xE2\x80\x8B";
   std::string utf16le = "\xFF\xFE"s + "\x1C\x20N\0a\0\xEF\0\r\0\n\0\x1A\x01\x0D\x0A\x3D\xD8\x00\xDE"s;
   std::string utf16be = "\xFE\xFF"s + "\x20\x1CN\0\0a\0\xEF\0\r\0\n\x01\x1A\xD8\x3D\xDE\x00\0\x1A"s;
   std::string malformed = "a\x80\xE2\x82z\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFE\xF0\x9F\x98";
@@ -124,7 +127,8 @@ std::vector<std::string> DecodeSeeds(const std::string& sample) {
 std::vector<std::string> Html5Seeds(const std::string& sample) {
   return {
       "<!DOCTYPE html><html><head><meta charset=utf-8><title>T</title><style>b{}</style>"
-      "<script>if(a<b)x('</p>')</script></head><body>" + SampleAsHtml(sample) + "</body></html>",
+      "<script>if(a<b)x('</p>')</script></head><body>" +
+          SampleAsHtml(sample) + "</body></html>",
       "<?xml version='1.0' encoding='ISO-8859-1'?><h1>Chapter \xE9</h1><p>a<br/>b</p>",
       "\xEF\xBB\xBF<ul><li>one<li>two</ul><table><tr><td>a<td>b</table><pre>\n x\ty</pre>",
       "\xFF\xFEh\0i\0<\0p\0>\0\x3D\xD8\x00\xDE"s,
@@ -136,8 +140,8 @@ std::vector<std::string> Html5Seeds(const std::string& sample) {
 }
 
 std::vector<std::string> EpubSeeds() {
-  std::vector<ZipFile> files = EpubFiles(
-      "T &amp; U", "A", {"<h1>One</h1><p>\xE2\x80\x9Cq\xE2\x80\x9D</p>", "<h2>Two</h2><p>b</p>"});
+  std::vector<ZipFile> files =
+      EpubFiles("T &amp; U", "A", {"<h1>One</h1><p>\xE2\x80\x9Cq\xE2\x80\x9D</p>", "<h2>Two</h2><p>b</p>"});
   std::vector<std::string> seeds = {std::string(1, '\0') + MakeZip(files)};
   for (ZipFile& f : files) f.dataDescriptor = true;
   seeds.push_back(std::string(1, '\0') + MakeZip(files));
@@ -183,7 +187,9 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
     // The source is read in blocks of 64 KiB: a CR LF pair and a 0x1A
     // where one block ends and the next begins.
     text.push_back(std::string(65535, 'a') + "\r\nb\r\n");
-    text.push_back(std::string(65536, 'a') + "\x1A" "b");
+    text.push_back(std::string(65536, 'a') +
+                   "\x1A"
+                   "b");
     text.push_back(sample);
     seeds = WithFlag(0, text);
     Append(seeds, WithFlag(2, text));
@@ -211,7 +217,8 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
       }
     }
     const std::vector<unsigned char> font = WideFontBlockOf(widths, columns, "Notice");
-    const std::string wide = Repeat("~\x80\x81 1\r" + Repeat("\x80\x85\x81\x8D\x80\xFE a \x81\xC7\xFF\xFF\x80\r", 20), 4);
+    const std::string wide =
+        Repeat("~\x80\x81 1\r" + Repeat("\x80\x85\x81\x8D\x80\xFE a \x81\xC7\xFF\xFF\x80\r", 20), 4);
     for (std::uint32_t aids : {0u, 3u}) books.push_back(image + wide + '\0' + WideBehind(wide, font, aids));
     seeds = books;
   }
@@ -219,12 +226,53 @@ std::vector<std::string> FuzzSeeds(std::string_view target, const std::string& s
 }
 
 std::vector<std::string> HtmlTokens() {
-  return {"<br>", "<p>", "</p>", "<h1>", "</h2>", "<li>", "<pre>", "<script>", "</script>",
-          "<style>", "<img alt=", "<meta charset=", "<?xml", "<![CDATA[", "]]>", "&#x",
-          "<itemref idref=", "<item id=", "href=", "<rootfile full-path=", "linear=\"no\"",
-          "<dc:title>", "<dc:creator>", "PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "<BR", "<b>", "</strong>", "<em>", "<u>", "&amp;", "&nbsp;",
-          "&#", "&lt;", "&gt;", "&quot;", "&yuml;", "&eacute;", "\"", "'", "<!--", "-->",
-          "\r\n", "\r\n\r\n", ">", ";"};
+  return {"<br>",
+          "<p>",
+          "</p>",
+          "<h1>",
+          "</h2>",
+          "<li>",
+          "<pre>",
+          "<script>",
+          "</script>",
+          "<style>",
+          "<img alt=",
+          "<meta charset=",
+          "<?xml",
+          "<![CDATA[",
+          "]]>",
+          "&#x",
+          "<itemref idref=",
+          "<item id=",
+          "href=",
+          "<rootfile full-path=",
+          "linear=\"no\"",
+          "<dc:title>",
+          "<dc:creator>",
+          "PK\x03\x04",
+          "PK\x01\x02",
+          "PK\x05\x06",
+          "<BR",
+          "<b>",
+          "</strong>",
+          "<em>",
+          "<u>",
+          "&amp;",
+          "&nbsp;",
+          "&#",
+          "&lt;",
+          "&gt;",
+          "&quot;",
+          "&yuml;",
+          "&eacute;",
+          "\"",
+          "'",
+          "<!--",
+          "-->",
+          "\r\n",
+          "\r\n\r\n",
+          ">",
+          ";"};
 }
 
 std::string SampleBook() {

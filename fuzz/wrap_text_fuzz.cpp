@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   for (int limit : {kScreenLineLimit, 1 + static_cast<int>(size % kMaxLineLimit)}) {
-    std::string output = RunStageInMemory(
-        [limit](ByteInput& in, std::FILE* out) { return WrapText(in, out, limit); }, input);
+    std::string output =
+        RunStageInMemory([limit](ByteInput& in, std::FILE* out) { return WrapText(in, out, limit); }, input);
     std::string fault = WrappedTextFault(input, output, limit);
     if (!fault.empty()) ReportFault("WrapText", fault + " (limit " + std::to_string(limit) + ")", size);
   }

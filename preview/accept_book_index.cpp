@@ -16,8 +16,8 @@ bool IsChapterLine(ByteView file, std::size_t textStart, std::uint32_t at) {
 }
 
 // Rules 5 and 6 for the table of an index whose text is `length` bytes.
-bool TableHolds(const std::vector<ChapterBlock>& blocks, ByteView file,
-                std::size_t textStart, std::uint32_t length) {
+bool TableHolds(const std::vector<ChapterBlock>& blocks, ByteView file, std::size_t textStart,
+                std::uint32_t length) {
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const std::uint32_t first = static_cast<std::uint32_t>(b * BOOK_INDEX_BLOCK), end = first + BOOK_INDEX_BLOCK;
     const std::uint32_t before = blocks[b].before, behind = blocks[b].behind;
@@ -34,11 +34,11 @@ bool TableHolds(const std::vector<ChapterBlock>& blocks, ByteView file,
 }
 
 // The candidate at file offset `at`, by rules 1 to 6.
-std::optional<AcceptedBookIndex> Candidate(ByteView file, std::size_t textStart,
-                                           std::size_t at) {
+std::optional<AcceptedBookIndex> Candidate(ByteView file, std::size_t textStart, std::size_t at) {
   const std::size_t header = 4 * BOOK_INDEX_HEADER_WORDS;
   if (file.size() - at < header) return std::nullopt;
-  if (WordAt(file, at) != BOOK_INDEX_SIGNATURE_0 || WordAt(file, at + 4) != BOOK_INDEX_SIGNATURE_1) return std::nullopt;
+  if (WordAt(file, at) != BOOK_INDEX_SIGNATURE_0 || WordAt(file, at + 4) != BOOK_INDEX_SIGNATURE_1)
+    return std::nullopt;
   AcceptedBookIndex index;
   index.at = at;
   index.version = WordAt(file, at + 8);
@@ -64,7 +64,8 @@ std::optional<AcceptedBookIndex> Candidate(ByteView file, std::size_t textStart,
 }  // namespace
 
 std::optional<AcceptedBookIndex> AcceptBookIndex(ByteView file, std::size_t textStart) {
-  for (std::size_t at = textStart + BOOK_INDEX_ALIGN; at < file.size() && at >= textStart; at += BOOK_INDEX_ALIGN) {
+  for (std::size_t at = textStart + BOOK_INDEX_ALIGN; at < file.size() && at >= textStart;
+       at += BOOK_INDEX_ALIGN) {
     if (std::optional<AcceptedBookIndex> index = Candidate(file, textStart, at)) return index;
   }
   return std::nullopt;

@@ -18,11 +18,11 @@ struct ChapterBlock {
 };
 
 struct AcceptedBookIndex {
-  std::size_t at = 0;           // its file offset
-  std::uint32_t version = 0;    // BOOK_INDEX_VERSION or BOOK_INDEX_VERSION_AIDS
-  std::uint32_t length = 0;     // n: the reader's text ends at the NUL there
-  std::uint32_t aids = 0;       // the aids word of version 2, else 0
-  std::size_t end = 0;          // the file offset just behind its checksum
+  std::size_t at = 0;         // its file offset
+  std::uint32_t version = 0;  // BOOK_INDEX_VERSION or BOOK_INDEX_VERSION_AIDS
+  std::uint32_t length = 0;   // n: the reader's text ends at the NUL there
+  std::uint32_t aids = 0;     // the aids word of version 2, else 0
+  std::size_t end = 0;        // the file offset just behind its checksum
   std::vector<ChapterBlock> blocks;
 };
 

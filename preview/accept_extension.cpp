@@ -3,8 +3,7 @@
 #include "builder/book/book_index.h"
 #include "reader/reader_layout.h"
 
-std::optional<AcceptedExtension> AcceptExtension(ByteView file,
-                                                 const AcceptedBookIndex& index) {
+std::optional<AcceptedExtension> AcceptExtension(ByteView file, const AcceptedBookIndex& index) {
   if (index.aids == 0) return std::nullopt;
   const std::size_t block = index.end;
   const std::size_t code = block + 4 * READER_EXTENSION_HEADER_WORDS;

@@ -22,7 +22,9 @@ void Text(const Book& book, Page& page, ByteView bytes, std::size_t from, int x,
   DrawTextLine(book, bytes, from, page.pixels.data() + y * kScreenWidth, x);
 }
 
-std::vector<std::uint8_t> Bytes(const char* text) { return std::vector<std::uint8_t>(text, text + std::strlen(text)); }
+std::vector<std::uint8_t> Bytes(const char* text) {
+  return std::vector<std::uint8_t>(text, text + std::strlen(text));
+}
 
 std::uint32_t LineOf(const Book& book, std::uint32_t offset) {
   const std::uint32_t block = offset >> BOOK_INDEX_BLOCK_BITS;

@@ -8,8 +8,7 @@
 #include "preview/accept_extension.h"
 #include "reader/aids/aids_layout.h"
 
-BookAids ReadBookAids(ByteView file, std::size_t textStart,
-                      const AcceptedBookIndex& index) {
+BookAids ReadBookAids(ByteView file, std::size_t textStart, const AcceptedBookIndex& index) {
   BookAids none;
   if (index.aids == 0) return none;
   const std::uint32_t length = index.length;

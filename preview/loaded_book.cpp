@@ -67,8 +67,7 @@ bool ReadBook(FileBytes bytes, Book& book, std::string& why) {
   for (int i = 0; i < 5; ++i) {
     const std::optional<std::size_t> target = Target(file, entries[i], sizes[i]);
     if (!target) {
-      why = std::string("its pointer table does not lead to a ") + kEntryNames[entries[i]] +
-            " inside the file";
+      why = std::string("its pointer table does not lead to a ") + kEntryNames[entries[i]] + " inside the file";
       return false;
     }
     at[entries[i]] = *target;
@@ -144,7 +143,8 @@ std::uintmax_t RegularFileSize(std::FILE* file) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why, std::size_t limit) {
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why,
+                   std::size_t limit) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     why = std::strerror(errno);

@@ -23,7 +23,7 @@ struct BookFont {
   std::array<std::uint16_t, 256> palette{};
   std::array<std::uint8_t, kGlyphCount> widths{};         // of codes 32 to 255
   std::array<std::uint16_t, kGlyphCount> firstColumns{};  // into `strip`
-  std::vector<std::uint8_t> strip;  // the decompressed font: 12 palette indices per column
+  std::vector<std::uint8_t> strip;                        // the decompressed font: 12 palette indices per column
 };
 
 // The reading aids a book carries behind its index (reader/aids/aids_layout.h),
@@ -68,8 +68,7 @@ struct Book {
 
 // The aids of the book whose text starts at `textStart` of `file`, behind
 // its accepted book index, by the reader's rules; or none.
-BookAids ReadBookAids(ByteView file, std::size_t textStart,
-                      const AcceptedBookIndex& index);
+BookAids ReadBookAids(ByteView file, std::size_t textStart, const AcceptedBookIndex& index);
 
 // The wide font of the book behind its accepted book index, by the
 // reader's rules; or none.

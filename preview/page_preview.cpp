@@ -25,8 +25,8 @@ bool PagePreview::PageStart(long long number, std::size_t& start) const {
 }
 
 std::size_t PagePreview::PageOf(std::size_t position) const {
-  return static_cast<std::size_t>(
-      std::upper_bound(pageStarts_.begin(), pageStarts_.end(), position) - pageStarts_.begin());
+  return static_cast<std::size_t>(std::upper_bound(pageStarts_.begin(), pageStarts_.end(), position) -
+                                  pageStarts_.begin());
 }
 
 std::size_t PagePreview::Move(std::size_t position, ReaderKey key) const {

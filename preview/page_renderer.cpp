@@ -26,8 +26,7 @@ int DrawWideGlyph(const BookWideFont& font, std::size_t glyph, std::uint8_t* row
 
 }  // namespace
 
-std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
-                         std::uint8_t* row, int x) {
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position, std::uint8_t* row, int x) {
   const BookFont& font = book.font;
   // A NUL ends the text (one inside it only where a forged index covers
   // it); the line stops on it, as the reader's does.
@@ -38,7 +37,8 @@ std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
       // Both bytes are taken even past the edge, so that the pairs stay
       // those the reader sees.
       if (position == bytes.size() || bytes[position] < WIDE_LEAD) continue;
-      const std::size_t glyph = static_cast<std::size_t>((code - WIDE_LEAD) << 7 | (bytes[position++] - WIDE_LEAD));
+      const std::size_t glyph =
+          static_cast<std::size_t>((code - WIDE_LEAD) << 7 | (bytes[position++] - WIDE_LEAD));
       if (x < kScreenWidth && glyph < book.wide.widths.size()) x = DrawWideGlyph(book.wide, glyph, row, x);
       continue;
     }

@@ -11,7 +11,6 @@
 
 #include "preview/loaded_book.h"
 
-
 struct Page {
   std::vector<std::uint8_t> pixels;  // 240 x 160 palette indices, row after row
   std::size_t start = 0;             // text offset of the top line
@@ -28,8 +27,7 @@ struct Page {
 // (0x80 or above too) are one of its glyphs, in ink on paper; a glyph
 // number beyond the font is nothing, and a lead byte whose next byte is
 // below 0x80 is left out alone.
-std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position,
-                         std::uint8_t* row, int x);
+std::size_t DrawTextLine(const Book& book, ByteView bytes, std::size_t position, std::uint8_t* row, int x);
 
 // The page whose top line starts at text offset `start`, with the progress
 // line under it in a book that has one (aids_renderer.h).

@@ -9,7 +9,8 @@ namespace {
 // Copies `pageRgb` enlarged into `picture` with its top-left corner at (left, top).
 void PutPage(const std::vector<std::uint8_t>& pageRgb, int scale, Picture& picture, int left, int top) {
   for (int y = 0; y < kScreenHeight; ++y) {
-    std::uint8_t* row = picture.rgb.data() + (std::size_t(top) + std::size_t(y) * scale) * picture.width * 3 + std::size_t(left) * 3;
+    std::uint8_t* row = picture.rgb.data() + (std::size_t(top) + std::size_t(y) * scale) * picture.width * 3 +
+                        std::size_t(left) * 3;
     std::uint8_t* out = row;
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::uint8_t* pixel = pageRgb.data() + (std::size_t(y) * kScreenWidth + x) * 3;

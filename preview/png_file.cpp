@@ -35,7 +35,8 @@ void Append(void* context, void* data, int size) {
 bool WritePngFile(const std::string& path, const Picture& picture, std::string& why, std::FILE* stream) {
   std::vector<unsigned char> png;
   if (picture.width <= 0 || picture.height <= 0 ||
-      !stbi_write_png_to_func(Append, &png, picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3)) {
+      !stbi_write_png_to_func(Append, &png, picture.width, picture.height, 3, picture.rgb.data(),
+                              picture.width * 3)) {
     why = "the picture cannot be encoded (out of memory?)";
     return false;
   }

@@ -12,5 +12,4 @@
 // `stream` is given (standard output), the picture goes there instead; it
 // is flushed, not closed. On failure returns false with the system's
 // reason in `why`.
-bool WritePngFile(const std::string& path, const Picture& picture, std::string& why,
-                  std::FILE* stream = nullptr);
+bool WritePngFile(const std::string& path, const Picture& picture, std::string& why, std::FILE* stream = nullptr);

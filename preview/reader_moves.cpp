@@ -29,8 +29,8 @@ std::size_t StepBackLines(ByteView text, std::size_t position, int count) {
 
 }  // namespace
 
-std::size_t MoveReadingPosition(ByteView text, std::size_t position,
-                                ReaderKey key, const std::vector<ChapterBlock>& chapters) {
+std::size_t MoveReadingPosition(ByteView text, std::size_t position, ReaderKey key,
+                                const std::vector<ChapterBlock>& chapters) {
   // With a book index, Select and Start walk the block that holds the
   // position only, then take its table entry.
   const std::size_t block = position / BOOK_INDEX_BLOCK;

@@ -21,5 +21,5 @@ enum class ReaderKey {
 };
 
 // The position after `key` from the top line at `position`.
-std::size_t MoveReadingPosition(ByteView text, std::size_t position,
-                                ReaderKey key, const std::vector<ChapterBlock>& chapters = {});
+std::size_t MoveReadingPosition(ByteView text, std::size_t position, ReaderKey key,
+                                const std::vector<ChapterBlock>& chapters = {});

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "reader/reader_layout.h"
 #include "reader/tests/book.h"
 #include "reader/tests/console.h"
-#include "reader/reader_layout.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 
 namespace {
 
 std::vector<std::uint8_t> BuildSampleBook() {
-  const auto out = std::filesystem::temp_directory_path() / ("reader-built-book-" + std::to_string(::getpid()) + ".gba");
-  const ShellResult built =
-      RunShell(Quillark() + " build \"" + SAMPLE_BOOK + "\" -o \"" + out.string() + "\"");
+  const auto out =
+      std::filesystem::temp_directory_path() / ("reader-built-book-" + std::to_string(::getpid()) + ".gba");
+  const ShellResult built = RunShell(Quillark() + " build \"" + SAMPLE_BOOK + "\" -o \"" + out.string() + "\"");
   EXPECT_EQ(built.status, 0) << built.err;
   const std::string bytes = ReadFile(out.string());
   std::vector<std::uint8_t> book(bytes.begin(), bytes.end());

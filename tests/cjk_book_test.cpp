@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/tests/zip_writer.h"
-#include "reader/tests/console.h"
 #include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/reader_moves.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
@@ -73,9 +73,9 @@ Book Read(const std::string& bytes) {
 void ExpectConsoleShowsThePreview(const std::string& bytes, const std::string& what) {
   const Book book = Read(bytes);
   ASSERT_TRUE(book.wide.present()) << what;
-  const std::size_t second = MoveReadingPosition(book.text, MoveReadingPosition(book.text, 0, ReaderKey::kSelect,
-                                                                                book.chapters),
-                                                 ReaderKey::kSelect, book.chapters);
+  const std::size_t second =
+      MoveReadingPosition(book.text, MoveReadingPosition(book.text, 0, ReaderKey::kSelect, book.chapters),
+                          ReaderKey::kSelect, book.chapters);
   ASSERT_GT(second, 0u) << what;
   const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
@@ -99,7 +99,8 @@ TEST_F(CjkBookTest, SamplesBuildWithEveryCharacterDrawnAndShowAsPreviewed) {
       upright[0] = WithRuby(upright[0], asa);
     }
     WriteFile("book.epub", MakeZip(EpubFiles(sample.name, "Quillark", bodies, sample.language)));
-    WriteFile("vertical.epub", MakeZip(VerticalEpub(EpubFiles(sample.name, "Quillark", upright, sample.language))));
+    WriteFile("vertical.epub",
+              MakeZip(VerticalEpub(EpubFiles(sample.name, "Quillark", upright, sample.language))));
     std::string epubText;
     for (const char* name : {"book.txt", "book.epub", "vertical.epub"}) {
       const std::string what = std::string(sample.name) + " " + name;

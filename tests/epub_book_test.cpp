@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/tests/zip_writer.h"
-#include "reader/tests/console.h"
 #include "reader/reader_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "tests/support/book_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/run_shell.h"
@@ -33,15 +33,13 @@ std::string Chapter(const std::string& title) {
 }
 
 TEST_F(EpubBookTest, SelectJumpsToEachChapterHeadingInOrder) {
-  const std::vector<std::string> titles = {"The First Chapter", "The Second Chapter",
-                                           "The Third Chapter"};
+  const std::vector<std::string> titles = {"The First Chapter", "The Second Chapter", "The Third Chapter"};
   std::vector<std::string> bodies;
   for (const std::string& title : titles) bodies.push_back(Chapter(title));
   WriteFile("book.epub", MakeZip(EpubFiles("A Short Book", "A. Writer", bodies)));
   const ShellResult built = RunShell(Quillark() + " build book.epub -o book.gba");
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_NE(built.out.find(" 3 chapters, 0 characters without a glyph"), std::string::npos)
-      << built.out;
+  EXPECT_NE(built.out.find(" 3 chapters, 0 characters without a glyph"), std::string::npos) << built.out;
 
   const std::string bytes = ReadFile("book.gba");
   const std::string text = TextOfBook(bytes);  // its NUL last
@@ -87,12 +85,13 @@ TEST_F(EpubBookTest, VerseSceneBreakAndNumberedNotesShowOnTheScreen) {
   ASSERT_EQ(built.status, 0) << built.err;
   const std::string bytes = ReadFile("book.gba");
   const std::string text = TextOfBook(bytes);
-  const std::size_t verse = text.find("April is the cruellest month, breeding\rLilacs out of the dead land, "
-                                      "mixing\rMemory and desire, stirring 1\r\r");
+  const std::size_t verse = text.find(
+      "April is the cruellest month, breeding\rLilacs out of the dead land, "
+      "mixing\rMemory and desire, stirring 1\r\r");
   ASSERT_NE(verse, std::string::npos) << text;
   const std::size_t scene = text.find("* * *\r\r1. A note on the spring.\r\r2. Another.\r", verse);
   ASSERT_NE(scene, std::string::npos) << text;
-  EXPECT_EQ(text[scene - 1], ' ');  // centred
+  EXPECT_EQ(text[scene - 1], ' ');                       // centred
   EXPECT_EQ(text.find('?'), std::string::npos) << text;  // no back-link arrow without a glyph
 
   const std::vector<std::uint8_t> book(bytes.begin(), bytes.end());

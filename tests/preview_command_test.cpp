@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/tests/zip_writer.h"
-#include "reader/tests/console.h"
 #include "reader/program/gba_hw.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 #include "tests/support/files.h"
 #include "tests/support/read_png.h"
 #include "tests/support/run_shell.h"
@@ -80,7 +80,8 @@ TEST_F(PreviewCommandTest, PageOfASourceEqualsTheScreenOfItsBook) {
   for (int y = 0; y < 320; ++y) {
     for (int x = 0; x < 480; ++x) {
       for (int c = 0; c < 3; ++c) {
-        ASSERT_EQ(png.rgb[(std::size_t(y) * 480 + x) * 3 + c], png.rgb[(std::size_t(y / 2 * 2) * 480 + x / 2 * 2) * 3 + c]);
+        ASSERT_EQ(png.rgb[(std::size_t(y) * 480 + x) * 3 + c],
+                  png.rgb[(std::size_t(y / 2 * 2) * 480 + x / 2 * 2) * 3 + c]);
       }
     }
   }
@@ -104,8 +105,9 @@ TEST_F(PreviewCommandTest, SourceFromAPipe) {
 // An EPUB is built as 'quillark build' builds it, its format taken from
 // its extension.
 TEST_F(PreviewCommandTest, PageOfAnEpubEqualsTheScreenOfItsBook) {
-  WriteFile("book.epub", MakeZip(EpubFiles("Title", "Author",
-                                           {"<h1>One</h1><p>" + std::string(400, 'a') + "</p>", "<h1>Two</h1><p>b</p>"})));
+  WriteFile("book.epub",
+            MakeZip(EpubFiles("Title", "Author",
+                              {"<h1>One</h1><p>" + std::string(400, 'a') + "</p>", "<h1>Two</h1><p>b</p>"})));
   ASSERT_EQ(Run("build book.epub -o book.gba").status, 0);
   const ShellResult result = Run("preview book.epub --page 2 -o page.png");
   ASSERT_EQ(result.status, 0) << result.err;
@@ -135,7 +137,8 @@ TEST_F(PreviewCommandTest, ContactSheetOfPagesFromAPage) {
   ASSERT_EQ(png.height, 2 * 161 + 1);
   const std::vector<Levels> screens = Screens(ReadFile("alice.gba"), -1, 6);
   for (int page = 0; page < 6; ++page) {
-    EXPECT_TRUE(PageAt(png, 1 + page % 4 * 241, 1 + page / 4 * 161, 1) == screens[page + 1]) << "page " << page + 2;
+    EXPECT_TRUE(PageAt(png, 1 + page % 4 * 241, 1 + page / 4 * 161, 1) == screens[page + 1])
+        << "page " << page + 2;
   }
 }
 
@@ -154,7 +157,9 @@ TEST_F(PreviewCommandTest, OffsetStartsWhereTheReaderWouldWithThatSave) {
   long long page = 0, lineStart = 0, pageStart = 0, nextStart = 0, unused = 0;
   ASSERT_TRUE(summary(atOffset.out, page, lineStart)) << atOffset.out;
   EXPECT_GT(page, 1);
-  auto pageAt = [&](long long number) { return "preview alice.gba --page " + std::to_string(number) + " -o n.png"; };
+  auto pageAt = [&](long long number) {
+    return "preview alice.gba --page " + std::to_string(number) + " -o n.png";
+  };
   ASSERT_TRUE(summary(Run(pageAt(page)).out, unused, pageStart));
   ASSERT_TRUE(summary(Run(pageAt(page + 1)).out, unused, nextStart));
   EXPECT_LE(pageStart, lineStart);
@@ -213,7 +218,8 @@ TEST_F(PreviewCommandTest, TheAidsEqualTheScreenOfTheirBook) {
 TEST_F(PreviewCommandTest, HelpNamesThePreviewsOptionsAndTheBuildOptions) {
   const ShellResult help = Run("preview --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--page N", "--offset OFFSET", "--scale K", "--sheet N", "-o, --output PAGE.png", "--unwrap"}) {
+  for (const char* option :
+       {"--page N", "--offset OFFSET", "--scale K", "--sheet N", "-o, --output PAGE.png", "--unwrap"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.out.find("the image to write"), std::string::npos) << "-o names the picture, not a book";

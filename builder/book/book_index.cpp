@@ -25,8 +25,8 @@ void PutWord(std::vector<unsigned char>& bytes, std::uint32_t word) {
 std::uint32_t IndexChecksum(const unsigned char* bytes, std::size_t words) {
   std::uint32_t checksum = 0;
   for (std::size_t i = 0; i < 4 * words; i += 4) {
-    const std::uint32_t word = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
-                               static_cast<std::uint32_t>(bytes[i + 3]) << 24;
+    const std::uint32_t word =
+        bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<std::uint32_t>(bytes[i + 3]) << 24;
     checksum = ((checksum << 1) | (checksum >> 31)) + word;
   }
   return checksum;
@@ -34,8 +34,8 @@ std::uint32_t IndexChecksum(const unsigned char* bytes, std::size_t words) {
 
 std::size_t BookIndexBytes(std::uint32_t textLength, std::uint32_t aids) {
   const std::size_t padding = IndexOffset(textLength) - textLength - 1;
-  return padding + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * std::size_t{BlockCount(textLength)} + 1 +
-                        (aids != 0 ? 1 : 0));
+  return padding +
+         4 * (BOOK_INDEX_HEADER_WORDS + 2 * std::size_t{BlockCount(textLength)} + 1 + (aids != 0 ? 1 : 0));
 }
 
 std::uint32_t LongestIndexedText(long long fileLimit) {
@@ -50,13 +50,13 @@ std::uint32_t LongestIndexedText(long long fileLimit) {
   if (!fits(low)) return 0;
   while (low < high) {
     const long long middle = low + (high - low + 1) / 2;
-    if (fits(middle)) low = middle; else high = middle - 1;
+    if (fits(middle)) low = middle;
+    else high = middle - 1;
   }
   return static_cast<std::uint32_t>(low);
 }
 
-std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength,
-                                         const std::vector<std::uint32_t>& chapterLines,
+std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength, const std::vector<std::uint32_t>& chapterLines,
                                          std::uint32_t aids) {
   std::vector<unsigned char> bytes(IndexOffset(textLength) - textLength - 1, BOOK_INDEX_PAD);
   const std::size_t start = bytes.size();
@@ -82,8 +82,8 @@ std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength,
   return bytes;
 }
 
-int WriteBookIndex(std::FILE* output, std::uint32_t textLength,
-                   const std::vector<std::uint32_t>& chapterLines, std::uint32_t aids) {
+int WriteBookIndex(std::FILE* output, std::uint32_t textLength, const std::vector<std::uint32_t>& chapterLines,
+                   std::uint32_t aids) {
   if (output == nullptr) return -1;
   const std::vector<unsigned char> bytes = MakeBookIndex(textLength, chapterLines, aids);
   std::fwrite(bytes.data(), 1, bytes.size(), output);

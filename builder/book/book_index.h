@@ -14,8 +14,7 @@
 // `chapterLines`, in increasing order: padding up to the index's place,
 // then the index. With `aids` (BOOK_AID_* bits) the index is of version 2
 // and carries them; the reader extension that they need goes right behind.
-std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength,
-                                         const std::vector<std::uint32_t>& chapterLines,
+std::vector<unsigned char> MakeBookIndex(std::uint32_t textLength, const std::vector<std::uint32_t>& chapterLines,
                                          std::uint32_t aids = 0);
 
 // How many bytes MakeBookIndex gives for a text of `textLength` bytes.
@@ -33,5 +32,5 @@ std::uint32_t LongestIndexedText(long long fileLimit);
 
 // Writes MakeBookIndex to `output`. Returns 0, or -1 at once when the
 // stream is missing (write errors show on the stream, as for the text).
-int WriteBookIndex(std::FILE* output, std::uint32_t textLength,
-                   const std::vector<std::uint32_t>& chapterLines, std::uint32_t aids = 0);
+int WriteBookIndex(std::FILE* output, std::uint32_t textLength, const std::vector<std::uint32_t>& chapterLines,
+                   std::uint32_t aids = 0);

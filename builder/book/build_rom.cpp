@@ -7,26 +7,26 @@
 #include <string>
 #include <utility>
 
-#include "builder/charset/book_font.h"
 #include "builder/book/book_index.h"
-#include "builder/decode/byte_input.h"
-#include "builder/charset/char_width_table.h"
-#include "builder/decode/decode_text.h"
-#include "builder/epub/epub_book.h"
-#include "files/file_identity.h"
-#include "builder/html5/html5_to_text.h"
-#include "builder/html/html_to_text.h"
-#include "builder/text/mark_chapters.h"
 #include "builder/book/reading_aids.h"
-#include "files/output_file.h"
-#include "reader/image/reader_image.h"
-#include "files/stream_buffer.h"
-#include "files/unfinished_files.h"
-#include "builder/text/unwrap_text.h"
-#include "builder/text/wrap_text.h"
 #include "builder/book/wide_book.h"
 #include "builder/book/wide_font_block.h"
+#include "builder/charset/book_font.h"
+#include "builder/charset/char_width_table.h"
+#include "builder/decode/byte_input.h"
+#include "builder/decode/decode_text.h"
+#include "builder/epub/epub_book.h"
+#include "builder/html/html_to_text.h"
+#include "builder/html5/html5_to_text.h"
+#include "builder/text/mark_chapters.h"
+#include "builder/text/unwrap_text.h"
+#include "builder/text/wrap_text.h"
 #include "builder/text/wrap_wide_text.h"
+#include "files/file_identity.h"
+#include "files/output_file.h"
+#include "files/stream_buffer.h"
+#include "files/unfinished_files.h"
+#include "reader/image/reader_image.h"
 #include "reader/reader_layout.h"
 
 namespace {
@@ -42,8 +42,7 @@ struct Stage {
   const char* label;
   const char* fileName;
   bool (*wanted)(BuildFlags flags);
-  int (*run)(ByteInput& input, std::FILE* output, BuildFlags flags, BuildReport& report,
-             std::string& reason);
+  int (*run)(ByteInput& input, std::FILE* output, BuildFlags flags, BuildReport& report, std::string& reason);
   BuildResult failure;
   bool readsSourceAsIs = false;
   BuildResult invalid = BuildOk;
@@ -111,17 +110,15 @@ int RunUnwrap(ByteInput& in, std::FILE* out, BuildFlags flags, BuildReport& repo
 // In the order they run. A new stage is one line here. The decoding of a
 // Unicode source (DecodedInput) comes first, on the way into the next stage.
 const Stage kStages[] = {
-    {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub,
-     HtmlStageFailed, true, EpubInvalid},
+    {"EPUB\n", "epub.tmp", [](BuildFlags flags) { return (flags & InputIsEpub) != 0; }, RunEpub, HtmlStageFailed,
+     true, EpubInvalid},
     {"TAGSTRIP\n", "tagstrip.tmp",
      [](BuildFlags flags) { return (flags & (InputIsHtml | InputIsHtml5 | InputIsEpub)) == InputIsHtml; },
-     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
-       return HtmlToText(in, out);
-     },
+     [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) { return HtmlToText(in, out); },
      HtmlStageFailed},
     {"HTML5\n", "html5.tmp",
-     [](BuildFlags flags) { return (flags & (InputIsHtml5 | InputIsEpub)) == InputIsHtml5; },
-     RunHtml5, HtmlStageFailed, true},
+     [](BuildFlags flags) { return (flags & (InputIsHtml5 | InputIsEpub)) == InputIsHtml5; }, RunHtml5,
+     HtmlStageFailed, true},
     {"UNWRAP\n", "unwrap.tmp", WantsUnwrap, RunUnwrap, UnwrapStageFailed},
     {"CHAPTERS\n", "chapters.tmp", [](BuildFlags flags) { return (flags & MarkChapters) != 0; },
      [](ByteInput& in, std::FILE* out, BuildFlags, BuildReport&, std::string&) {
@@ -171,9 +168,7 @@ struct CurrentInput {
     return isSource && !asIs ? ByteInput::TextMode(file) : ByteInput::Binary(file);
   }
   // Whether a stage that reads `asIs` (or not) gets the source decoded.
-  bool Decoded(BuildFlags flags, bool asIs = false) const {
-    return isSource && !asIs && NeedsDecoding(flags);
-  }
+  bool Decoded(BuildFlags flags, bool asIs = false) const { return isSource && !asIs && NeedsDecoding(flags); }
   void Close() {
     if (file != nullptr) std::fclose(file);
     file = nullptr;
@@ -184,14 +179,13 @@ struct CurrentInput {
 // the source read so far, what the stage wrote so far, and a stop request.
 struct Watch {
   const ByteInput* input;
-  std::FILE* temporary;             // a temporary file, measured by its position
-  const long long* written;         // or the count of text bytes written
+  std::FILE* temporary;      // a temporary file, measured by its position
+  const long long* written;  // or the count of text bytes written
   long long writtenLimit;
 
   static bool Stop(const void* context) {
     const Watch& watch = *static_cast<const Watch*>(context);
-    return watch.input->bytesRead() > kSourceLimit || watch.Written() > watch.writtenLimit ||
-           BuildStopRequested();
+    return watch.input->bytesRead() > kSourceLimit || watch.Written() > watch.writtenLimit || BuildStopRequested();
   }
 
   long long Written() const {
@@ -202,14 +196,12 @@ struct Watch {
 
 // After a stage that read `bytes` ended: why the watch stopped it, as a
 // failure, or BuildOk. The source's bytes behind a 0x1A are counted here.
-BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& input,
-                    const char* written, BuildReport& report, BuildFailure* failure,
-                    bool textMode = true) {
+BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& input, const char* written,
+                    BuildReport& report, BuildFailure* failure, bool textMode = true) {
   if (BuildStopRequested()) return Fail(failure, WriteOrReadFailed, "read", input.path, EINTR);
   if (bytes.stopped()) {
-    return bytes.bytesRead() > kSourceLimit
-               ? Fail(failure, BookTooLarge, "read", input.path, EFBIG)
-               : Fail(failure, BookTooLarge, "write", written, EFBIG);
+    return bytes.bytesRead() > kSourceLimit ? Fail(failure, BookTooLarge, "read", input.path, EFBIG)
+                                            : Fail(failure, BookTooLarge, "write", written, EFBIG);
   }
   if (watch.Written() > watch.writtenLimit) {
     return Fail(failure, BookTooLarge, "write", written, EFBIG);
@@ -218,8 +210,8 @@ BuildResult Stopped(ByteInput& bytes, const Watch& watch, const CurrentInput& in
   return BuildOk;
 }
 
-BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath,
-                  BuildFlags flags, BuildFailure* failure, BuildReport& report) {
+BuildResult Build(const char* sourcePath, OutputFile& output, const char* outputPath, BuildFlags flags,
+                  BuildFailure* failure, BuildReport& report) {
   report = BuildReport{};  // the stages add to it
   if ((flags & InputIsEpub) == 0) report.sourceKind = PeekSourceKind(sourcePath);
   errno = 0;
@@ -278,16 +270,14 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
       return inputMissing ? Fail(failure, stage.failure, "reopen", input.path, input.openError)
                           : Fail(failure, stage.failure, "create", stage.fileName, createError);
     }
-    BuildResult stopped =
-        Stopped(bytes, watch, input, stage.fileName, report, failure, !stage.readsSourceAsIs);
+    BuildResult stopped = Stopped(bytes, watch, input, stage.fileName, report, failure, !stage.readsSourceAsIs);
     input.Close();
     int writeError = CloseWritten(temporary);
     if (stopped != BuildOk || bytes.readError() != 0 || writeError != 0) {
       std::remove(stage.fileName);  // incomplete: as if this stage never ran
       if (stopped != BuildOk) return stopped;
-      return bytes.readError() != 0
-                 ? Fail(failure, WriteOrReadFailed, "read", input.path, bytes.readError())
-                 : Fail(failure, WriteOrReadFailed, "write", stage.fileName, writeError);
+      return bytes.readError() != 0 ? Fail(failure, WriteOrReadFailed, "read", input.path, bytes.readError())
+                                    : Fail(failure, WriteOrReadFailed, "write", stage.fileName, writeError);
     }
     input = {std::fopen(stage.fileName, "rb"), stage.fileName, false, 0};
     input.openError = errno;
@@ -399,7 +389,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
                         ", which the console's font cannot show";
       const bool wideScript = script == Script::Chinese || script == Script::Japanese || script == Script::Korean;
       if (wideScript && !HasWideFontArt()) {
-        failure->reason += std::string(" (this quillark was built without the fonts of ") + kWideFontPackages + ")";
+        failure->reason +=
+            std::string(" (this quillark was built without the fonts of ") + kWideFontPackages + ")";
       }
     }
     return GlyphsMissing;
@@ -409,7 +400,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
     input.Close();
     output.Abandon();
     Fail(failure, GlyphsMissing, "read", sourcePath, 0);
-    if (failure != nullptr) failure->reason = "this quillark was built without the reader extension that draws wide text";
+    if (failure != nullptr)
+      failure->reason = "this quillark was built without the reader extension that draws wide text";
     return GlyphsMissing;
   }
   BuildResult stopped = Stopped(bytes, watch, input, outputPath, report, failure);
@@ -453,7 +445,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
   for (const Stage& stage : kStages) std::remove(stage.fileName);
   report.bytes = bookBytes;
   report.aids = aids & ~std::uint32_t{BOOK_AID_WIDE_TEXT};
-  if (const WideCharset* wide = report.charset.wide()) report.wideGlyphs = static_cast<long long>(wide->glyphs().size());
+  if (const WideCharset* wide = report.charset.wide())
+    report.wideGlyphs = static_cast<long long>(wide->glyphs().size());
   report.lines = text.lines;
   report.chapters = static_cast<long long>(text.chapterLines.size());
   report.chapterLines = std::move(text.chapterLines);
@@ -462,8 +455,8 @@ BuildResult Build(const char* sourcePath, OutputFile& output, const char* output
 
 }  // namespace
 
-BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
-                     BuildFailure* failure, BuildReport* report) {
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags, BuildFailure* failure,
+                     BuildReport* report) {
   if (IsSameFile(sourcePath, outputPath)) {
     return Fail(failure, OutputIsSource, "write", outputPath, EEXIST);
   }
@@ -472,8 +465,7 @@ BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags 
   return Build(sourcePath, output, outputPath, flags, failure, report != nullptr ? *report : local);
 }
 
-BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
-                     BuildFailure* failure) {
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags, BuildFailure* failure) {
   return BuildRom(sourcePath, outputPath, flags, failure, nullptr);
 }
 
@@ -481,8 +473,8 @@ BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags 
   return BuildRom(sourcePath, outputPath, flags, nullptr, nullptr);
 }
 
-BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags flags,
-                         BuildFailure* failure, BuildReport* report) {
+BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags flags, BuildFailure* failure,
+                         BuildReport* report) {
   if (stream == nullptr) return Fail(failure, OutputOpenFailed, "create", "standard output", EBADF);
   if (IsSameFile(sourcePath, stream)) {
     return Fail(failure, OutputIsSource, "write", "standard output", EEXIST);
@@ -490,8 +482,7 @@ BuildResult BuildRomInto(const char* sourcePath, std::FILE* stream, BuildFlags f
   BuildReport local;
   OutputFile output;
   output.Use(stream);
-  return Build(sourcePath, output, "standard output", flags, failure,
-               report != nullptr ? *report : local);
+  return Build(sourcePath, output, "standard output", flags, failure, report != nullptr ? *report : local);
 }
 
 std::string BuildReport::MissingScripts() const { return ScriptShares(missingByScript, characters); }

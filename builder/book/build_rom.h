@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "builder/build_flags.h"
-#include "builder/decode/source_kind.h"
 #include "builder/charset/book_charset.h"
+#include "builder/decode/source_kind.h"
 
 // What went wrong in a failed build, for a front end that explains it.
 struct BuildFailure {
@@ -21,21 +21,21 @@ struct BuildFailure {
 
 // What a successful build made, counted while the text was written.
 struct BuildReport {
-  long long bytes = 0;     // the output's size: image, text and NUL
-  long long lines = 0;     // lines of the text (each ended by a CR)
-  long long chapters = 0;  // lines that start with '~'
-  std::uint32_t aids = 0;  // the reading aids the book carries (BOOK_AID_* bits)
-  long long wideGlyphs = 0;  // a wide book's glyphs in its own font (report.charset.wide())
+  long long bytes = 0;                   // the output's size: image, text and NUL
+  long long lines = 0;                   // lines of the text (each ended by a CR)
+  long long chapters = 0;                // lines that start with '~'
+  std::uint32_t aids = 0;                // the reading aids the book carries (BOOK_AID_* bits)
+  long long wideGlyphs = 0;              // a wide book's glyphs in its own font (report.charset.wide())
   long long bytesAfterCtrlZ = 0;         // source bytes a 0x1A left out
   long long charactersWithoutGlyph = 0;  // characters the console cannot draw
-  long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?' 
+  long long bytesNotValidUtf8 = 0;       // read as UTF-8: stray bytes, each one '?'
   // With UnwrapAuto on plain text: what was decided and why ("unwrapped:
   // lines were broken at 72 characters"); empty otherwise.
   std::string unwrapDecision;
-  ScriptCounts missingByScript{};        // the same, by script
-  long long characters = 0;              // of the text, as the first stage wrote it
+  ScriptCounts missingByScript{};             // the same, by script
+  long long characters = 0;                   // of the text, as the first stage wrote it
   SourceKind sourceKind = SourceKind::kText;  // see PeekSourceKind (not asked of an EPUB)
-  BookCharset charset;                   // the set the text is written in
+  BookCharset charset;                        // the set the text is written in
   // The scripts without a glyph and their share of the characters, most
   // first ("Greek 0.4%"); empty when every character has one.
   std::string MissingScripts() const;
@@ -75,17 +75,16 @@ struct BuildReport {
 // the temporary files of the stages that succeeded stay, one that a stage
 // left incomplete is removed. When `failure` is given, it tells what
 // failed; when `report` is given, a success fills it.
-BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
-                     BuildFailure* failure, BuildReport* report);
-BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags,
-                     BuildFailure* failure);
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags, BuildFailure* failure,
+                     BuildReport* report);
+BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags, BuildFailure* failure);
 BuildResult BuildRom(const char* sourcePath, const char* outputPath, BuildFlags flags);
 
 // BuildRom into a stream the caller owns and keeps open (standard output);
 // it is flushed, not closed. Nothing is replaced, so the same-file check
 // does not apply.
-BuildResult BuildRomInto(const char* sourcePath, std::FILE* output, BuildFlags flags,
-                         BuildFailure* failure, BuildReport* report);
+BuildResult BuildRomInto(const char* sourcePath, std::FILE* output, BuildFlags flags, BuildFailure* failure,
+                         BuildReport* report);
 
 // How much of a source a build reads at most: a book that fits a cartridge
 // never needs more, even as markup-heavy HTML or two bytes a character.

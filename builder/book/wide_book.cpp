@@ -5,10 +5,10 @@
 #include "builder/charset/book_font.h"
 
 Script WideScriptOf(const CharacterCounts& counts) {
-  const long long kana = counts.Between(0x3040, 0x30FF) + counts.Between(0x31F0, 0x31FF) +
-                         counts.Between(0xFF66, 0xFF9F);
-  const long long hangul = counts.Between(0xAC00, 0xD7A3) + counts.Between(0x1100, 0x11FF) +
-                           counts.Between(0x3130, 0x318F);
+  const long long kana =
+      counts.Between(0x3040, 0x30FF) + counts.Between(0x31F0, 0x31FF) + counts.Between(0xFF66, 0xFF9F);
+  const long long hangul =
+      counts.Between(0xAC00, 0xD7A3) + counts.Between(0x1100, 0x11FF) + counts.Between(0x3130, 0x318F);
   if (kana == 0 && hangul == 0) return Script::Chinese;
   return kana >= hangul ? Script::Japanese : Script::Korean;
 }
@@ -33,4 +33,3 @@ BookCharset ChooseWideOrBookCharset(const CharacterCounts& counts, long long cha
   }
   return ChooseBookCharset(counts);
 }
-

@@ -1,6 +1,5 @@
 #include "builder/book/wide_font_block.h"
 
-
 #include "builder/book/book_index.h"
 #include "builder/book/wide_book.h"
 #include "reader/reader_layout.h"
@@ -22,8 +21,7 @@ void PadToWord(std::vector<unsigned char>& bytes) {
 }  // namespace
 
 std::vector<unsigned char> WideFontBlockOf(const std::vector<std::uint8_t>& widths,
-                                           const std::vector<std::uint16_t>& columns,
-                                           const std::string& notice) {
+                                           const std::vector<std::uint16_t>& columns, const std::string& notice) {
   std::vector<unsigned char> block;
   PutWord(block, WIDE_FONT_SIGNATURE_0);
   PutWord(block, WIDE_FONT_SIGNATURE_1);

@@ -16,8 +16,7 @@ std::vector<unsigned char> MakeWideFontBlock(const WideCharset& charset);
 // The block of glyphs of these `widths`, whose columns are `columns`
 // (WIDE_GLYPH_COLUMNS a glyph, bit r the pixel of row r), with `notice`.
 std::vector<unsigned char> WideFontBlockOf(const std::vector<std::uint8_t>& widths,
-                                           const std::vector<std::uint16_t>& columns,
-                                           const std::string& notice);
+                                           const std::vector<std::uint16_t>& columns, const std::string& notice);
 
 // What the Baekmuk fonts' licence asks every copy of their glyphs to carry.
 extern const char kBaekmukNotice[];

@@ -26,8 +26,7 @@ BookCharset::BookCharset(const std::array<char32_t, kSetCodes>& characters)
   }
 }
 
-BookCharset::BookCharset(std::shared_ptr<const WideCharset> wide)
-    : codes_(0x10000, 0), wide_(std::move(wide)) {}
+BookCharset::BookCharset(std::shared_ptr<const WideCharset> wide) : codes_(0x10000, 0), wide_(std::move(wide)) {}
 
 ConsoleBytes BookCharset::MapOutside(char32_t c) const {
   if (wide_ != nullptr) return wide_->Map(c);
@@ -37,7 +36,9 @@ ConsoleBytes BookCharset::MapOutside(char32_t c) const {
   ConsoleBytes bytes{0, windows1252.noGlyph || HasGlyphArt(c), {}};
   for (int i = 0; i < windows1252.length; ++i) {
     const unsigned char byte = windows1252.bytes[i];
-    const char32_t inSet = byte < 0x80 ? char32_t{byte} : byte >= 0xA0 ? char32_t{byte} : char32_t{kWindows1252High[byte - 0x80]};
+    const char32_t inSet = byte < 0x80    ? char32_t{byte}
+                           : byte >= 0xA0 ? char32_t{byte}
+                                          : char32_t{kWindows1252High[byte - 0x80]};
     AsciiStandIn part{1, {byte}};
     if (byte >= 0x80) part = codes_[inSet] != 0 ? AsciiStandIn{1, {codes_[inSet]}} : Windows1252AsciiStandIn(byte);
     if (part.length == 0 || bytes.length + part.length > kMaxConsoleBytes) return {1, true, {'?'}};
@@ -62,8 +63,7 @@ std::string BookCharset::Name() const {
   return name;
 }
 
-BookCharset ChooseCharset(const CharacterCounts& counts,
-                          const std::function<bool(const BookCharset&)>& fits) {
+BookCharset ChooseCharset(const CharacterCounts& counts, const std::function<bool(const BookCharset&)>& fits) {
   std::vector<char32_t> candidates;
   bool beyond1252 = false;
   const std::vector<std::uint32_t>& all = counts.all();

@@ -19,7 +19,7 @@
 
 inline constexpr int kSetCodes = 128;  // codes 128 to 255
 
-struct BookFont;     // builder/charset/book_font.h
+struct BookFont;    // builder/charset/book_font.h
 class WideCharset;  // builder/charset/wide_charset.h
 
 // How often each character beyond ASCII occurs (the Basic Multilingual
@@ -45,8 +45,8 @@ class CharacterCounts {
 
 // What a text stage counts of the characters it writes.
 struct CharacterTally {
-  CharacterCounts counts;   // of the characters beyond ASCII
-  ScriptCounts missing{};   // of the characters without a glyph, by script
+  CharacterCounts counts;    // of the characters beyond ASCII
+  ScriptCounts missing{};    // of the characters without a glyph, by script
   long long characters = 0;  // every character, line ends included
   long long withoutGlyph() const {
     long long sum = 0;
@@ -109,5 +109,4 @@ bool HasGlyphArt(char32_t c);
 // frequent characters for which `fits` says the font still fits (the
 // characters are offered most frequent first; `fits` must hold for fewer
 // whenever it holds for more).
-BookCharset ChooseCharset(const CharacterCounts& counts,
-                          const std::function<bool(const BookCharset&)>& fits);
+BookCharset ChooseCharset(const CharacterCounts& counts, const std::function<bool(const BookCharset&)>& fits);

@@ -65,7 +65,8 @@ bool FontFits(const BookFont& font) {
 void MakeImageSmooth(std::array<unsigned char, kReaderImageSize>& image) {
   unsigned char* at = image.data() + Pointee(PT_PALETTE);
   std::array<std::uint16_t, kPaletteColours> palette;
-  for (std::size_t i = 0; i < kPaletteColours; ++i) palette[i] = static_cast<std::uint16_t>(at[2 * i] | at[2 * i + 1] << 8);
+  for (std::size_t i = 0; i < kPaletteColours; ++i)
+    palette[i] = static_cast<std::uint16_t>(at[2 * i] | at[2 * i + 1] << 8);
   palette = SmoothPalette(palette);
   for (std::size_t i = 0; i < kPaletteColours; ++i) Put16(at + 2 * i, palette[i]);
 }
@@ -79,7 +80,8 @@ std::array<unsigned char, kReaderImageSize> MakeBookImage(const BookFont& font) 
     Put16(image.data() + Pointee(PT_GLYPH_COLUMN_OFFSETS) + 2 * g, column);
     column = static_cast<std::uint16_t>(column + font.widths[g]);
   }
-  for (std::size_t i = 0; i < kPaletteColours; ++i) Put16(image.data() + Pointee(PT_PALETTE) + 2 * i, font.palette[i]);
+  for (std::size_t i = 0; i < kPaletteColours; ++i)
+    Put16(image.data() + Pointee(PT_PALETTE) + 2 * i, font.palette[i]);
   // The old font's bytes past the new one's end go back to zero.
   const std::size_t fontAt = Pointee(PT_FONT);
   std::memset(image.data() + fontAt, 0, FontRoom());

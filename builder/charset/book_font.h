@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "builder/charset/book_charset.h"
-#include "reader/image/reader_image.h"
 #include "reader/font/glyph_strip.h"
+#include "reader/image/reader_image.h"
 
 struct BookFont {
   std::array<std::uint8_t, kGlyphCount> widths{};  // of codes 32 to 255

@@ -31,9 +31,8 @@ ConsoleBytes ToConsoleBytes(char32_t codePoint) {
   if (codePoint < 0x80) {
     return {1, false, {static_cast<unsigned char>(codePoint)}};
   }
-  const Entry* entry =
-      std::lower_bound(std::begin(kTable), std::end(kTable), codePoint,
-                       [](const Entry& e, char32_t c) { return e.codePoint < c; });
+  const Entry* entry = std::lower_bound(std::begin(kTable), std::end(kTable), codePoint,
+                                        [](const Entry& e, char32_t c) { return e.codePoint < c; });
   if (entry == std::end(kTable) || entry->codePoint != codePoint) return {1, true, {'?'}};
   ConsoleBytes result{entry->length, false, {}};
   std::copy(entry->bytes, entry->bytes + entry->length, result.bytes);

@@ -45,8 +45,8 @@ constexpr Block kBlocks[] = {
 // clang-format on
 
 constexpr const char* kNames[kScriptCount] = {
-    "Latin", "Greek", "Cyrillic", "Armenian", "Hebrew", "Arabic", "Devanagari", "Bengali",
-    "Indic", "Thai", "Georgian", "Ethiopic", "Korean", "Japanese", "Chinese", "symbols", "other",
+    "Latin", "Greek",    "Cyrillic", "Armenian", "Hebrew",   "Arabic",  "Devanagari", "Bengali", "Indic",
+    "Thai",  "Georgian", "Ethiopic", "Korean",   "Japanese", "Chinese", "symbols",    "other",
 };
 
 // Han with kana is Japanese.
@@ -63,8 +63,8 @@ ScriptCounts Merged(ScriptCounts missing) {
 
 Script ScriptOf(char32_t codePoint) {
   const Block* end = std::end(kBlocks);
-  const Block* block = std::lower_bound(std::begin(kBlocks), end, codePoint,
-                                        [](const Block& b, char32_t c) { return b.last < c; });
+  const Block* block =
+      std::lower_bound(std::begin(kBlocks), end, codePoint, [](const Block& b, char32_t c) { return b.last < c; });
   return block != end && block->first <= codePoint ? block->script : Script::Other;
 }
 
@@ -79,7 +79,8 @@ std::string ScriptShares(const ScriptCounts& counts, long long characters) {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return missing[a] > missing[b]; });
   std::string text;
   for (int s : order) {
-    const double share = characters > 0 ? 100.0 * static_cast<double>(missing[s]) / static_cast<double>(characters) : 0;
+    const double share =
+        characters > 0 ? 100.0 * static_cast<double>(missing[s]) / static_cast<double>(characters) : 0;
     char part[64];
     if (share < 0.05) {
       std::snprintf(part, sizeof part, "%s under 0.1%%", kNames[s]);

@@ -6,8 +6,23 @@
 #include <string>
 
 enum class Script {
-  Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, Devanagari, Bengali, Indic, Thai,
-  Georgian, Ethiopic, Korean, Japanese, Chinese, Symbols, Other,
+  Latin,
+  Greek,
+  Cyrillic,
+  Armenian,
+  Hebrew,
+  Arabic,
+  Devanagari,
+  Bengali,
+  Indic,
+  Thai,
+  Georgian,
+  Ethiopic,
+  Korean,
+  Japanese,
+  Chinese,
+  Symbols,
+  Other,
 };
 inline constexpr int kScriptCount = static_cast<int>(Script::Other) + 1;
 

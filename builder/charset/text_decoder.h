@@ -25,10 +25,9 @@ enum class MalformedInput {
 
 // The code point of each Windows-1252 byte from 0x80 to 0x9F.
 inline constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // The code point a Windows-1252 byte stands for.
@@ -62,8 +61,7 @@ inline int ByteOrderMark(const unsigned char* bytes, std::size_t size, TextEncod
 
 class TextDecoder {
  public:
-  explicit TextDecoder(TextEncoding encoding,
-                       MalformedInput malformedInput = MalformedInput::ReplacedByteByByte)
+  explicit TextDecoder(TextEncoding encoding, MalformedInput malformedInput = MalformedInput::ReplacedByteByByte)
       : encoding_(encoding), malformedInput_(malformedInput) {}
 
   TextEncoding encoding() const { return encoding_; }
@@ -192,8 +190,8 @@ class TextDecoder {
       return;
     }
     haveOddByte_ = false;
-    const char32_t unit = encoding_ == TextEncoding::Utf16Be ? char32_t{oddByte_} << 8 | b
-                                                              : char32_t{b} << 8 | oddByte_;
+    const char32_t unit =
+        encoding_ == TextEncoding::Utf16Be ? char32_t{oddByte_} << 8 | b : char32_t{b} << 8 | oddByte_;
     if (highSurrogate_ != 0) {
       const char32_t high = highSurrogate_;
       highSurrogate_ = 0;

@@ -24,9 +24,7 @@ inline constexpr int kWideGlyphLimit = 128 * 128;
 inline constexpr int kWideGlyphMaxWidth = 12;  // pixels: a Han character, kana, Hangul
 
 inline bool IsWideLead(unsigned char byte) { return byte >= 0x80; }
-inline int WideGlyphNumber(unsigned char lead, unsigned char trail) {
-  return (lead - 0x80) << 7 | (trail - 0x80);
-}
+inline int WideGlyphNumber(unsigned char lead, unsigned char trail) { return (lead - 0x80) << 7 | (trail - 0x80); }
 
 // Whether `c` belongs to the scripts that wide text is for, drawn full
 // width: Han, kana, Hangul, CJK symbols and punctuation, full-width forms.

@@ -73,9 +73,7 @@ class ByteInput {
   // The bytes `source` makes from `file` (which file() names). The stream's
   // own figures (bytesRead, readError, stopped) stay with the input that
   // the source reads.
-  static ByteInput From(ByteSource& source, std::FILE* file) {
-    return ByteInput(file, false, &source);
-  }
+  static ByteInput From(ByteSource& source, std::FILE* file) { return ByteInput(file, false, &source); }
 
   ByteInput(const ByteInput&) = delete;
   ByteInput& operator=(const ByteInput&) = delete;
@@ -148,9 +146,9 @@ class ByteInput {
   bool stopped_ = false;
   long long bytesRead_ = 0;
   long long afterCtrlZ_ = -1;  // bytes behind a 0x1A in its block; -1: no 0x1A
-  bool ended_ = false;   // nothing more is read from the stream
-  bool readAll_ = false;  // the stream's end was reached (for SkipRest)
-  bool heldCr_ = false;  // the last block ended in a CR that an LF may follow
+  bool ended_ = false;         // nothing more is read from the stream
+  bool readAll_ = false;       // the stream's end was reached (for SkipRest)
+  bool heldCr_ = false;        // the last block ended in a CR that an LF may follow
   int readError_ = 0;
   unsigned char* next_ = nullptr;
   unsigned char* end_ = nullptr;

@@ -203,14 +203,10 @@ const unsigned char* DecodeCommonUtf8(const unsigned char* p, const unsigned cha
 
 TextEncoding DecoderEncoding(BuildFlags encoding) {
   switch (encoding) {
-    case EncodingUtf16Le:
-      return TextEncoding::Utf16Le;
-    case EncodingUtf16Be:
-      return TextEncoding::Utf16Be;
-    case EncodingLatin1:
-      return TextEncoding::Latin1;
-    default:
-      return TextEncoding::Utf8;
+    case EncodingUtf16Le: return TextEncoding::Utf16Le;
+    case EncodingUtf16Be: return TextEncoding::Utf16Be;
+    case EncodingLatin1: return TextEncoding::Latin1;
+    default: return TextEncoding::Utf8;
   }
 }
 
@@ -238,8 +234,7 @@ const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) 
 // Writes a run of Windows-1252 (or UTF-8, Latin-1) bytes through `writer`
 // (with `decoder` when mapping), runs of plain ASCII in one piece.
 template <bool Map>
-void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& decoder,
-              ConsoleWriter& writer) {
+void PutBytes(const unsigned char* p, const unsigned char* end, TextDecoder& decoder, ConsoleWriter& writer) {
   while (p != end) {
     if (decoder.idle() && !writer.holdsCr()) {
       if constexpr (Map) {
@@ -273,8 +268,7 @@ class EncodingGuess {
  public:
   // `atStart`: the first block is the stream's first, which may hold a BOM.
   // Counts the characters it decodes into `counts` when given.
-  explicit EncodingGuess(bool atStart, CharacterCounts* counts = nullptr)
-      : atStart_(atStart), counts_(counts) {}
+  explicit EncodingGuess(bool atStart, CharacterCounts* counts = nullptr) : atStart_(atStart), counts_(counts) {}
 
   // Whether the counts hold every character judged: no BOM decided first.
   bool counted() const { return bom_ == -1; }
@@ -654,14 +648,13 @@ class DecodedInput::Decoding final : public ByteSource {
   ConsoleWriter writer_;
   std::vector<unsigned char> held_;  // raw bytes read ahead by the guess
   std::size_t heldNext_ = 0;         // the first of them not yet decoded
-  long long total_ = 0;    // source bytes
-  long long before_ = -1;  // source bytes before the 0x1A that ended the text, if any
+  long long total_ = 0;              // source bytes
+  long long before_ = -1;            // source bytes before the 0x1A that ended the text, if any
   bool finished_ = false;
 };
 
 DecodedInput::DecodedInput(ByteInput& raw, BuildFlags encoding)
-    : decoding_(std::make_unique<Decoding>(raw, encoding)),
-      bytes_(ByteInput::From(*decoding_, raw.file())) {}
+    : decoding_(std::make_unique<Decoding>(raw, encoding)), bytes_(ByteInput::From(*decoding_, raw.file())) {}
 
 DecodedInput::~DecodedInput() = default;
 
@@ -696,13 +689,12 @@ struct EncodingNameEntry {
 };
 
 constexpr EncodingNameEntry kEncodingNames[] = {
-    {"auto", EncodingAuto},
-    {"utf-8", EncodingUtf8},         {"utf8", EncodingUtf8},
-    {"utf-16le", EncodingUtf16Le},   {"utf16le", EncodingUtf16Le},
-    {"utf-16be", EncodingUtf16Be},   {"utf16be", EncodingUtf16Be},
-    {"windows-1252", EncodingWindows1252}, {"cp1252", EncodingWindows1252},
-    {"latin-1", EncodingLatin1},     {"latin1", EncodingLatin1},
-    {"iso-8859-1", EncodingLatin1},
+    {"auto", EncodingAuto},          {"utf-8", EncodingUtf8},
+    {"utf8", EncodingUtf8},          {"utf-16le", EncodingUtf16Le},
+    {"utf16le", EncodingUtf16Le},    {"utf-16be", EncodingUtf16Be},
+    {"utf16be", EncodingUtf16Be},    {"windows-1252", EncodingWindows1252},
+    {"cp1252", EncodingWindows1252}, {"latin-1", EncodingLatin1},
+    {"latin1", EncodingLatin1},      {"iso-8859-1", EncodingLatin1},
 };
 
 bool SameName(const char* a, const char* b) {

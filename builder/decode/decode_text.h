@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "builder/build_flags.h"
-#include "builder/decode/byte_input.h"
 #include "builder/charset/book_charset.h"
+#include "builder/decode/byte_input.h"
 
 struct DecodeReport {
   BuildFlags encoding = EncodingAsIs;    // how the source was read, `auto` decided
   long long charactersWithoutGlyph = 0;  // each became one '?'
   long long bytesAfterCtrlZ = 0;         // source bytes behind the 0x1A that ended it
-  long long invalidBytes = 0;  // read as UTF-8: bytes of no valid sequence, each one '?'
-  ScriptCounts missing{};      // the characters without a glyph, by script
-  long long characters = 0;    // of the text
+  long long invalidBytes = 0;            // read as UTF-8: bytes of no valid sequence, each one '?'
+  ScriptCounts missing{};                // the characters without a glyph, by script
+  long long characters = 0;              // of the text
 };
 
 // Reads `input` to its end in `encoding` (bits of EncodingMask) and writes

@@ -10,8 +10,8 @@ namespace {
 // The first bytes of files that are no book: PNG, JPEG, GIF, PDF, ZIP (so
 // .docx and .odt; an EPUB is read as one before this is asked), the old
 // Office documents, WebP and other RIFF files.
-const char* const kSignatures[] = {"\x89PNG", "\xFF\xD8\xFF", "GIF8", "%PDF-", "PK\x03\x04",
-                                   "\xD0\xCF\x11\xE0", "RIFF"};
+const char* const kSignatures[] = {"\x89PNG",    "\xFF\xD8\xFF",     "GIF8", "%PDF-",
+                                   "PK\x03\x04", "\xD0\xCF\x11\xE0", "RIFF"};
 
 }  // namespace
 

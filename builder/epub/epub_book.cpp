@@ -37,14 +37,14 @@ std::string PercentDecoded(const std::string& text) {
 }
 
 struct ManifestItem {
-  std::string path;       // in the container
+  std::string path;  // in the container
   std::string mediaType;
   std::string properties;  // "nav" marks an EPUB 3 book's navigation document
 };
 
 // What the package document says.
 struct Package {
-  std::string title;      // raw XML text
+  std::string title;                 // raw XML text
   std::vector<std::string> authors;  // creators whose role is author (or none), raw XML text
   // The other creators, as the front matter names them ("Illustrated by X").
   std::vector<std::string> contributors;
@@ -57,9 +57,14 @@ struct Package {
 // code): "" for an author, null for a role it leaves out.
 const char* RoleLine(const std::string& role) {
   if (role.empty() || role == "aut") return "";
-  static const struct { const char* code; const char* line; } kRoles[] = {
-      {"ill", "Illustrated by "}, {"trl", "Translated by "}, {"edt", "Edited by "},
-      {"aui", "Introduction by "}, {"aft", "Afterword by "}};
+  static const struct {
+    const char* code;
+    const char* line;
+  } kRoles[] = {{"ill", "Illustrated by "},
+                {"trl", "Translated by "},
+                {"edt", "Edited by "},
+                {"aui", "Introduction by "},
+                {"aft", "Afterword by "}};
   for (const auto& known : kRoles) {
     if (role == known.code) return known.line;
   }
@@ -238,8 +243,8 @@ std::string Words(std::string_view text) {
 }
 
 bool IsInline(std::string_view name) {
-  static const std::set<std::string_view> kInline = {"a", "abbr", "b", "big", "cite", "code", "em", "i",
-                                                     "small", "span", "strong", "sub", "sup", "u"};
+  static const std::set<std::string_view> kInline = {"a", "abbr",  "b",    "big",    "cite", "code", "em",
+                                                     "i", "small", "span", "strong", "sub",  "sup",  "u"};
   return kInline.count(name) != 0;
 }
 
@@ -273,8 +278,8 @@ std::string FirstWords(std::string_view document, std::size_t enough) {
 // space aside. The documents read to find out are kept in `readAhead`, in
 // order, so that none is read (and counted) twice; one that cannot be read
 // ends the look, and begins with nothing.
-bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& documents,
-                     const std::string& title, std::vector<std::string>& readAhead) {
+bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& documents, const std::string& title,
+                     std::vector<std::string>& readAhead) {
   const std::string words = Words(title);
   std::string document, error;
   for (const ZipEntry* entry : documents) {
@@ -282,7 +287,8 @@ bool BeginsWithTitle(ZipArchive& zip, const std::vector<const ZipEntry*>& docume
     const std::string first = FirstWords(document, words.size());
     readAhead.push_back(std::move(document));
     if (first.empty()) continue;
-    return first.compare(0, words.size(), words) == 0 && (first.size() == words.size() || first[words.size()] == ' ');
+    return first.compare(0, words.size(), words) == 0 &&
+           (first.size() == words.size() || first[words.size()] == ' ');
   }
   return false;
 }
@@ -336,8 +342,8 @@ std::string ResolveHref(const std::string& base, const std::string& href) {
   return path;
 }
 
-int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text,
-               long long outputLimit, const BookCharset* charset, int flags) {
+int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText* text, long long outputLimit,
+               const BookCharset* charset, int flags) {
   if (book == nullptr || output == nullptr) return -1;
   ZipArchive zip;
   std::string error;
@@ -350,7 +356,8 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
   for (std::size_t i = 0; container == nullptr && i < zip.entries().size(); ++i) {
     const std::string& name = zip.entries()[i].name;
     const std::size_t slash = name.find('/');
-    if (slash != std::string::npos && slash > 0 && name.compare(slash, std::string::npos, "/META-INF/container.xml") == 0) {
+    if (slash != std::string::npos && slash > 0 &&
+        name.compare(slash, std::string::npos, "/META-INF/container.xml") == 0) {
       root = name.substr(0, slash + 1);
       container = &zip.entries()[i];
     }
@@ -390,8 +397,9 @@ int EpubToText(std::FILE* book, std::FILE* output, std::string& reason, EpubText
       return Fail(reason, "the spine item \"" + idref + "\" is not in the manifest of " + packagePath);
     }
     if (item->second.path.empty()) {
-      return Fail(reason, "the spine item \"" + idref + "\" names no file of the book (its href is "
-                          "empty, a web address or above the book's root)");
+      return Fail(reason, "the spine item \"" + idref +
+                              "\" names no file of the book (its href is "
+                              "empty, a web address or above the book's root)");
     }
     if (!IsHtml(item->second.mediaType)) continue;  // a picture: no text
     const ZipEntry* entry = zip.Find(item->second.path);

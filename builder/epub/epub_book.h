@@ -12,10 +12,10 @@
 #include "builder/charset/book_charset.h"
 
 struct EpubText {
-  int chapters = 0;                   // chapter lines written
-  long charactersWithoutGlyph = 0;    // written as '?'
+  int chapters = 0;                      // chapter lines written
+  long charactersWithoutGlyph = 0;       // written as '?'
   unsigned long long inflatedBytes = 0;  // read from the archive, within kBookInflatedLimit
-  CharacterTally tally;               // every character written, counted
+  CharacterTally tally;                  // every character written, counted
 };
 
 // Writes the text of the EPUB `book` (a seekable stream) to `output`.

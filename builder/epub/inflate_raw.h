@@ -11,8 +11,7 @@
 // Inflates the `size` bytes at `data` into `out` (replacing what it held).
 // Succeeds only when the stream is complete and gives exactly
 // `expectedSize` bytes.
-bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize,
-                std::string& out);
+bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize, std::string& out);
 
 // The CRC-32 of ZIP (and of zlib, PNG ...) of `count` bytes, continued from
 // `crc`.

@@ -4,8 +4,7 @@
 
 #include <climits>
 
-bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize,
-                std::string& out) {
+bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize, std::string& out) {
   if (size > UINT_MAX || expectedSize > UINT_MAX) return false;
   out.assign(expectedSize, '\0');
   z_stream stream{};

@@ -44,8 +44,7 @@ std::string DecodeXmlText(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::size_t semicolon;
-    if (text[i] != '&' || (semicolon = text.find(';', i)) == std::string_view::npos ||
-        semicolon - i > 12) {
+    if (text[i] != '&' || (semicolon = text.find(';', i)) == std::string_view::npos || semicolon - i > 12) {
       out += text[i];
       continue;
     }
@@ -62,8 +61,9 @@ std::string DecodeXmlText(std::string_view text) {
       std::string_view digits = name.substr(hex ? 2 : 1);
       known = !digits.empty();
       for (char d : digits) {
-        int v = d >= '0' && d <= '9' ? d - '0'
-                : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
+        int v = d >= '0' && d <= '9'                            ? d - '0'
+                : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10
+                                                                : -1;
         if (v < 0) known = false;
         else if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + v;
       }

@@ -9,14 +9,14 @@
 #include <vector>
 
 struct XmlAttribute {
-  std::string_view name;   // without its prefix
-  std::string value;       // with references decoded, as UTF-8
+  std::string_view name;  // without its prefix
+  std::string value;      // with references decoded, as UTF-8
 };
 
 struct XmlTag {
-  std::string_view name;   // without its prefix
-  bool isEnd = false;      // </name>
-  bool isEmpty = false;    // <name/>
+  std::string_view name;  // without its prefix
+  bool isEnd = false;     // </name>
+  bool isEmpty = false;   // <name/>
   std::vector<XmlAttribute> attributes;
   std::string_view textAfter;  // the raw text up to the next '<'
 

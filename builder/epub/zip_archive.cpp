@@ -103,8 +103,7 @@ bool ZipArchive::Open(std::FILE* file, std::string& error) {
   unsigned char start[4] = {};
   bool startsLikeZip = ReadAt(0, start, 4) && Le32(start) == kLocalSignature;
   if (fileSize_ < kEndSize) {
-    error = startsLikeZip ? "truncated: the ZIP directory at its end is missing"
-                          : "not a ZIP file (too short)";
+    error = startsLikeZip ? "truncated: the ZIP directory at its end is missing" : "not a ZIP file (too short)";
     return false;
   }
   // The end record lies in the last 22 bytes plus a comment of up to 64 KiB.
@@ -253,8 +252,8 @@ bool ZipArchive::Read(const ZipEntry& entry, std::string& out, std::string& erro
     return false;
   }
   if (!CountInflated(inflated_, entry)) {
-    error = "too large: its entries inflate to more than " +
-            std::to_string(kBookInflatedLimit >> 20) + " MiB in all (at " + entry.name + ")";
+    error = "too large: its entries inflate to more than " + std::to_string(kBookInflatedLimit >> 20) +
+            " MiB in all (at " + entry.name + ")";
     return false;
   }
   std::string data(static_cast<std::size_t>(entry.compressedSize), '\0');

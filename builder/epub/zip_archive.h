@@ -12,10 +12,10 @@
 
 struct ZipEntry {
   std::string name;
-  int method = 0;                  // 0 stored, 8 deflated (others are refused on reading)
+  int method = 0;  // 0 stored, 8 deflated (others are refused on reading)
   bool encrypted = false;
   std::uint32_t crc32 = 0;
-  std::uint64_t dataOffset = 0;    // where the entry's (compressed) bytes start
+  std::uint64_t dataOffset = 0;  // where the entry's (compressed) bytes start
   std::uint64_t compressedSize = 0;
   std::uint64_t uncompressedSize = 0;
 };

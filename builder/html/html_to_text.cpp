@@ -23,7 +23,9 @@ enum ByteClass : unsigned char {
 
 constexpr ByteClass ClassOf(int c) {
   switch (c) {
-    case '\t': case '\n': case '\r': return WhiteSpace;
+    case '\t':
+    case '\n':
+    case '\r': return WhiteSpace;
     case ' ': return Space;
     case ';': return Semicolon;
     case '"': return DoubleQuote;
@@ -45,21 +47,21 @@ enum Action : unsigned char {
   PushEntity,    // a reference starts: push Entity, empty the name buffer
   PushDoubleQuoted,
   PushSingleQuoted,
-  PopQuoted,     // the quote that closes a quoted value
+  PopQuoted,  // the quote that closes a quoted value
 };
 
 // What each byte class does in each state: the whole grammar.
 constexpr Action kActions[kByteClassCount][5] = {
     //            Text        Tag               Entity        DoubleQuoted  SingleQuoted
-    /* Other */  {Write,      Append,           Append,       Append,       Append},
-    /* TAB LF CR*/{Owe,       Owe,              Owe,          Owe,          Owe},
-    /* ' ' */    {Owe,        Append,           EndReference, Append,       Append},
-    /* ';' */    {Write,      Append,           EndReference, Append,       Append},
-    /* '"' */    {Write,      PushDoubleQuoted, Write,        PopQuoted,    Write},
-    /* '\'' */   {Write,      PushSingleQuoted, Write,        Write,        PopQuoted},
-    /* '&' */    {PushEntity, PushEntity,       PushEntity,   Append,       Append},
-    /* '<' */    {PushTag,    PushTag,          PushTag,      Append,       Append},
-    /* '>' */    {Write,      EndTag,           Write,        Write,        Write},
+    /* Other */ {Write, Append, Append, Append, Append},
+    /* TAB LF CR*/ {Owe, Owe, Owe, Owe, Owe},
+    /* ' ' */ {Owe, Append, EndReference, Append, Append},
+    /* ';' */ {Write, Append, EndReference, Append, Append},
+    /* '"' */ {Write, PushDoubleQuoted, Write, PopQuoted, Write},
+    /* '\'' */ {Write, PushSingleQuoted, Write, Write, PopQuoted},
+    /* '&' */ {PushEntity, PushEntity, PushEntity, Append, Append},
+    /* '<' */ {PushTag, PushTag, PushTag, Append, Append},
+    /* '>' */ {Write, EndTag, Write, Write, Write},
 };
 
 // The text of the tag or reference being read. One buffer serves every
@@ -147,8 +149,14 @@ struct Converter {
         stack.Pop();
         break;
       }
-      case PushTag: stack.Push(Tag); name.Clear(); break;
-      case PushEntity: stack.Push(Entity); name.Clear(); break;
+      case PushTag:
+        stack.Push(Tag);
+        name.Clear();
+        break;
+      case PushEntity:
+        stack.Push(Entity);
+        name.Clear();
+        break;
       case PushDoubleQuoted: stack.Push(DoubleQuoted); break;
       case PushSingleQuoted: stack.Push(SingleQuoted); break;
       case PopQuoted: stack.Pop(); break;

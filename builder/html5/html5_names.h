@@ -4,10 +4,10 @@
 #include <cstddef>
 
 struct Html5Name {
-  const char* name;      // without '&' and ';'
-  char32_t first;        // the code point it stands for
-  char32_t second;       // a second code point, or 0
-  unsigned char forms;   // kWithSemicolon | kWithoutSemicolon
+  const char* name;     // without '&' and ';'
+  char32_t first;       // the code point it stands for
+  char32_t second;      // a second code point, or 0
+  unsigned char forms;  // kWithSemicolon | kWithoutSemicolon
 };
 
 inline constexpr unsigned char kWithSemicolon = 1;

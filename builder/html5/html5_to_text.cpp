@@ -19,23 +19,23 @@ namespace {
 // What an element does to the text, as a browser's default style sheet
 // lays it out.
 enum class Kind : unsigned char {
-  Inline,    // nothing: <b>, <em>, unknown names
-  Paragraph, // a block with margins: a blank line where it starts and ends
-  Line,      // a block without margins (<div>, <tr>): a new line
-  Heading,   // h1-h3: a chapter line
+  Inline,        // nothing: <b>, <em>, unknown names
+  Paragraph,     // a block with margins: a blank line where it starts and ends
+  Line,          // a block without margins (<div>, <tr>): a new line
+  Heading,       // h1-h3: a chapter line
   SmallHeading,  // h4-h6: a paragraph
-  Break,     // <br>
-  List,      // <ol>, <ul>: its items are numbered or bulleted
+  Break,         // <br>
+  List,          // <ol>, <ul>: its items are numbered or bulleted
   ListItem,
   SceneBreak,  // <hr>
-  Image,     // its alt text
-  Cell,      // td, th, and SVG's text pieces: a space between them
-  Pre,       // a block whose white space is kept
-  Link,      // <a>: a note marker, or a back-link to leave out
-  Span,      // <span>: a verse line or a line number, by its class
-  Hidden,    // parsed, but nothing inside is shown
-  RawHidden, // its content is not markup (script, style) and is not shown
-  Meta,      // may declare the charset
+  Image,       // its alt text
+  Cell,        // td, th, and SVG's text pieces: a space between them
+  Pre,         // a block whose white space is kept
+  Link,        // <a>: a note marker, or a back-link to leave out
+  Span,        // <span>: a verse line or a line number, by its class
+  Hidden,      // parsed, but nothing inside is shown
+  RawHidden,   // its content is not markup (script, style) and is not shown
+  Meta,        // may declare the charset
 };
 
 struct Element {
@@ -103,8 +103,8 @@ Kind KindOf(std::string_view name) {
 
 // Elements that have no end tag, and so no content.
 bool IsVoid(std::string_view name) {
-  static constexpr std::string_view kVoid[] = {"area", "base",  "br",   "col",   "embed", "hr",  "img",
-                                      "input", "link", "meta", "source", "track", "wbr"};
+  static constexpr std::string_view kVoid[] = {"area",  "base", "br",   "col",    "embed", "hr", "img",
+                                               "input", "link", "meta", "source", "track", "wbr"};
   for (std::string_view v : kVoid) {
     if (name == v) return true;
   }
@@ -114,9 +114,9 @@ bool IsVoid(std::string_view name) {
 // Elements whose end tag the next of their kind (or their parent's end)
 // implies, as <p> and <li>: counting their tags would not find their end.
 bool EndsUnwritten(std::string_view name) {
-  static constexpr std::string_view kImplied[] = {
-      "body", "caption", "colgroup", "dd", "dt", "head", "html", "li", "optgroup", "option",
-      "p", "rb", "rp", "rt", "rtc", "tbody", "td", "tfoot", "th", "thead", "tr"};
+  static constexpr std::string_view kImplied[] = {"body", "caption",  "colgroup", "dd",    "dt", "head",  "html",
+                                                  "li",   "optgroup", "option",   "p",     "rb", "rp",    "rt",
+                                                  "rtc",  "tbody",    "td",       "tfoot", "th", "thead", "tr"};
   for (std::string_view v : kImplied) {
     if (name == v) return true;
   }
@@ -135,8 +135,8 @@ char32_t AsciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
 // Characters that take no room in text: controls, the soft hyphen, the
 // zero-width spaces and joiners, a byte order mark inside the text.
 bool IsInvisible(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         c == 0x2060 || c == 0xFEFF;
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) || c == 0x2060 ||
+         c == 0xFEFF;
 }
 
 // Whether the space-separated `list` (a class attribute) holds `word`.
@@ -174,11 +174,14 @@ bool ParseInteger(std::string_view text, long& value) {
 std::u32string OrderedMarker(long number, char type) {
   std::string text;
   if ((type == 'a' || type == 'A') && number > 0) {
-    for (long n = number; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>('a' + (n - 1) % 26));
+    for (long n = number; n > 0; n = (n - 1) / 26)
+      text.insert(text.begin(), static_cast<char>('a' + (n - 1) % 26));
   } else if ((type == 'i' || type == 'I') && number > 0 && number < 4000) {
-    static const struct { int value; const char* digits; } kRoman[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-        {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    static const struct {
+      int value;
+      const char* digits;
+    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                  {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     long n = number;
     for (const auto& roman : kRoman) {
       for (; n >= roman.value; n -= roman.value) text += roman.digits;
@@ -238,8 +241,8 @@ struct ShortText {
 
 enum State : unsigned char {
   Data,
-  TagOpen,             // after '<'
-  EndTagOpen,          // after "</"
+  TagOpen,     // after '<'
+  EndTagOpen,  // after "</"
   TagName,
   BeforeAttributeName,
   AttributeName,
@@ -248,7 +251,7 @@ enum State : unsigned char {
   AttributeValueDouble,
   AttributeValueSingle,
   AttributeValueUnquoted,
-  SelfClosingStartTag, // after '/' inside a tag
+  SelfClosingStartTag,    // after '/' inside a tag
   MarkupDeclarationOpen,  // after "<!"
   Comment,
   BogusComment,        // <!DOCTYPE ...>, <?...?> and other "<!" forms, up to '>'
@@ -390,8 +393,9 @@ class ItemCounter {
       }
     } else if (name == "li" && !end_ && beyond_ == 0) {
       ++open_.back().items;
-    } else if (!end_ && !slash_ && (name == "script" || name == "style" || name == "title" ||
-                                    name == "iframe" || name == "noembed" || name == "noframes")) {
+    } else if (!end_ && !slash_ &&
+               (name == "script" || name == "style" || name == "title" || name == "iframe" || name == "noembed" ||
+                name == "noframes")) {
       raw_ = name_;
       rawMatched_ = 0;
       where_ = Raw;
@@ -429,18 +433,18 @@ struct Html5Converter::Parser {
   bool keepValue = false;  // the value belongs to an attribute this converter reads
   ShortText<char32_t, 1024> alt;
   bool hasAlt = false;
-  bool hasHidden = false;           // the hidden attribute
-  bool hasReversed = false;         // <ol reversed>
-  ShortText<char, 128> classes;    // the class attribute, in lower case
-  ShortText<char, 64> epubType;    // epub:type, in lower case
-  ShortText<char, 32> role;        // role, in lower case
-  ShortText<char, 16> listType;    // type, as written (1, a, A, i, I)
-  ShortText<char, 16> number;      // start or value
-  std::string id;                  // the id attribute, as written
+  bool hasHidden = false;        // the hidden attribute
+  bool hasReversed = false;      // <ol reversed>
+  ShortText<char, 128> classes;  // the class attribute, in lower case
+  ShortText<char, 64> epubType;  // epub:type, in lower case
+  ShortText<char, 32> role;      // role, in lower case
+  ShortText<char, 16> listType;  // type, as written (1, a, A, i, I)
+  ShortText<char, 16> number;    // start or value
+  std::string id;                // the id attribute, as written
   bool hasNumber = false;
-  ShortText<char, 64> charset;     // <meta charset>
-  ShortText<char, 256> content;    // <meta content>
-  bool contentType = false;        // <meta http-equiv="content-type">
+  ShortText<char, 64> charset;   // <meta charset>
+  ShortText<char, 256> content;  // <meta content>
+  bool contentType = false;      // <meta http-equiv="content-type">
 
   // "<!" forms and processing instructions.
   ShortText<char, 256> markup;
@@ -483,9 +487,9 @@ struct Html5Converter::Parser {
   // The lists open around the text, innermost last.
   struct List {
     bool ordered;
-    char type;       // of numbering
-    long next;       // the next item's number
-    int step;        // 1, or -1 for a reversed list
+    char type;        // of numbering
+    long next;        // the next item's number
+    int step;         // 1, or -1 for a reversed list
     int outerIndent;  // the layout's indent around the list
   };
   std::vector<List> lists;
@@ -583,8 +587,7 @@ struct Html5Converter::Parser {
   // Whether a visible ASCII character other than '<' and '&' would go
   // straight to the layout as it is (Data, Text and Character below).
   bool InPlainText() const {
-    return state == Data && hiddenDepth == 0 && preDepth == 0 && !watchingLink &&
-           decoder.AsciiIsItself();
+    return state == Data && hiddenDepth == 0 && preDepth == 0 && !watchingLink && decoder.AsciiIsItself();
   }
 
   // --- Text --------------------------------------------------------------
@@ -657,8 +660,8 @@ struct Html5Converter::Parser {
   void AttributeNameDone() {
     std::string_view name = attributeName.overflowed ? std::string_view() : attributeName.Ascii();
     keepValue = name == "alt" || name == "charset" || name == "content" || name == "http-equiv" ||
-                name == "class" || name == "epub:type" || name == "role" || name == "type" ||
-                name == "start" || name == "value" || name == "id";
+                name == "class" || name == "epub:type" || name == "role" || name == "type" || name == "start" ||
+                name == "value" || name == "id";
     if (name == "alt") hasAlt = true;
     if (name == "hidden") hasHidden = true;
     if (name == "reversed") hasReversed = true;
@@ -746,8 +749,8 @@ struct Html5Converter::Parser {
     // Browsers show nothing of an element with the hidden attribute. One
     // whose end may go unwritten is shown: hiding it could hide the rest.
     // A note's link back to where it was called is left out alike.
-    const bool backLink = kind == Kind::Link && (HasWord(epubType.Ascii(), "backlink") ||
-                                                 HasWord(role.Ascii(), "doc-backlink"));
+    const bool backLink =
+        kind == Kind::Link && (HasWord(epubType.Ascii(), "backlink") || HasWord(role.Ascii(), "doc-backlink"));
     if ((hasHidden || backLink) && !endTag && !EndsUnwritten(name)) {
       if (!selfClosing && !IsVoid(name)) {
         hiddenName = tagName;
@@ -830,7 +833,9 @@ struct Html5Converter::Parser {
       case Kind::Pre: Pre(); break;
       case Kind::Link: Link(); break;
       case Kind::Span: Span(); break;
-      case Kind::Hidden: case Kind::RawHidden: case Kind::Meta: break;
+      case Kind::Hidden:
+      case Kind::RawHidden:
+      case Kind::Meta: break;
     }
   }
 
@@ -879,9 +884,10 @@ struct Html5Converter::Parser {
   }
 
   void Span() {
-    Mark mark = endTag ? Pop(spans) : HasWord(classes.Ascii(), "line") ? VerseLine
-                                    : IsLineNumber()                   ? LineNumber
-                                                                       : Plain;
+    Mark mark = endTag                             ? Pop(spans)
+                : HasWord(classes.Ascii(), "line") ? VerseLine
+                : IsLineNumber()                   ? LineNumber
+                                                   : Plain;
     if (!endTag && !selfClosing) Push(spans, mark);
     if (mark == VerseLine) layout.BlockBreak();
     if (mark == LineNumber) layout.Space();
@@ -900,11 +906,15 @@ struct Html5Converter::Parser {
 
   static bool IsBlock(Kind kind) {
     switch (kind) {
-      case Kind::Paragraph: case Kind::Line: case Kind::Heading: case Kind::SmallHeading:
-      case Kind::List: case Kind::ListItem: case Kind::SceneBreak: case Kind::Pre:
-        return true;
-      default:
-        return false;
+      case Kind::Paragraph:
+      case Kind::Line:
+      case Kind::Heading:
+      case Kind::SmallHeading:
+      case Kind::List:
+      case Kind::ListItem:
+      case Kind::SceneBreak:
+      case Kind::Pre: return true;
+      default: return false;
     }
   }
 
@@ -934,8 +944,8 @@ struct Html5Converter::Parser {
   void MaybeSceneBreak() {
     std::string_view list = classes.Ascii();
     if (Contains(list, "page")) return;
-    static const char* const kBreakWords[] = {"break", "scene", "divider", "separator", "ornament",
-                                               "dinkus", "asterism", "transition"};
+    static const char* const kBreakWords[] = {"break",    "scene",  "divider",  "separator",
+                                              "ornament", "dinkus", "asterism", "transition"};
     for (const char* word : kBreakWords) {
       if (!Contains(list, word)) continue;
       if (selfClosing) layout.SceneBreak();
@@ -1042,8 +1052,8 @@ struct Html5Converter::Parser {
     while (at < text.size() && text[at] == ' ') ++at;
     if (at < text.size() && (text[at] == '"' || text[at] == '\'')) ++at;
     std::size_t end = at;
-    while (end < text.size() && text[end] != '"' && text[end] != '\'' && text[end] != ';' &&
-           text[end] != ' ' && text[end] != '?')
+    while (end < text.size() && text[end] != '"' && text[end] != '\'' && text[end] != ';' && text[end] != ' ' &&
+           text[end] != '?')
       ++end;
     return text.substr(at, end - at);
   }
@@ -1465,7 +1475,6 @@ struct Html5Converter::Parser {
   }
 };
 
-
 Html5Converter::Html5Converter(std::FILE* output, const BookCharset* charset)
     : parser_(new Parser(output, charset)) {}
 Html5Converter::~Html5Converter() = default;
@@ -1515,7 +1524,9 @@ void Html5Converter::Write(const unsigned char* bytes, std::size_t count) {
 }
 
 void Html5Converter::ChapterAtFirstLine() { parser_->layout.ChapterAtNextText(true); }
-void Html5Converter::ChapterTargets(std::map<std::string, std::string> ids) { parser_->chapterIds = std::move(ids); }
+void Html5Converter::ChapterTargets(std::map<std::string, std::string> ids) {
+  parser_->chapterIds = std::move(ids);
+}
 void Html5Converter::ShowRubyReadings() { parser_->rubyReadings = true; }
 void Html5Converter::EndDocument() { parser_->EndDocument(); }
 
@@ -1527,9 +1538,7 @@ int Html5Converter::chapters() const { return parser_->layout.chapters(); }
 
 long long Html5Converter::textCharacters() const { return parser_->textCharacters; }
 
-long Html5Converter::charactersWithoutGlyph() const {
-  return parser_->layout.charactersWithoutGlyph();
-}
+long Html5Converter::charactersWithoutGlyph() const { return parser_->layout.charactersWithoutGlyph(); }
 
 const CharacterTally& Html5Converter::tally() const { return parser_->layout.tally(); }
 

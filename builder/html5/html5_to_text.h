@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "builder/decode/byte_input.h"
 #include "builder/charset/book_charset.h"
+#include "builder/decode/byte_input.h"
 
 class Html5Converter {
  public:

@@ -139,8 +139,8 @@ class TextLayout {
   std::FILE* output_;
   const BookCharset* charset_;
   CharacterTally tally_;
-  bool written_ = false;      // something has been written
-  int owedLineEnds_ = 0;      // LFs to write before the next text
+  bool written_ = false;  // something has been written
+  int owedLineEnds_ = 0;  // LFs to write before the next text
   bool owedSpace_ = false;
   std::u32string owedMarker_;  // a list item's marker, before its text
   int markerIndent_ = 0;
@@ -149,7 +149,7 @@ class TextLayout {
   bool headingStarted_ = false;  // the current heading's '~' is written
   bool chapterOwed_ = false;
   std::u32string chapterTitle_;  // the owed chapter line's own text, if any
-  int column_ = 0;            // console bytes on the current line
+  int column_ = 0;               // console bytes on the current line
   int chapters_ = 0;
   long charactersWithoutGlyph_ = 0;
   // The line being written: where it starts in the buffer (kNoLine once it
@@ -158,7 +158,7 @@ class TextLayout {
   bool lineAfterLineBreak_ = false;  // a single line end came before it
   bool lineIsPreformatted_ = false;
   bool lineIsHeading_ = false;
-  int lineIndent_ = 0;               // the spaces it started with
+  int lineIndent_ = 0;  // the spaces it started with
   std::size_t used_ = 0;
   unsigned char buffer_[16384];
 };

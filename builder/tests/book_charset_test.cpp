@@ -7,9 +7,9 @@
 
 #include "builder/charset/book_font.h"
 #include "builder/charset/char_width_table.h"
-#include "reader/image/reader_image.h"
 #include "reader/font/font_repertoire.h"
 #include "reader/image/lz77.h"
+#include "reader/image/reader_image.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ CharacterCounts Counts(const std::vector<std::pair<char32_t, int>>& characters) 
 
 std::string Bytes(const BookCharset& charset, char32_t c) {
   const ConsoleBytes bytes = charset.Map(c);
-  return std::string(reinterpret_cast<const char*>(bytes.bytes), bytes.length) + (bytes.noGlyph ? " no glyph" : "");
+  return std::string(reinterpret_cast<const char*>(bytes.bytes), bytes.length) +
+         (bytes.noGlyph ? " no glyph" : "");
 }
 
 const auto kAlwaysFits = [](const BookCharset&) { return true; };
@@ -49,17 +50,12 @@ TEST(BookCharsetTest, OtherLettersTakeTheFreeCodesMostFrequentFirst) {
     std::string bytes;
   } cases[] = {
       {0x0430, "\x81"},  // 0x80 is the euro sign, which the book uses
-      {0x0436, "\x82"},
-      {0x0431, "\x83"},
-      {0xE9, "\xE9"},
-      {0x201C, "\x93"},
-      {0x20AC, "\x80"},
-      {0x0448, "? no glyph"},   // Cyrillic the book does not use: no code
-      {0x00E8, "e no glyph"},   // a Windows-1252 letter it gave away reads in ASCII
-      {0x1EBF, "e no glyph"},   // e with circumflex and acute: its stand-in, e circumflex, too
-      {0x00C6, "? no glyph"},   // AE: no ASCII stand-in
-      {0x6771, "? no glyph"},
-      {0x2010, "-"},            // a stand-in in ASCII is as before
+      {0x0436, "\x82"},       {0x0431, "\x83"}, {0xE9, "\xE9"},
+      {0x201C, "\x93"},       {0x20AC, "\x80"}, {0x0448, "? no glyph"},  // Cyrillic the book does not use: no code
+      {0x00E8, "e no glyph"},                 // a Windows-1252 letter it gave away reads in ASCII
+      {0x1EBF, "e no glyph"},                 // e with circumflex and acute: its stand-in, e circumflex, too
+      {0x00C6, "? no glyph"},                 // AE: no ASCII stand-in
+      {0x6771, "? no glyph"}, {0x2010, "-"},  // a stand-in in ASCII is as before
   };
   for (const auto& c : cases) EXPECT_EQ(Bytes(charset, c.c), c.bytes) << std::hex << c.c;
 }

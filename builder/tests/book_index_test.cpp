@@ -107,7 +107,9 @@ TEST(BookIndex, LongestIndexedTextFillsTheLimitExactly) {
   for (long long limit : {8192LL + 2048 + 24, 8192LL + 4096 + 40, 256LL * 1024, 32LL * 1024 * 1024}) {
     SCOPED_TRACE(limit);
     const std::uint32_t length = LongestIndexedText(limit);
-    const auto size = [](std::uint32_t n) { return static_cast<long long>(kReaderImageSize) + n + 1 + BookIndexBytes(n); };
+    const auto size = [](std::uint32_t n) {
+      return static_cast<long long>(kReaderImageSize) + n + 1 + BookIndexBytes(n);
+    };
     EXPECT_LE(size(length), limit);
     EXPECT_GT(size(length + 1), limit);
   }

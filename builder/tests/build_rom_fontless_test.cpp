@@ -26,7 +26,7 @@ TEST_F(FontlessBuildTest, AWideBookFailsNamingTheFontPackages) {
     const char* share;  // of the text's characters, the line end among them
   } cases[] = {
       {"\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82\n",
-       "78% Japanese"},  // 吾輩は猫である。
+       "78% Japanese"},                                                       // 吾輩は猫である。
       {"\xE6\x88\x91\xE6\x98\xAF\xE7\x8C\xAB\xE3\x80\x82\n", "60% Chinese"},  // 我是猫。
       {"\xED\x95\x9C\xEA\xB8\x80\xEC\x9D\x80 \xEC\xA2\x8B\xEB\x8B\xA4.\n", "63% Korean"},  // 한글은 좋다.
   };

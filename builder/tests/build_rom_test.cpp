@@ -1,5 +1,5 @@
-#include "builder/charset/book_font.h"
 #include "builder/book/build_rom.h"
+#include "builder/charset/book_font.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "builder/book/reading_aids.h"
 #include "builder/book/wide_book.h"
 #include "builder/book/wide_font_block.h"
-#include "reader/reader_layout.h"
-#include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
+#include "reader/image/reader_image.h"
+#include "reader/reader_layout.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -26,7 +26,7 @@ using namespace std::string_literals;
 
 const std::string kImage(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize);
 
-const char* const kTemporaryFiles[] = {"decode.tmp", "epub.tmp",  "tagstrip.tmp",
+const char* const kTemporaryFiles[] = {"decode.tmp", "epub.tmp",   "tagstrip.tmp",
                                        "html5.tmp",  "unwrap.tmp", "chapters.tmp"};
 
 // What a build puts behind the text's NUL: the index of `text`.
@@ -52,8 +52,7 @@ class BuildRomTest : public ScratchDirectoryTest {
   }
 
   // Builds into `output` with the labels kept off the test's output.
-  int BuildInto(const char* source, const char* output, BuildFlags flags,
-                BuildReport* report = nullptr) {
+  int BuildInto(const char* source, const char* output, BuildFlags flags, BuildReport* report = nullptr) {
     testing::internal::CaptureStderr();
     int result = BuildRom(source, output, flags, &failure_, report);
     labels_ = testing::internal::GetCapturedStderr();
@@ -85,15 +84,17 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
       {"EmptySource", "", 0, "\r"},
       {"OneLine", "abc\n", 0, "abc\r\r"},
       {"CrLfReadsAsLf", "abc\r\n", 0, "abc\r\r"},
-      {"CtrlZEndsTheSource", "ab\x1a" "cd\n", 0, "ab\r"},
+      {"CtrlZEndsTheSource",
+       "ab\x1a"
+       "cd\n",
+       0, "ab\r"},
       {"NulInTheSourceIsLeftOut", "a\0b"s, 0, "ab\r"},
       {"Html", "<b>x</b>&amp;y\r\n", InputIsHtml, "*x*&y\r"},
       {"Unwrap", "one\r\ntwo\r\n\r\nthree\r\n", UnwrapFirst, "one two\r\rthree\r"},
       {"HtmlThenUnwrap", "<p>a\r\nb</p>c", InputIsHtml | UnwrapFirst, " a b c\r"},
       {"Utf8Detected", "\xEF\xBB\xBF\xE2\x80\x9Cq\xE2\x80\x9D\r\n", EncodingAuto, "\x93q\x94\r\r"},
       {"Windows1252Detected", "caf\xE9\r\n", EncodingAuto, "caf\xE9\r\r"},
-      {"Utf16ThenHtml", "\xFF\xFE<\0b\0>\0\xE9\0&\0a\0m\0p\0;\0"s, EncodingAuto | InputIsHtml,
-       "*\xE9&\r"},
+      {"Utf16ThenHtml", "\xFF\xFE<\0b\0>\0\xE9\0&\0a\0m\0p\0;\0"s, EncodingAuto | InputIsHtml, "*\xE9&\r"},
       {"Utf8ThenUnwrap", "na\xC3\xAFve\r\nline", EncodingUtf8 | UnwrapFirst, "na\xEFve line\r"},
       {"Chapters", "~One\none\n~Two\n", 0, "~One\rone\r~Two\r\r"},
       {"Html5", "<head><style>p{}</style></head><h1>One</h1><p>a<br>b &mdash;</p>", InputIsHtml5,
@@ -103,8 +104,8 @@ TEST_F(BuildRomTest, SuccessfulBuilds) {
       {"Html5OverHtml", "<p>a</p><p>b</p>", InputIsHtml | InputIsHtml5, "a\r\rb\r\r"},
       {"Epub", MakeZip(EpubFiles("T", "A", {"<h1>I</h1><p>\xE2\x80\x9Cx\xE2\x80\x9D</p>"})),
        InputIsEpub | InputIsHtml | EncodingAuto, "T\r\rA\r\r~I\r\r\x93x\x94\r\r"},
-      {"MarkedChapters", "text\r\n\r\nCHAPTER I\r\n\r\none\r\ntwo\r\n",
-       UnwrapFirst | MarkChapters, "text\r\r~CHAPTER I\r\rone two\r"},
+      {"MarkedChapters", "text\r\n\r\nCHAPTER I\r\n\r\none\r\ntwo\r\n", UnwrapFirst | MarkChapters,
+       "text\r\r~CHAPTER I\r\rone two\r"},
   };
   for (const SuccessCase& c : cases) {
     ASSERT_EQ(Build(c.source, c.flags), BuildOk) << c.name;
@@ -149,14 +150,14 @@ TEST_F(BuildRomTest, ReportCountsCharactersWithoutGlyph) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(BuildRom("book.txt", "book.gba", EncodingUtf8, &failure_, &report), BuildOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "DECODE\nWRAP\n");
-  EXPECT_EQ(report.charactersWithoutGlyph, 2);  // the emoji, the stray byte
+  EXPECT_EQ(report.charactersWithoutGlyph, 2);          // the emoji, the stray byte
   EXPECT_EQ(report.MissingScripts(), "symbols 20.0%");  // of the 10 characters
   // A set of its own: l with stroke, alpha and beta take the free codes
   // from 128 on, the curly quote keeps its own; its font in the image.
   ASSERT_FALSE(report.charset.isWindows1252());
   const auto image = MakeBookImage(MakeBookFont(report.charset));
-  EXPECT_EQ(ReadFile("book.gba"), std::string(image.begin(), image.end()) + "\x81\x82 \x80 \x93 ??\r\r" +
-                                      '\0' + IndexOf("\x81\x82 \x80 \x93 ??\r\r"));
+  EXPECT_EQ(ReadFile("book.gba"), std::string(image.begin(), image.end()) + "\x81\x82 \x80 \x93 ??\r\r" + '\0' +
+                                      IndexOf("\x81\x82 \x80 \x93 ??\r\r"));
   EXPECT_EQ(report.bytesNotValidUtf8, 1);
 
   // In UTF-16 the text ends at the character U+001A, not at a byte 0x1A
@@ -221,8 +222,7 @@ TEST_F(BuildRomTest, LabelsComeBeforeEachStageInOrder) {
   EXPECT_EQ(labels_, "WRAP\n");
   ASSERT_EQ(Build("x", EncodingAuto | InputIsHtml5 | UnwrapFirst | MarkChapters), BuildOk);
   EXPECT_EQ(labels_, "HTML5\nUNWRAP\nCHAPTERS\nWRAP\n");
-  ASSERT_EQ(Build(MakeZip(EpubFiles("T", "A", {"x"})), EncodingAuto | InputIsEpub | InputIsHtml5),
-            BuildOk);
+  ASSERT_EQ(Build(MakeZip(EpubFiles("T", "A", {"x"})), EncodingAuto | InputIsEpub | InputIsHtml5), BuildOk);
   EXPECT_EQ(labels_, "EPUB\nWRAP\n");
 }
 
@@ -362,7 +362,8 @@ TEST_F(BuildRomTest, TheCartridgeLimitIsExact) {
   WriteFile("fits.txt", std::string(static_cast<std::size_t>(fits), '\n'));
   ASSERT_EQ(BuildInto("fits.txt", "book.gba", 0), BuildOk);
   const long long size = static_cast<long long>(std::filesystem::file_size("book.gba"));
-  EXPECT_EQ(size, static_cast<long long>(kReaderImageSize) + longest + 1 + static_cast<long long>(BookIndexBytes(longest)));
+  EXPECT_EQ(size, static_cast<long long>(kReaderImageSize) + longest + 1 +
+                      static_cast<long long>(BookIndexBytes(longest)));
   EXPECT_LE(size, kCartridgeLimit);
 
   WriteFile("book.gba", "keep");
@@ -445,8 +446,8 @@ TEST_F(BuildRomTest, OutputThroughALink) {
   ASSERT_EQ(BuildInto("book.txt", "new-link.gba", 0), BuildOk);
   EXPECT_TRUE(std::filesystem::is_symlink("new-link.gba"));
   EXPECT_EQ(ReadFile("new.gba"), kImage + "abc\r\r" + '\0' + IndexOf("abc\r\r"));
-  EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "folder", "link.gba", "new-link.gba",
-                                            "new.gba", "real.gba"}));
+  EXPECT_EQ(Files(),
+            (std::set<std::string>{"book.txt", "folder", "link.gba", "new-link.gba", "new.gba", "real.gba"}));
 
   ASSERT_EQ(BuildInto("book.txt", "/dev/null", 0), BuildOk);  // a device, written in place
 }
@@ -458,9 +459,10 @@ TEST_F(BuildRomTest, OutputThatIsTheSourceIsRefused) {
   std::filesystem::create_directory("sub");
   std::filesystem::create_symlink("book.txt", "link.txt");
   std::filesystem::create_hard_link("book.txt", "hard.txt");
-  const std::pair<const char*, BuildFlags> outputs[] = {
-      {"book.txt", 0}, {"./sub/../book.txt", InputIsHtml}, {"link.txt", UnwrapFirst},
-      {"hard.txt", InputIsHtml | UnwrapFirst}};
+  const std::pair<const char*, BuildFlags> outputs[] = {{"book.txt", 0},
+                                                        {"./sub/../book.txt", InputIsHtml},
+                                                        {"link.txt", UnwrapFirst},
+                                                        {"hard.txt", InputIsHtml | UnwrapFirst}};
   for (const auto& [output, flags] : outputs) {
     EXPECT_EQ(BuildInto("book.txt", output, flags), OutputIsSource) << output;
     EXPECT_STREQ(failure_.path, output);
@@ -539,7 +541,8 @@ TEST_F(BuildRomTest, AWideBookCarriesItsOwnGlyphsBehindTheExtension) {
     bool notice;
   } cases[] = {
       {"\xE7\x8C\xAB\xE3\x81\xAF\xE7\x8C\xAB\xE3\x80\x82ok\n", U"\u3002\u306F\u732B", false},  // 猫は猫。ok
-      {"\xED\x95\x9C\xEA\xB8\x80\xEC\x9D\x80 \xED\x95\x9C\xEA\xB8\x80.\n", U"\uAE00\uC740\uD55C", true},  // 한글은 한글.
+      {"\xED\x95\x9C\xEA\xB8\x80\xEC\x9D\x80 \xED\x95\x9C\xEA\xB8\x80.\n", U"\uAE00\uC740\uD55C",
+       true},  // 한글은 한글.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -579,7 +582,8 @@ TEST_F(BuildRomTest, AWideBookCarriesItsOwnGlyphsBehindTheExtension) {
         }
       }
     }
-    const std::size_t words = WIDE_FONT_HEADER_WORDS + (glyphs + 3) / 4 + glyphs * WIDE_GLYPH_BYTES / 4 + (notice + 3) / 4;
+    const std::size_t words =
+        WIDE_FONT_HEADER_WORDS + (glyphs + 3) / 4 + glyphs * WIDE_GLYPH_BYTES / 4 + (notice + 3) / 4;
     ASSERT_EQ(rom.size(), font + 4 * words + 4) << "the font ends the book";
     EXPECT_EQ(WordIn(rom, font + 4 * words),
               IndexChecksum(reinterpret_cast<const unsigned char*>(rom.data() + font), words));

@@ -28,7 +28,11 @@ TEST(ByteInputTest, TextModeRules) {
       {"LoneCrStays", "a\rb\r", "a\rb\r"},
       {"CrCrLf", "\r\r\n", "\r\n"},
       {"LfCr", "\n\r", "\n\r"},
-      {"CtrlZEndsInput", std::string("ab\x1a" "cd\r\n", 7), "ab"},
+      {"CtrlZEndsInput",
+       std::string("ab\x1a"
+                   "cd\r\n",
+                   7),
+       "ab"},
       {"CtrlZAfterCr", std::string("a\r\x1a\n", 4), "a\r"},
       {"NulAndHighBytesPass", std::string("\0\x80\xff", 3), std::string("\0\x80\xff", 3)},
   };
@@ -45,7 +49,10 @@ TEST(ByteInputTest, TextModeAcrossBlockEnds) {
       {"PairSplit", filler + "\r\nb", filler + "\nb"},
       {"CrThenCr", filler + "\r\r\nb", filler + "\r\nb"},
       {"CrEndsInput", filler + "\r", filler + "\r"},
-      {"CtrlZInSecondBlock", filler + "ab\x1a" "cd", filler + "ab"},
+      {"CtrlZInSecondBlock",
+       filler + "ab\x1a"
+                "cd",
+       filler + "ab"},
       {"LongInput", std::string(300000, 'x') + "\r\n", std::string(300000, 'x') + "\n"},
   };
   for (const TextModeCase& c : cases) {
@@ -59,7 +66,9 @@ TEST(ByteInputTest, BinaryDeliversEveryByte) {
 }
 
 TEST(ByteInputTest, StaysEndedAfterCtrlZ) {
-  std::FILE* file = StreamOf("a\x1a" "bc");
+  std::FILE* file = StreamOf(
+      "a\x1a"
+      "bc");
   ByteInput in = ByteInput::TextMode(file);
   ByteBlock block = in.NextBlock();
   EXPECT_EQ(std::string(block.begin(), block.end()), "a");

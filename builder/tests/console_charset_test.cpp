@@ -28,8 +28,8 @@ TEST(ConsoleCharsetTest, EveryClassOfCharacter) {
       {"Windows-1252 euro", 0x20AC, "\x80", false},
       {"Windows-1252 ellipsis", 0x2026, "\x85", false},
       {"Windows-1252 letter above Latin-1", 0x0161, "\x9A", false},
-      {"decomposable letter", 0x0159, "r", false},       // r with caron
-      {"decomposable capital", 0x0150, "O", false},      // O with double acute
+      {"decomposable letter", 0x0159, "r", false},                      // r with caron
+      {"decomposable capital", 0x0150, "O", false},                     // O with double acute
       {"two marks, nearest letter of the set", 0x01D6, "\xFC", false},  // u diaeresis macron
       {"letter with stroke, by its name", 0x0142, "l", false},
       {"dotless i", 0x0131, "i", false},
@@ -82,10 +82,10 @@ TEST(ConsoleCharsetTest, EveryClassOfCharacter) {
 // Every character of Windows-1252 becomes its own byte (the soft hyphen
 // aside), so that text decoded from it comes back as the same bytes.
 TEST(ConsoleCharsetTest, Windows1252RepertoireMapsToItsBytes) {
-  const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                             0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                             0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (int byte = 0; byte < 256; ++byte) {
     char32_t codePoint = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char32_t(byte);
     if (codePoint == 0 && byte != 0) continue;  // unassigned in Windows-1252

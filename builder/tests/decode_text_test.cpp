@@ -14,9 +14,8 @@
 namespace {
 
 std::string Decoded(const std::string& source, BuildFlags encoding, DecodeReport& report) {
-  return RunStage(
-      [&](ByteInput& in, std::FILE* out) { return DecodeText(in, out, encoding, report); }, source,
-      true);
+  return RunStage([&](ByteInput& in, std::FILE* out) { return DecodeText(in, out, encoding, report); }, source,
+                  true);
 }
 
 std::string Decoded(const std::string& source, BuildFlags encoding) {
@@ -60,10 +59,11 @@ TEST(DecodeTextTest, AutoDetection) {
       {"pure ASCII", "plain text\n", EncodingAsIs, "plain text\n"},
       {"empty", "", EncodingAsIs, ""},
       {"UTF-8 BOM", "\xEF\xBB\xBFLes Mis\xC3\xA9rables", EncodingUtf8, "Les Mis\xE9rables"},
-      {"UTF-8 BOM alone, with invalid bytes after", "\xEF\xBB\xBF" "caf\xE9", EncodingUtf8,
-       "caf?"},
-      {"UTF-16LE BOM", Utf16Le(u"\uFEFFna\u00EFve \u201Cq\u201D\r\n"), EncodingUtf16Le,
-       "na\xEFve \x93q\x94\n"},
+      {"UTF-8 BOM alone, with invalid bytes after",
+       "\xEF\xBB\xBF"
+       "caf\xE9",
+       EncodingUtf8, "caf?"},
+      {"UTF-16LE BOM", Utf16Le(u"\uFEFFna\u00EFve \u201Cq\u201D\r\n"), EncodingUtf16Le, "na\xEFve \x93q\x94\n"},
       {"UTF-16BE BOM", Utf16Be(u"\uFEFFZo\u00EB\u2019s"), EncodingUtf16Be, "Zo\xEB\x92s"},
       {"valid UTF-8", "\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame", EncodingUtf8,
        "\x93What a pity,\x94 said Madame"},
@@ -76,8 +76,8 @@ TEST(DecodeTextTest, AutoDetection) {
       {"sequence cut off at the end", "ok \xE2\x80", EncodingAsIs, "ok \xE2\x80"},
       {"mostly UTF-8: a stray byte among a hundred sequences and more", Repeat("\xC3\xA9", 101) + "\xFF",
        EncodingUtf8, std::string(101, '\xE9') + "?"},
-      {"one stray byte for every hundred sequences is not few", Repeat("\xC3\xA9", 100) + "\xFF",
-       EncodingAsIs, Repeat("\xC3\xA9", 100) + "\xFF"},
+      {"one stray byte for every hundred sequences is not few", Repeat("\xC3\xA9", 100) + "\xFF", EncodingAsIs,
+       Repeat("\xC3\xA9", 100) + "\xFF"},
       {"bytes behind a 0x1A are not judged", "\xC3\xA9\r\n\x1A\xE9\xFF", EncodingUtf8, "\xE9\n"},
       {"Windows-1252 keeps the text-mode rules", "a\r\nb\rc\x1Azz", EncodingAsIs, "a\nb\rc"},
   };
@@ -99,10 +99,10 @@ struct ExplicitCase {
 TEST(DecodeTextTest, ExplicitEncodings) {
   const ExplicitCase cases[] = {
       {"UTF-8 wins over the Windows-1252 guess", EncodingUtf8, "caf\xE9 ok", "caf? ok", 1},
-      {"malformed UTF-8 keeps the text around it", EncodingUtf8, "a\xE2\x82z\x80\xF0\x9F\x98\x80!",
-       "a?\?z?\?!", 4},
-      {"stand-ins and drops", EncodingUtf8,
-       "\xEF\xAC\x81x \xE2\x88\x92 \xC5\x82\xC2\xAD\xE2\x80\x8B\xCC\x81", "fix - l", 0},
+      {"malformed UTF-8 keeps the text around it", EncodingUtf8, "a\xE2\x82z\x80\xF0\x9F\x98\x80!", "a?\?z?\?!",
+       4},
+      {"stand-ins and drops", EncodingUtf8, "\xEF\xAC\x81x \xE2\x88\x92 \xC5\x82\xC2\xAD\xE2\x80\x8B\xCC\x81",
+       "fix - l", 0},
       {"Windows-1252 wins over the UTF-8 guess", EncodingWindows1252, "\xC3\xA9", "\xC3\xA9", 0},
       {"Latin-1 control codes have no glyph", EncodingLatin1, "\x93\xE9\xA0", "?\xE9\xA0", 1},
       {"UTF-16LE without BOM", EncodingUtf16Le, Utf16Le(u"\u0416\u00E9"), "?\xE9", 1},
@@ -110,7 +110,9 @@ TEST(DecodeTextTest, ExplicitEncodings) {
       // U+011A (bytes 1A 01) and U+0A0D (0D 0A) hold the bytes of Ctrl-Z and
       // CR LF without being them; U+000D U+000A is a line end.
       {"UTF-16 text-mode rules on characters", EncodingUtf16Le,
-       Utf16Le(u"\u011A\u0A0D|\r\n|\r|\r\x1A" u"after"), "E?|\n|\r|\r", 1},
+       Utf16Le(u"\u011A\u0A0D|\r\n|\r|\r\x1A"
+               u"after"),
+       "E?|\n|\r|\r", 1},
   };
   for (const ExplicitCase& c : cases) {
     DecodeReport report;
@@ -123,20 +125,31 @@ TEST(DecodeTextTest, ExplicitEncodings) {
 // source's, line ends included: a CR LF is two, written as one LF.
 TEST(DecodeTextTest, CharactersCountEachOfALinesEnd) {
   DecodeReport report;
-  EXPECT_EQ(Decoded("\xC3\xA9 eight bytes or more\r\nb\r\n\r\nand a lone\rCR \xE2\x80\x94 end\r\n",
-                    EncodingUtf8, report),
+  EXPECT_EQ(Decoded("\xC3\xA9 eight bytes or more\r\nb\r\n\r\nand a lone\rCR \xE2\x80\x94 end\r\n", EncodingUtf8,
+                    report),
             "\xE9 eight bytes or more\nb\n\nand a lone\rCR \x97 end\n");
   EXPECT_EQ(report.characters, 49);
 }
 
 TEST(DecodeTextTest, BytesAfterCtrlZ) {
   DecodeReport report;
-  Decoded("ab\x1A" "cde", EncodingAuto, report);
+  Decoded(
+      "ab\x1A"
+      "cde",
+      EncodingAuto, report);
   EXPECT_EQ(report.bytesAfterCtrlZ, 3);
-  Decoded("\xC3\xA9\xE2\x1A" "cd", EncodingUtf8, report);
+  Decoded(
+      "\xC3\xA9\xE2\x1A"
+      "cd",
+      EncodingUtf8, report);
   EXPECT_EQ(report.bytesAfterCtrlZ, 2);
-  EXPECT_EQ(Decoded("\xC3\xA9\xE2\x1A" "cd", EncodingUtf8), "\xE9?");
-  Decoded(Utf16Le(u"\U0001F600a\x1A" u"bc"), EncodingUtf16Le, report);
+  EXPECT_EQ(Decoded("\xC3\xA9\xE2\x1A"
+                    "cd",
+                    EncodingUtf8),
+            "\xE9?");
+  Decoded(Utf16Le(u"\U0001F600a\x1A"
+                  u"bc"),
+          EncodingUtf16Le, report);
   EXPECT_EQ(report.bytesAfterCtrlZ, 4);
 }
 
@@ -172,8 +185,7 @@ TEST(DecodeTextTest, SequencesAcrossTheBlockBoundary) {
 #if !defined(_WIN32)
 // Runs DecodeText over a pipe fed by another thread: a stream that cannot
 // be read twice.
-std::string DecodedFromPipe(const std::string& source, BuildFlags encoding,
-                            DecodeReport& report) {
+std::string DecodedFromPipe(const std::string& source, BuildFlags encoding, DecodeReport& report) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   std::thread writer([&] {
@@ -202,7 +214,8 @@ TEST(DecodeTextTest, PipeDecidesAsAFileDoes) {
       "caf\xE9",
       Utf16Le(u"\uFEFFZo\u00EB\r\n"),
       std::string(200000, 'a') + "\xC3\xA9" + std::string(200000, 'b') + "\xE9",
-      "ab\x1A" "cd",
+      "ab\x1A"
+      "cd",
   };
   for (const std::string& source : sources) {
     DecodeReport fromPipe;

@@ -69,8 +69,8 @@ TEST(ZipArchiveTest, BrokenArchivesSayWhatIsWrong) {
   std::string badCrc = zip;
   badCrc[badCrc.find("some")] = 'S';
   std::string badMethod = zip;
-  badMethod[8] = 12;                                   // local header: no effect
-  badMethod[zip.rfind("PK\x01\x02") + 10] = 12;        // directory of b.txt
+  badMethod[8] = 12;                             // local header: no effect
+  badMethod[zip.rfind("PK\x01\x02") + 10] = 12;  // directory of b.txt
   std::string encrypted = zip;
   encrypted[zip.find("PK\x01\x02") + 8] = 1;
   std::string hugeDirectory = zip;  // a directory size near 4 GiB: not allocated
@@ -152,22 +152,23 @@ TEST(EpubBookTest, HrefsResolveAgainstThePackageFolder) {
 }
 
 TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
-  std::vector<ZipFile> files = EpubFiles(
-      "Pride &amp; Prejudice", "Jane Austen",
-      {"<h1>Chapter 1</h1><p>It is a truth&#8230; <em>universally</em>\n acknowledged,</p>",
-       "<h2 class=\"chapter\">Chapter&nbsp;2</h2><p>\xE2\x80\x9CMy dear Mr. Bennet,\xE2\x80\x9D</p>"});
+  std::vector<ZipFile> files =
+      EpubFiles("Pride &amp; Prejudice", "Jane Austen",
+                {"<h1>Chapter 1</h1><p>It is a truth&#8230; <em>universally</em>\n acknowledged,</p>",
+                 "<h2 class=\"chapter\">Chapter&nbsp;2</h2><p>\xE2\x80\x9CMy dear Mr. Bennet,\xE2\x80\x9D</p>"});
   // A third document, out of the reading order, and a font the book's
   // writer obfuscated (which hides no text).
   files.push_back({"OEBPS/notes.xhtml", "<html><body><p>Notes</p></body></html>"});
-  files.push_back({"OEBPS/cover.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"cover.jpg\"/></svg>"});
-  files.push_back({"META-INF/encryption.xml",
-                   "<encryption><EncryptedData><EncryptionMethod Algorithm=\"http://www.idpf.org/2008/embedding\"/>"
-                   "<CipherData><CipherReference URI=\"OEBPS/Fonts/font.otf\"/></CipherData>"
-                   "</EncryptedData></encryption>"});
+  files.push_back(
+      {"OEBPS/cover.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"cover.jpg\"/></svg>"});
+  files.push_back(
+      {"META-INF/encryption.xml",
+       "<encryption><EncryptedData><EncryptionMethod Algorithm=\"http://www.idpf.org/2008/embedding\"/>"
+       "<CipherData><CipherReference URI=\"OEBPS/Fonts/font.otf\"/></CipherData>"
+       "</EncryptedData></encryption>"});
   for (ZipFile& f : files) {
     if (f.name != "OEBPS/content.opf") continue;
-    f.data.replace(f.data.find("<spine>\n"), 8,
-                   "<spine>\n<itemref idref=\"notes\" linear=\"no\"/>\n");
+    f.data.replace(f.data.find("<spine>\n"), 8, "<spine>\n<itemref idref=\"notes\" linear=\"no\"/>\n");
     f.data.replace(f.data.find("</manifest>"), 0,
                    "<item id=\"notes\" href=\"notes.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
                    "<item id=\"cover\" href=\"cover.svg\" media-type=\"image/svg+xml\"/>\n");
@@ -177,8 +178,8 @@ TEST(EpubBookTest, BookStartsWithTitleAndAuthorThenTheSpineInOrder) {
   ASSERT_EQ(result.status, 0) << result.reason;
   EXPECT_EQ(result.text,
             ConsoleText(U"Pride & Prejudice\n\nJane Austen\n\n~Chapter 1\n\nIt is a truth\u2026 "
-                    U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
-                    U"\n\nNotes\n"));
+                        U"universally acknowledged,\n\n~Chapter\u00A02\n\n\u201CMy dear Mr. Bennet,\u201D"
+                        U"\n\nNotes\n"));
 }
 
 // Readers' containers: the book zipped with its folder, a ZIP64 archive;
@@ -200,17 +201,19 @@ TEST(EpubBookTest, ContainersCreatorsAndPicturePages) {
       "scheme=\"marc:relators\">trl</meta>\n<dc:creator id=\"e\">E. Ditor</dc:creator>"
       "<meta refines=\"#e\" property=\"role\">edt</meta><dc:creator opf:role=\"bkp\">Printer</dc:creator>\n"
       "<dc:creator id=\"b\">B. Writer</dc:creator><meta refines=\"#b\" property=\"role\">aut</meta>";
-  const std::string svgPage =
-      "<item id=\"p\" href=\"page.svg\" media-type=\"image/svg+xml\"/>\n";
+  const std::string svgPage = "<item id=\"p\" href=\"page.svg\" media-type=\"image/svg+xml\"/>\n";
   std::vector<ZipFile> withSvg = edited(edited(book, "OEBPS/content.opf", "</manifest>", svgPage + "</manifest>"),
                                         "OEBPS/content.opf", "</spine>", "<itemref idref=\"p\"/>\n</spine>");
-  withSvg.push_back({"OEBPS/page.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>Pouy</text>"
-                                       "<text>Joe G. <tspan>Pinelli</tspan></text></svg>"});
+  withSvg.push_back({"OEBPS/page.svg",
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>Pouy</text>"
+                     "<text>Joe G. <tspan>Pinelli</tspan></text></svg>"});
   std::vector<ZipFile> pictures = edited(book, "OEBPS/Text/chapter 1.xhtml", "<p>text</p>",
                                          "<div><img src=\"p1.jpg\" alt=\"[page 1]\"/></div>");
-  std::vector<ZipFile> svgPictures = edited(edited(pictures, "OEBPS/content.opf", "</manifest>", svgPage + "</manifest>"),
-                                            "OEBPS/content.opf", "</spine>", "<itemref idref=\"p\"/>\n</spine>");
-  svgPictures.push_back({"OEBPS/page.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"p2.jpg\"/></svg>"});
+  std::vector<ZipFile> svgPictures =
+      edited(edited(pictures, "OEBPS/content.opf", "</manifest>", svgPage + "</manifest>"), "OEBPS/content.opf",
+             "</spine>", "<itemref idref=\"p\"/>\n</spine>");
+  svgPictures.push_back(
+      {"OEBPS/page.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"p2.jpg\"/></svg>"});
   struct Case {
     const char* name;
     std::string zip;
@@ -220,7 +223,8 @@ TEST(EpubBookTest, ContainersCreatorsAndPicturePages) {
   const Case cases[] = {
       {"zipped with its folder", MakeZip(inFolder), "T\n\nA. Writer\n\ntext\n", 0},
       {"ZIP64", MakeZip(book, true), "T\n\nA. Writer\n\ntext\n", 0},
-      {"creators by role", MakeZip(edited(book, "OEBPS/content.opf", "<dc:creator>A. Writer</dc:creator>", creators)),
+      {"creators by role",
+       MakeZip(edited(book, "OEBPS/content.opf", "<dc:creator>A. Writer</dc:creator>", creators)),
        "T\n\nA. Writer, B. Writer\n\nIllustrated by I. Drawer\n\nTranslated by T. Ranslator\n\n"
        "Edited by E. Ditor\n\ntext\n",
        0},
@@ -249,15 +253,18 @@ TEST(EpubBookTest, TheMetadataLinesAreLeftOutWhenTheFirstPageBeginsWithTheTitle)
     std::vector<std::string> bodies;
     std::string text;
   } cases[] = {
-      {"pandoc's title page", {titlePage, "<p>It is a truth</p>"},
+      {"pandoc's title page",
+       {titlePage, "<p>It is a truth</p>"},
        "~Pride & Prejudice\n\nJane Austen\n\nIt is a truth\n"},
       {"behind a cover picture", {cover, titlePage}, "~Pride & Prejudice\n\nJane Austen\n"},
       {"in other letter case, split by an inline element",
        {"<script>var t = 'x';</script><p>PRIDE &amp;\n  <em>Prejudice</em></p><p>a novel</p>"},
        "PRIDE & Prejudice\n\na novel\n"},
-      {"a longer title", {"<h1>Pride &amp; Prejudice, a Study</h1>"},
+      {"a longer title",
+       {"<h1>Pride &amp; Prejudice, a Study</h1>"},
        "Pride & Prejudice\n\nJane Austen\n\n~Pride & Prejudice, a Study\n"},
-      {"the title later on", {"<p>Preface</p><h1>Pride &amp; Prejudice</h1>"},
+      {"the title later on",
+       {"<p>Preface</p><h1>Pride &amp; Prejudice</h1>"},
        "Pride & Prejudice\n\nJane Austen\n\nPreface\n\n~Pride & Prejudice\n"},
   };
   for (const Case& c : cases) {
@@ -316,22 +323,20 @@ TEST(EpubBookTest, DocumentsTheTableOfContentsNamesStartChapters) {
     std::string item, spineToc, document;
   } cases[] = {
       {"EPUB 3 navigation document",
-       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "",
-       nav},
+       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "", nav},
       {"EPUB 3 navigation document naming the files in other letter case",
        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>", "",
        navInOtherCase},
-      {"EPUB 2 NCX", "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
-       " toc=\"ncx\"", ncx},
+      {"EPUB 2 NCX", "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>", " toc=\"ncx\"",
+       ncx},
       {"EPUB 2 NCX known by its media type alone",
        "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>", "", ncx},
   };
   for (const Case& c : cases) {
     // One: headings as paragraphs; two: its own heading after a paragraph;
     // three: not in the table of contents.
-    std::vector<ZipFile> files =
-        EpubFiles("T", "A", {"<p class=\"h\"><span>Chapter One</span></p><p>a</p>", "<p>b</p><h2>Two</h2>",
-                             "<p>Notes</p>"});
+    std::vector<ZipFile> files = EpubFiles(
+        "T", "A", {"<p class=\"h\"><span>Chapter One</span></p><p>a</p>", "<p>b</p><h2>Two</h2>", "<p>Notes</p>"});
     for (ZipFile& f : files) {
       if (f.name != "OEBPS/content.opf") continue;
       f.data.replace(f.data.find("</manifest>"), 0, c.item + "\n");
@@ -357,17 +362,18 @@ TEST(EpubBookTest, EveryEntryOfTheTableOfContentsIsAChapter) {
   }
   nav.replace(nav.find(">x<"), 3, "><span>Letter</span>\n  &amp; <b>X</b><");
   nav += "</ol></nav></body></html>";
-  std::vector<ZipFile> files = EpubFiles(
-      "T", "A",
-      {"<h1 id=\"one\">One</h1><p>a</p><h4 id=\"sub\">Sub <em>heading</em></h4><p>b</p>"
-       "<section id=\"part\"><p>Part text</p><p>more</p></section><p id=\"p\">A paragraph</p>"
-       "<section id=\"poem\"><h2>The Poem</h2><p>verse</p></section>"
-       "<p><a id=\"x\"/>Text after x</p><a id=\"y\"></a><h3>Heading after y</h3><p>c</p>"
-       "<div id=\"z\"><a id=\"z2\"></a></div>tail"});
+  std::vector<ZipFile> files =
+      EpubFiles("T", "A",
+                {"<h1 id=\"one\">One</h1><p>a</p><h4 id=\"sub\">Sub <em>heading</em></h4><p>b</p>"
+                 "<section id=\"part\"><p>Part text</p><p>more</p></section><p id=\"p\">A paragraph</p>"
+                 "<section id=\"poem\"><h2>The Poem</h2><p>verse</p></section>"
+                 "<p><a id=\"x\"/>Text after x</p><a id=\"y\"></a><h3>Heading after y</h3><p>c</p>"
+                 "<div id=\"z\"><a id=\"z2\"></a></div>tail"});
   for (ZipFile& f : files) {
     if (f.name == "OEBPS/content.opf") {
-      f.data.replace(f.data.find("</manifest>"), 0,
-                     "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n");
+      f.data.replace(
+          f.data.find("</manifest>"), 0,
+          "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n");
     }
   }
   files.push_back({"OEBPS/nav.xhtml", nav});

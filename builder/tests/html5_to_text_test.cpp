@@ -8,9 +8,9 @@
 #include "builder/build_flags.h"
 #include "builder/charset/char_width_table.h"
 #include "builder/html5/html5_names.h"
-#include "builder/text/wrap_text.h"
 #include "builder/tests/console_text.h"
 #include "builder/tests/stage_runner.h"
+#include "builder/text/wrap_text.h"
 
 namespace {
 
@@ -193,11 +193,9 @@ TEST(Html5ToTextTest, BlankLinesOnlyWhereABrowserPutsMargins) {
       {"<div class='stanza'><span class='line'>one</span><span class='line'>two</span></div>"
        "<div class='stanza'><div>three</div><div>four</div></div>",
        "one\ntwo\n\nthree\nfour\n"},
-      {"<p><span>Standing</span><br/><span class='i1'>verse</span></p><p>next</p>",
-       "Standing\nverse\n\nnext\n"},
+      {"<p><span>Standing</span><br/><span class='i1'>verse</span></p><p>next</p>", "Standing\nverse\n\nnext\n"},
       {"<span class='line'>the verse<span class='linenum'>10</span></span>", "the verse 10\n"},
-      {"a word<a href='#n1' epub:type='noteref'>1</a>. More<a role='doc-noteref'>2</a>",
-       "a word 1. More 2\n"},
+      {"a word<a href='#n1' epub:type='noteref'>1</a>. More<a role='doc-noteref'>2</a>", "a word 1. More 2\n"},
       {"<svg><text>Pouy</text><text>Joe G. <tspan>Pinelli</tspan></text><text>SOUS LE VENT</text></svg>",
        "Pouy Joe G. Pinelli SOUS LE VENT\n"},
   });
@@ -215,7 +213,8 @@ TEST(Html5ToTextTest, LongLinesOfVerseListsAndPreContinueIndented) {
     std::string line;  // the long line as the layout would write it unbroken
     int hang;          // the spaces each continuation starts with
   };
-  const std::vector<LongCase> cases = {  // a line "x" before or after is dropped below
+  const std::vector<LongCase> cases = {
+      // a line "x" before or after is dropped below
       {"<div>" + words + "</div><div>x</div>", words, 2},
       {"<p>" + words + "<br>x</p>", words, 2},
       {"<p>x<br>" + words + "</p>", words, 2},
@@ -270,7 +269,9 @@ TEST(Html5ToTextTest, Charsets) {
       {"\xEF\xBB\xBF<meta charset=iso-8859-1>\xC3\xA9", ConsoleText(U"\u00E9\n")},
       {std::string("\xFF\xFEh\0i\0<\0b\0r\0>\0\x3D\xD8\x00\xDE", 18), ConsoleText(U"hi\n\U0001F600\n")},
       {std::string("\xFE\xFF\0h\0\xE9", 6), ConsoleText(U"h\u00E9\n")},
-      {"ex\xC2\xAD" "am\xE2\x80\x8Bple\x01", "example\n"},  // invisible characters
+      {"ex\xC2\xAD"
+       "am\xE2\x80\x8Bple\x01",
+       "example\n"},  // invisible characters
   });
 }
 

@@ -80,10 +80,9 @@ TEST(HtmlToTextTest, References) {
 
 TEST(HtmlToTextTest, Latin1EntityNames) {
   const std::pair<const char*, int> names[] = {
-      {"iexcl", 161}, {"copy", 169},   {"shy", 173},   {"frac34", 190},
-      {"iquest", 191}, {"Agrave", 192}, {"times", 215}, {"szlig", 223},
-      {"agrave", 224}, {"divide", 247}, {"yuml", 255},  {"Eacute", 201},
-      {"eacute", 233}, {"quot", '"'},   {"nbsp", ' '},  {"Yuml", 0},
+      {"iexcl", 161},  {"copy", 169},  {"shy", 173},    {"frac34", 190}, {"iquest", 191}, {"Agrave", 192},
+      {"times", 215},  {"szlig", 223}, {"agrave", 224}, {"divide", 247}, {"yuml", 255},   {"Eacute", 201},
+      {"eacute", 233}, {"quot", '"'},  {"nbsp", ' '},   {"Yuml", 0},
   };
   for (const auto& [name, value] : names) EXPECT_EQ(DecodeEntity(name), value) << name;
 }

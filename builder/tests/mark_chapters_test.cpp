@@ -17,24 +17,61 @@ std::string Mark(const std::string& text) {
 
 TEST(MarkChaptersTest, HeadingLines) {
   const char* const headings[] = {
-      "CHAPTER I", "Chapter 12", "CHAPTER XLIV.", "Chapter IV: The Return",
-      "CHAPTER I. Down the Rabbit-Hole", "      CHAPTER VIII      ", "Chapter One",
-      "CHAPTER TWENTY-ONE", "Chapter the First", "BOOK ONE", "Book II", "PART 3 - Home",
-      "Part the Second", "ACT I, SCENE 2", "Scene 4", "PROLOGUE", "Epilogue: After",
-      "# The Beginning", "### Notes ###", "Chapter 7 \"Hello\"", "Chapter 1 \xE2\x80\x94 Dawn",
+      "CHAPTER I",
+      "Chapter 12",
+      "CHAPTER XLIV.",
+      "Chapter IV: The Return",
+      "CHAPTER I. Down the Rabbit-Hole",
+      "      CHAPTER VIII      ",
+      "Chapter One",
+      "CHAPTER TWENTY-ONE",
+      "Chapter the First",
+      "BOOK ONE",
+      "Book II",
+      "PART 3 - Home",
+      "Part the Second",
+      "ACT I, SCENE 2",
+      "Scene 4",
+      "PROLOGUE",
+      "Epilogue: After",
+      "# The Beginning",
+      "### Notes ###",
+      "Chapter 7 \"Hello\"",
+      "Chapter 1 \xE2\x80\x94 Dawn",
   };
   for (const char* line : headings) EXPECT_TRUE(LooksLikeHeading(line)) << line;
 }
 
 TEST(MarkChaptersTest, LinesThatAreNotHeadings) {
   const char* const others[] = {
-      "", "   ", "chapter 1", "CHAPTER", "Chapter", "Chapter and verse", "Part of the fun",
-      "Book 1 was better than book 2.", "Act now", "Scene of the crime", "CHAPTER IIII",
-      "CHAPTER IC", "Chapter 12345", "Chapter the 1st", "Chapter Ones", "PROLOGUEX",
-      "Prologue was short", "#hashtag", "#", "####### seven", "~CHAPTER I",
+      "",
+      "   ",
+      "chapter 1",
+      "CHAPTER",
+      "Chapter",
+      "Chapter and verse",
+      "Part of the fun",
+      "Book 1 was better than book 2.",
+      "Act now",
+      "Scene of the crime",
+      "CHAPTER IIII",
+      "CHAPTER IC",
+      "Chapter 12345",
+      "Chapter the 1st",
+      "Chapter Ones",
+      "PROLOGUEX",
+      "Prologue was short",
+      "#hashtag",
+      "#",
+      "####### seven",
+      "~CHAPTER I",
       "Chapter 3 begins with a very long sentence that goes on past any heading's length.",
-      "Chapters 1 and 2", "CHAPTER I.II", "Actually",
-      "Part 2, the last one, was worse.", "Book one. then the film.", "Chapter 4: it ends",
+      "Chapters 1 and 2",
+      "CHAPTER I.II",
+      "Actually",
+      "Part 2, the last one, was worse.",
+      "Book one. then the film.",
+      "Chapter 4: it ends",
   };
   for (const char* line : others) EXPECT_FALSE(LooksLikeHeading(line)) << line;
 }
@@ -47,7 +84,7 @@ TEST(MarkChaptersTest, OnlyHeadingsStandingApartAreMarked) {
       {"CHAPTER I\n\ntext\n", "~CHAPTER I\n\ntext\n"},
       {"title\n\n   CHAPTER I\n\n Down the Rabbit-Hole\n", "title\n\n~CHAPTER I\n\n Down the Rabbit-Hole\n"},
       {"\nChapter 2\nThe Pool of Tears\n\nIt was", "\n~Chapter 2\nThe Pool of Tears\n\nIt was"},
-      {"x\n\nChapter 3", "x\n\n~Chapter 3"},  // at the end, without LF
+      {"x\n\nChapter 3", "x\n\n~Chapter 3"},     // at the end, without LF
       {"x\nChapter 3\n\n", "x\nChapter 3\n\n"},  // inside a paragraph
       {"\nChapter 4\nline one\nline two\n", "\nChapter 4\nline one\nline two\n"},
       {"\nChapter 4\n" + std::string(80, 'x') + "\n\n", "\nChapter 4\n" + std::string(80, 'x') + "\n\n"},
@@ -63,7 +100,9 @@ TEST(MarkChaptersTest, OnlyHeadingsStandingApartAreMarked) {
       {"\n## Part Two ##\nText follows at once.\n", "\n~Part Two\nText follows at once.\n"},
       {"text\n# not apart\n", "text\n# not apart\n"},
       {"~Already\n\nPROLOGUE\n\nEPILOGUE\n", "~Already\n\n~PROLOGUE\n\n~EPILOGUE\n"},
-      {"CHAPTER I\r\n\r\nx\x1A" "CHAPTER II\n\n", "~CHAPTER I\n\nx"},
+      {"CHAPTER I\r\n\r\nx\x1A"
+       "CHAPTER II\n\n",
+       "~CHAPTER I\n\nx"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Mark(c.text), c.marked) << c.text;
@@ -99,9 +138,9 @@ TEST(MarkChaptersTest, TheSampleBookHasItsTwelveChapters) {
   for (std::string line; std::getline(marked, line);) {
     if (!line.empty() && line[0] == '~') chapters.push_back(line);
   }
-  const std::vector<std::string> expected = {
-      "~CHAPTER I", "~CHAPTER II", "~CHAPTER III", "~CHAPTER IV", "~CHAPTER V", "~CHAPTER VI",
-      "~CHAPTER VII", "~CHAPTER VIII", "~CHAPTER IX", "~CHAPTER X", "~CHAPTER XI", "~CHAPTER XII"};
+  const std::vector<std::string> expected = {"~CHAPTER I",  "~CHAPTER II", "~CHAPTER III", "~CHAPTER IV",
+                                             "~CHAPTER V",  "~CHAPTER VI", "~CHAPTER VII", "~CHAPTER VIII",
+                                             "~CHAPTER IX", "~CHAPTER X",  "~CHAPTER XI",  "~CHAPTER XII"};
   EXPECT_EQ(chapters, expected);
 }
 

@@ -23,9 +23,9 @@ TEST_F(SourceKindTest, EmptyFilesPicturesArchivesAndOfficeDocuments) {
       {std::string("words\0and\0\0more", 15), SourceKind::kBinary},  // NULs at even and odd offsets
       {"Plain words, a line.\n", SourceKind::kText},
       {"", SourceKind::kEmpty},
-      {"%PDF", SourceKind::kText},                                  // too short for the signature
-      {std::string("H\0e\0l\0l\0o\0", 10), SourceKind::kText},     // UTF-16LE
-      {std::string("\xFE\xFF\0H\0i", 6), SourceKind::kText},       // UTF-16BE
+      {"%PDF", SourceKind::kText},                              // too short for the signature
+      {std::string("H\0e\0l\0l\0o\0", 10), SourceKind::kText},  // UTF-16LE
+      {std::string("\xFE\xFF\0H\0i", 6), SourceKind::kText},    // UTF-16BE
   };
   for (const auto& [bytes, kind] : cases) {
     std::ofstream("book.txt", std::ios::binary | std::ios::trunc) << bytes;

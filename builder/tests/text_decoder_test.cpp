@@ -37,8 +37,16 @@ TEST(TextDecoderTest, Cases) {
       {"three-byte", E::Utf8, "\xE2\x80\x9Cq\xE2\x80\x9D", U"\u201Cq\u201D"},
       {"four-byte", E::Utf8, "\xF0\x9F\x98\x80", U"\U0001F600"},
       {"highest code point", E::Utf8, "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
-      {"stray continuation byte", E::Utf8, "a\x80" "b", {U'a', R, U'b'}},
-      {"sequence broken by ASCII: one per byte", E::Utf8, "\xE2\x82" "A", {R, R, U'A'}},
+      {"stray continuation byte",
+       E::Utf8,
+       "a\x80"
+       "b",
+       {U'a', R, U'b'}},
+      {"sequence broken by ASCII: one per byte",
+       E::Utf8,
+       "\xE2\x82"
+       "A",
+       {R, R, U'A'}},
       {"sequence broken by a lead byte", E::Utf8, "\xE2\xC3\xA9", {R, 0xE9}},
       {"lone lead byte (Windows-1252 e acute)", E::Utf8, "caf\xE9 x", {U'c', U'a', U'f', R, U' ', U'x'}},
       {"truncated at the end", E::Utf8, "a\xF0\x9F\x98", {U'a', R, R, R}},
@@ -49,7 +57,12 @@ TEST(TextDecoderTest, Cases) {
       {"UTF-16LE", E::Utf16Le, std::string("h\0\xE9\0\x1C\x20", 6), U"h\u00E9\u201C"},
       {"UTF-16BE", E::Utf16Be, std::string("\0h\0\xE9\x20\x1C", 6), U"h\u00E9\u201C"},
       {"UTF-16 pair", E::Utf16Le, std::string("\x3D\xD8\x00\xDE", 4), U"\U0001F600"},
-      {"UTF-16 lone high surrogate", E::Utf16Le, std::string("\x3D\xD8" "a\0", 4), {R, U'a'}},
+      {"UTF-16 lone high surrogate",
+       E::Utf16Le,
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       {R, U'a'}},
       {"UTF-16 high then high", E::Utf16Le, std::string("\x3D\xD8\x3D\xD8\x00\xDE", 6), {R, 0x1F600}},
       {"UTF-16 lone low surrogate", E::Utf16Be, std::string("\xDE\x00\0a", 4), {R, U'a'}},
       {"UTF-16 high surrogate at the end", E::Utf16Le, std::string("a\0\x3D\xD8", 4), {U'a', R}},
@@ -76,14 +89,27 @@ TEST(TextDecoderTest, BrowserReplacements) {
     std::string bytes;
     std::u32string chars;
   } cases[] = {
-      {"sequence broken by ASCII", E::Utf8, M::ReplacedAsAWhole, "\xE2\x82" "A", {R, U'A'}},
+      {"sequence broken by ASCII",
+       E::Utf8,
+       M::ReplacedAsAWhole,
+       "\xE2\x82"
+       "A",
+       {R, U'A'}},
       {"truncated at the end", E::Utf8, M::ReplacedAsAWhole, "a\xF0\x9F\x98", {U'a', R}},
       {"stray continuation byte", E::Utf8, M::ReplacedAsAWhole, "a\x80", {U'a', R}},
-      {"UTF-16 high surrogate and an odd byte at the end", E::Utf16Le, M::ReplacedAsAWhole,
-       std::string("\x3D\xD8" "a", 3), {R}},
+      {"UTF-16 high surrogate and an odd byte at the end",
+       E::Utf16Le,
+       M::ReplacedAsAWhole,
+       std::string("\x3D\xD8"
+                   "a",
+                   3),
+       {R}},
       {"valid UTF-8 as it is", E::Utf8, M::Windows1252Bytes, "caf\xC3\xA9", U"caf\u00E9"},
       {"a lone e acute", E::Utf8, M::Windows1252Bytes, "caf\xE9 x", U"caf\u00E9 x"},
-      {"quotes broken off", E::Utf8, M::Windows1252Bytes, "\x93q\xE2\x80" "a", U"\u201Cq\u00E2\u20ACa"},
+      {"quotes broken off", E::Utf8, M::Windows1252Bytes,
+       "\x93q\xE2\x80"
+       "a",
+       U"\u201Cq\u00E2\u20ACa"},
       {"truncated at the end", E::Utf8, M::Windows1252Bytes, "\xE2\x80", U"\u00E2\u20AC"},
   };
   for (const auto& c : cases) {
@@ -98,15 +124,20 @@ TEST(TextDecoderTest, ByteOrderMarks) {
     int length;
     TextEncoding encoding;
   } cases[] = {
-      {"\xEF\xBB\xBFtext", 3, TextEncoding::Utf8},  {"\xFF\xFEt", 2, TextEncoding::Utf16Le},
-      {"\xFE\xFF\0t", 2, TextEncoding::Utf16Be},    {"\xEF\xBB", -1, TextEncoding::Utf8},
-      {"\xFE", -1, TextEncoding::Utf8},              {"", -1, TextEncoding::Utf8},
-      {"\xEF\xBBtext", 0, TextEncoding::Utf8},       {"text", 0, TextEncoding::Utf8},
+      {"\xEF\xBB\xBFtext", 3, TextEncoding::Utf8},
+      {"\xFF\xFEt", 2, TextEncoding::Utf16Le},
+      {"\xFE\xFF\0t", 2, TextEncoding::Utf16Be},
+      {"\xEF\xBB", -1, TextEncoding::Utf8},
+      {"\xFE", -1, TextEncoding::Utf8},
+      {"", -1, TextEncoding::Utf8},
+      {"\xEF\xBBtext", 0, TextEncoding::Utf8},
+      {"text", 0, TextEncoding::Utf8},
   };
   for (const auto& c : cases) {
     TextEncoding encoding = TextEncoding::Utf8;
     EXPECT_EQ(ByteOrderMark(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), encoding),
-              c.length) << c.bytes;
+              c.length)
+        << c.bytes;
     if (c.length > 0) {
       EXPECT_EQ(encoding, c.encoding) << c.bytes;
     }

@@ -35,8 +35,7 @@ TEST(UnwrapTextTest, Cases) {
       {"OtherBytesPass", "\t\0\x1a\x80\xff~"s, "\t\0\x1a\x80\xff~"s},
   };
   for (const UnwrapCase& c : cases) {
-    EXPECT_EQ(RunStage([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, c.input),
-              c.output)
+    EXPECT_EQ(RunStage([](ByteInput& in, std::FILE* out) { return UnwrapText(in, out); }, c.input), c.output)
         << c.name;
   }
 }
@@ -53,8 +52,10 @@ std::string ReadText(const std::string& path) {
 TEST(UnwrapTextTest, DecidesWhetherTheLinesWereBrokenAtAWidth) {
   std::string flowing;
   for (int i = 0; i < 30; ++i) {
-    flowing += "A paragraph that is one line of its own, however long it runs on the screen, "
-               "as word processors and web pages write their text, number " + std::to_string(i) + ".\n\n";
+    flowing +=
+        "A paragraph that is one line of its own, however long it runs on the screen, "
+        "as word processors and web pages write their text, number " +
+        std::to_string(i) + ".\n\n";
   }
   std::string list;
   for (int i = 0; i < 30; ++i) list += "item " + std::to_string(100 + i) + "\n";

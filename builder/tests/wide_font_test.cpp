@@ -21,7 +21,7 @@ TEST(WideFontTest, EachScriptHasItsGlyphs) {
     char32_t c;
     int width;
   } cases[] = {
-      {Script::Chinese, U'汉', 12}, {Script::Chinese, U'。', 12}, {Script::Japanese, U'あ', 12},
+      {Script::Chinese, U'汉', 12},  {Script::Chinese, U'。', 12}, {Script::Japanese, U'あ', 12},
       {Script::Japanese, U'猫', 12}, {Script::Japanese, U'é', 6},  {Script::Korean, U'한', 12},
       {Script::Korean, U'가', 12},
   };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "builder/charset/char_width_table.h"
-#include "builder/text/wrap_wide_text.h"
 #include "builder/tests/stage_runner.h"
+#include "builder/text/wrap_wide_text.h"
 
 namespace {
 
@@ -48,11 +48,10 @@ struct Wrapped {
 Wrapped Wrap(const std::u32string& text, const std::string& damage = "") {
   const WideCharset charset(CountsOf(text), FullWidth);
   Wrapped result;
-  result.text = RunStage(
-      [&](ByteInput& in, std::FILE* out) {
-        return WrapWideText(in, out, 240, result.figures, CharWidthTable, charset);
-      },
-      WideBytes(charset, text) + damage);
+  result.text =
+      RunStage([&](ByteInput& in,
+                   std::FILE* out) { return WrapWideText(in, out, 240, result.figures, CharWidthTable, charset); },
+               WideBytes(charset, text) + damage);
   return result;
 }
 
@@ -103,14 +102,18 @@ TEST(WrapWideTextTest, CountsLinesAndChapters) {
 TEST(WrapWideTextTest, DamagedBytesAreLeftOut) {
   using namespace std::string_literals;
   const std::u32string text = U"一二";
-  EXPECT_EQ(Wrap(text, "\0\x80" "a\xFF\xFF"s).text, Lines(text, {U"一二a"}));
+  EXPECT_EQ(Wrap(text,
+                 "\0\x80"
+                 "a\xFF\xFF"s)
+                .text,
+            Lines(text, {U"一二a"}));
 }
 
 TEST(WideTextTest, TwoByteFormKeepsTheReadersBytes) {
   std::u32string text;
   for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) text += c;
   const WideCharset charset(CountsOf(text + U"é"), [](char32_t c) { return c == 0x4E01 ? 0 : 12; });
-  ASSERT_EQ(charset.glyphs().size(), 300u);  // 0x4E01 has no glyph; é has one
+  ASSERT_EQ(charset.glyphs().size(), 300u);   // 0x4E01 has no glyph; é has one
   EXPECT_EQ(charset.glyphs()[0], U'\u00E9');  // code point order
   for (std::size_t number = 0; number < charset.glyphs().size(); ++number) {
     const ConsoleBytes bytes = charset.Map(charset.glyphs()[number]);
@@ -129,10 +132,9 @@ TEST(WideTextTest, VerticalFormsAreTheirHorizontalCharacters) {
   const struct {
     char32_t vertical, horizontal;
   } forms[] = {
-      {U'︐', U'，'}, {U'︑', U'、'}, {U'︒', U'。'}, {U'︓', U'：'}, {U'︖', U'？'},
-      {U'︙', U'…'}, {U'︰', U'‥'}, {U'︱', U'—'}, {U'︲', U'–'}, {U'︴', U'＿'},
-      {U'︵', U'（'}, {U'︶', U'）'}, {U'︹', U'〔'}, {U'︽', U'《'}, {U'﹁', U'「'},
-      {U'﹄', U'』'}, {U'﹇', U'［'}, {U'﹈', U'］'},
+      {U'︐', U'，'}, {U'︑', U'、'}, {U'︒', U'。'}, {U'︓', U'：'}, {U'︖', U'？'}, {U'︙', U'…'},
+      {U'︰', U'‥'},  {U'︱', U'—'},  {U'︲', U'–'},  {U'︴', U'＿'}, {U'︵', U'（'}, {U'︶', U'）'},
+      {U'︹', U'〔'}, {U'︽', U'《'}, {U'﹁', U'「'}, {U'﹄', U'』'}, {U'﹇', U'［'}, {U'﹈', U'］'},
       {U'﹅', U'﹅'}, {U'﹏', U'﹏'}, {U'、', U'、'}, {U',', U','},  // no vertical forms
   };
   for (const auto& form : forms) {

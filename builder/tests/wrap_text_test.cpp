@@ -44,10 +44,8 @@ TEST(WrapTextTest, Cases) {
       {"CrLfIsOneLineEnd", "a\r\nb", Lines({"a", "b"})},
       {"LfCrIsTwo", "a\n\rb", Lines({"a", "", "b"})},
       {"LoneCr", "a\rb", Lines({"a", "b"})},
-      {"CutsAtSpaces", Repeat("abcd ", 24),
-       Lines({Repeat("abcd ", 9), Repeat("abcd ", 9), Repeat("abcd ", 6)})},
-      {"CutsBehindHyphen", Repeat("a", 40) + " well-known",
-       Lines({Repeat("a", 40) + " well-", "known"})},
+      {"CutsAtSpaces", Repeat("abcd ", 24), Lines({Repeat("abcd ", 9), Repeat("abcd ", 9), Repeat("abcd ", 6)})},
+      {"CutsBehindHyphen", Repeat("a", 40) + " well-known", Lines({Repeat("a", 40) + " well-", "known"})},
       {"ForcedCutsAtExactlyTheLimit", Repeat("m", 100),
        Lines({Repeat("m", 30), Repeat("m", 30), Repeat("m", 30), Repeat("m", 10)})},
       {"LongWordAfterABreakAlternates", "ab " + Repeat("m", 100),
@@ -127,8 +125,8 @@ TEST(WrapTextTest, SameAsThePlainRuleOnRandomInput) {
       input += random() % 200 == 0 ? '\0' : alphabet[random() % alphabet.size()];
     }
     int limit = round % 3 == 0 ? 1 + static_cast<int>(random() % 240) : 240;
-    std::string wrapped = RunStage(
-        [limit](ByteInput& in, std::FILE* out) { return WrapText(in, out, limit); }, input);
+    std::string wrapped =
+        RunStage([limit](ByteInput& in, std::FILE* out) { return WrapText(in, out, limit); }, input);
     ASSERT_EQ(wrapped, ReferenceWrap(input, limit)) << "round " << round << ", limit " << limit;
   }
 }
@@ -166,8 +164,8 @@ TEST(WrapTextTest, FiguresAreThoseOfTheTextWritten) {
   };
   for (const std::string& input : inputs) {
     WrappedText figures;
-    std::string out = RunStage(
-        [&](ByteInput& in, std::FILE* output) { return WrapText(in, output, 240, figures); }, input);
+    std::string out =
+        RunStage([&](ByteInput& in, std::FILE* output) { return WrapText(in, output, 240, figures); }, input);
     std::vector<std::uint32_t> chapters;
     for (std::size_t i = 0; i < out.size(); ++i) {
       if (out[i] == '~' && (i == 0 || out[i - 1] == '\r')) chapters.push_back(i);

@@ -75,17 +75,17 @@ inline std::string MakeZip(const std::vector<ZipFile>& files, bool zip64 = false
     PutLe(directory, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(f.data.size()), 4);
     PutLe(directory, static_cast<std::uint32_t>(f.name.size()), 2);
     PutLe(directory, zip64 ? 28 : 0, 2);  // extra
-    PutLe(directory, 0, 2);  // comment
-    PutLe(directory, 0, 2);  // disk
-    PutLe(directory, 0, 2);  // internal attributes
-    PutLe(directory, 0, 4);  // external attributes
+    PutLe(directory, 0, 2);               // comment
+    PutLe(directory, 0, 2);               // disk
+    PutLe(directory, 0, 2);               // internal attributes
+    PutLe(directory, 0, 4);               // external attributes
     PutLe(directory, zip64 ? 0xFFFFFFFF : offset, 4);
     directory += f.name;
     if (zip64) {
       PutLe(directory, 1, 2);
       PutLe(directory, 24, 2);
-      for (std::uint32_t value : {static_cast<std::uint32_t>(f.data.size()),
-                                  static_cast<std::uint32_t>(stored.size()), offset}) {
+      for (std::uint32_t value :
+           {static_cast<std::uint32_t>(f.data.size()), static_cast<std::uint32_t>(stored.size()), offset}) {
         PutLe(directory, value, 4);
         PutLe(directory, 0, 4);
       }
@@ -98,7 +98,7 @@ inline std::string MakeZip(const std::vector<ZipFile>& files, bool zip64 = false
     PutLe(zip, 0x06064b50, 4);
     PutLe(zip, 44, 4), PutLe(zip, 0, 4);  // the record's size after this field
     PutLe(zip, 45, 2), PutLe(zip, 45, 2);
-    PutLe(zip, 0, 4), PutLe(zip, 0, 4);   // disks
+    PutLe(zip, 0, 4), PutLe(zip, 0, 4);  // disks
     for (std::uint32_t value : {static_cast<std::uint32_t>(files.size()), static_cast<std::uint32_t>(files.size()),
                                 static_cast<std::uint32_t>(directory.size()), directoryOffset}) {
       PutLe(zip, value, 4);
@@ -136,25 +136,27 @@ inline std::vector<ZipFile> EpubFiles(const std::string& title, const std::strin
   };
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     std::string n = std::to_string(i + 1);
-    manifest += "<item id=\"c" + n + "\" href=\"Text/chapter%20" + n +
-                ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
+    manifest +=
+        "<item id=\"c" + n + "\" href=\"Text/chapter%20" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
     spine += "<itemref idref=\"c" + n + "\"/>\n";
     files.push_back({"OEBPS/Text/chapter " + n + ".xhtml",
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
-                     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + title +
+                     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
+                         title +
                          "</title><link rel=\"stylesheet\" href=\"../Styles/style.css\"/>"
-                         "<style>p { margin: 0 }</style></head>\n<body>" + bodies[i] +
-                         "</body></html>\n"});
+                         "<style>p { margin: 0 }</style></head>\n<body>" +
+                         bodies[i] + "</body></html>\n"});
   }
   files.push_back({"OEBPS/content.opf",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\">\n"
                    "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-                   "<dc:identifier id=\"id\">urn:x</dc:identifier>\n<dc:title>" + title +
-                       "</dc:title>\n<dc:creator>" + author +
-                       "</dc:creator>\n<dc:language>" + language + "</dc:language>\n</metadata>\n<manifest>\n" +
-                       manifest + "<item id=\"css\" href=\"Styles/style.css\" media-type=\"text/css\"/>\n"
-                       "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n"});
+                   "<dc:identifier id=\"id\">urn:x</dc:identifier>\n<dc:title>" +
+                       title + "</dc:title>\n<dc:creator>" + author + "</dc:creator>\n<dc:language>" + language +
+                       "</dc:language>\n</metadata>\n<manifest>\n" + manifest +
+                       "<item id=\"css\" href=\"Styles/style.css\" media-type=\"text/css\"/>\n"
+                       "</manifest>\n<spine>\n" +
+                       spine + "</spine>\n</package>\n"});
   files.push_back({"OEBPS/Styles/style.css", "body { margin-left: 5% }"});
   return files;
 }
@@ -167,8 +169,9 @@ inline std::vector<ZipFile> VerticalEpub(std::vector<ZipFile> files) {
     if (file.name == "OEBPS/content.opf") {
       file.data.replace(file.data.find("<spine>"), 7, "<spine page-progression-direction=\"rtl\">");
     } else if (file.name == "OEBPS/Styles/style.css") {
-      file.data = "html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl }\n"
-                  ".tcy { -epub-text-combine: horizontal; text-combine-upright: all }\n";
+      file.data =
+          "html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl }\n"
+          ".tcy { -epub-text-combine: horizontal; text-combine-upright: all }\n";
     }
   }
   return files;

@@ -37,8 +37,14 @@ bool IsRoman(std::string_view word) {
   // Canonical numerals only: the value written back must give the word.
   auto value = [](char c) {
     switch (c) {
-      case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
-      case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+      case 'I': return 1;
+      case 'V': return 5;
+      case 'X': return 10;
+      case 'L': return 50;
+      case 'C': return 100;
+      case 'D': return 500;
+      case 'M': return 1000;
+      default: return 0;
     }
   };
   if (word.empty() || word.size() > 12) return false;
@@ -61,12 +67,13 @@ bool IsRoman(std::string_view word) {
 
 bool IsNumberWord(std::string_view word) {
   static const char* const kWords[] = {
-      "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
-      "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
-      "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety",
-      "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth",
-      "tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth", "sixteenth",
-      "seventeenth", "eighteenth", "nineteenth", "twentieth", "thirtieth", "last", "final"};
+      "one",        "two",       "three",     "four",        "five",       "six",        "seven",     "eight",
+      "nine",       "ten",       "eleven",    "twelve",      "thirteen",   "fourteen",   "fifteen",   "sixteen",
+      "seventeen",  "eighteen",  "nineteen",  "twenty",      "thirty",     "forty",      "fifty",     "sixty",
+      "seventy",    "eighty",    "ninety",    "first",       "second",     "third",      "fourth",    "fifth",
+      "sixth",      "seventh",   "eighth",    "ninth",       "tenth",      "eleventh",   "twelfth",   "thirteenth",
+      "fourteenth", "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth", "thirtieth",
+      "last",       "final"};
   // "Twenty-One": each part a number word.
   std::size_t dash = word.find('-');
   if (dash != std::string_view::npos) {
@@ -100,8 +107,8 @@ bool IsTitleAfter(std::string_view rest) {
   rest = Trimmed(rest);
   if (rest.empty()) return true;
   char first = rest[0];
-  return IsUpper(first) || IsDigit(first) || first == '-' || first == '"' || first == '\'' ||
-         first == '(' || first == '[' || static_cast<unsigned char>(first) >= 0x80;
+  return IsUpper(first) || IsDigit(first) || first == '-' || first == '"' || first == '\'' || first == '(' ||
+         first == '[' || static_cast<unsigned char>(first) >= 0x80;
 }
 
 std::string_view FirstWord(std::string_view text) {
@@ -220,9 +227,8 @@ class ChapterMarker {
   static bool IsSameKind(std::string_view candidate, std::string_view next) {
     if (!LooksLikeHeading(next)) return false;
     std::string_view a = FirstWord(Trimmed(candidate)), b = FirstWord(Trimmed(next));
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return (x | 0x20) == (y | 0x20);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
   }
 
   void WritePending(bool asHeading) {
@@ -269,8 +275,8 @@ int MarkChapterHeadings(ByteInput& input, std::FILE* output) {
   bool passing = false;  // within a line too long to hold, whose start is written
   for (ByteBlock block = input.NextBlock(); !block.empty(); block = input.NextBlock()) {
     for (const unsigned char* p = block.begin(); p != block.end();) {
-      const unsigned char* lf = static_cast<const unsigned char*>(
-          std::memchr(p, '\n', static_cast<std::size_t>(block.end() - p)));
+      const unsigned char* lf =
+          static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(block.end() - p)));
       const unsigned char* stop = lf != nullptr ? lf : block.end();
       if (passing) {
         WriteBytes(p, static_cast<std::size_t>(stop - p), output);

@@ -24,6 +24,6 @@ bool LooksLikeHeading(std::string_view line);
 // leading blanks and gets '~' in front (a Markdown heading its '#'s); lines
 // that already start with '~' are left as they are, and so is a line of
 // more than 1024 bytes (text, even if it is all blanks). Every other byte
-// passes unchanged; the stage holds no more than a few short lines. Returns 0, or -1 without reading or writing when a stream is
-// missing.
+// passes unchanged; the stage holds no more than a few short lines. Returns 0, or -1 without reading or writing
+// when a stream is missing.
 int MarkChapterHeadings(ByteInput& input, std::FILE* output);

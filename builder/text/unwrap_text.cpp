@@ -74,7 +74,7 @@ UnwrapDecision DecideUnwrap(std::string_view text) {
     while (wordEnd < last && !IsBlank(static_cast<unsigned char>(text[wordEnd]))) ++wordEnd;
     lines.push_back({static_cast<int>(last - at), static_cast<int>(wordEnd - word)});
     at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                : end + 1;
+                                                                                                  : end + 1;
   }
   UnwrapDecision decision;
   std::vector<int> lengths;

@@ -80,8 +80,7 @@ class Wrapper {
         // Four bytes at a time while together they stay below the limit,
         // then one at a time to find the byte that reached it. The sentinel
         // stops the four-byte step in time; what lies behind it is scratch.
-        int four = width + widths_[at[0]] + widths_[at[1]] + widths_[at[2]] +
-                   widths_[at[3]];
+        int four = width + widths_[at[0]] + widths_[at[1]] + widths_[at[2]] + widths_[at[3]];
         if (four < limit_) {
           width = four;
           at += 4;
@@ -183,7 +182,7 @@ class Wrapper {
 
   std::FILE* output_;
   int limit_;
-  WrappedText* figures_;  // null when nobody counts
+  WrappedText* figures_;                // null when nobody counts
   const std::array<int, 256>& widths_;  // the font's widths, line ends as kStopWidth
   unsigned char line_[kMaxLineLimit / 2];
   int carried_ = 0;  // bytes of the line in line_
@@ -286,8 +285,7 @@ int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figure
   return Wrap(input, output, limit, &figures, measured.measured());
 }
 
-int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
-             const WrapWidths& widths) {
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures, const WrapWidths& widths) {
   return Wrap(input, output, limit, &figures, widths.measured());
 }
 

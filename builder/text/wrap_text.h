@@ -76,5 +76,4 @@ class WrapWidths {
   std::array<int, 256> measured_;
 };
 
-int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures,
-             const WrapWidths& widths);
+int WrapText(ByteInput& input, std::FILE* output, int limit, WrappedText& figures, const WrapWidths& widths);

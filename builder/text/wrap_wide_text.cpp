@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 namespace {
 
 // One character of the line being built: its bytes in the text, its
@@ -10,9 +9,9 @@ namespace {
 struct LineCharacter {
   unsigned char bytes[2];
   unsigned char length;
-  bool cjk;          // WideBreakOf is not Other
+  bool cjk;  // WideBreakOf is not Other
   WideBreak joins;
-  bool breakAfter;   // a space, tab or hyphen
+  bool breakAfter;  // a space, tab or hyphen
   int width;
 };
 

@@ -29,11 +29,8 @@ bool HasWideFontArt() { return kHasArt; }
 
 const WideGlyph* FindWideGlyph(Script script, char32_t c) {
   switch (script) {
-    case Script::Japanese:
-      return Find(kJapaneseArt, c);
-    case Script::Korean:
-      return Find(kKoreanArt, c);
-    default:
-      return Find(kChineseArt, c);
+    case Script::Japanese: return Find(kJapaneseArt, c);
+    case Script::Korean: return Find(kKoreanArt, c);
+    default: return Find(kChineseArt, c);
   }
 }

@@ -10,8 +10,8 @@
 
 struct WideGlyph {
   std::uint16_t codePoint;
-  std::uint8_t width;        // advance in pixels: 12 for full width, less for others
-  std::uint16_t rows[12];    // from the cell's top; bit c is pixel column c from the left
+  std::uint8_t width;      // advance in pixels: 12 for full width, less for others
+  std::uint16_t rows[12];  // from the cell's top; bit c is pixel column c from the left
 };
 
 // Whether this builder carries the wide font's art.

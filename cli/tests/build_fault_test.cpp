@@ -219,24 +219,39 @@ TEST_F(BuildFaultTest, FaultTable) {
     const char* message;
   };
   const Row rows[] = {
-      {"same file by name", {"book.txt", "-o", "book.txt"},
-       7, "build refused: the output 'book.txt' is the source 'book.txt' itself"},
-      {"same file by another path", {"book.txt", "--html", "-o", "folder/../book.txt"},
-       7, "build refused: the output 'folder/../book.txt' is the source"},
-      {"same file by a symbolic link", {"link.txt", "--unwrap", "-o", "book.txt"},
-       7, "build refused: the output 'book.txt' is the source 'link.txt' itself"},
-      {"same file by a hard link", {"book.txt", "--html", "--unwrap", "-o", "hard.txt"},
-       7, "build refused: the output 'hard.txt' is the source 'book.txt' itself"},
-      {"failing source over an existing output", {"folder", "-o", "old.gba"},
-       6, "build failed: cannot read 'folder': Is a directory"},
-      {"failing source through a stage", {"folder", "--html", "-o", "old.gba"},
-       6, "build failed: cannot read 'folder': Is a directory"},
-      {"endless source", {"/dev/zero", "--no-unwrap", "--no-chapters", "-o", "old.gba"},
-       8, "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
+      {"same file by name",
+       {"book.txt", "-o", "book.txt"},
+       7,
+       "build refused: the output 'book.txt' is the source 'book.txt' itself"},
+      {"same file by another path",
+       {"book.txt", "--html", "-o", "folder/../book.txt"},
+       7,
+       "build refused: the output 'folder/../book.txt' is the source"},
+      {"same file by a symbolic link",
+       {"link.txt", "--unwrap", "-o", "book.txt"},
+       7,
+       "build refused: the output 'book.txt' is the source 'link.txt' itself"},
+      {"same file by a hard link",
+       {"book.txt", "--html", "--unwrap", "-o", "hard.txt"},
+       7,
+       "build refused: the output 'hard.txt' is the source 'book.txt' itself"},
+      {"failing source over an existing output",
+       {"folder", "-o", "old.gba"},
+       6,
+       "build failed: cannot read 'folder': Is a directory"},
+      {"failing source through a stage",
+       {"folder", "--html", "-o", "old.gba"},
+       6,
+       "build failed: cannot read 'folder': Is a directory"},
+      {"endless source",
+       {"/dev/zero", "--no-unwrap", "--no-chapters", "-o", "old.gba"},
+       8,
+       "build failed: the book is too large: the source '/dev/zero' goes on past 128 MiB"},
       {"endless source through a stage",
        {"/dev/zero", "--html", "--encoding", "windows-1252", "-o", "old.gba"},
-       8, "build failed: the book is too large: the text of '/dev/zero' passes the largest "
-          "cartridge (32 MiB)"},
+       8,
+       "build failed: the book is too large: the text of '/dev/zero' passes the largest "
+       "cartridge (32 MiB)"},
   };
   for (const Row& row : rows) {
     Result result = Build(row.args, "tmp");
@@ -260,8 +275,8 @@ TEST_F(BuildFaultTest, InterruptDuringEachStage) {
   fs::create_directory("tmp");
   struct Stage {
     std::vector<std::string> options;  // each stage first in its build
-    const char* file;  // the file this stage writes, in its private folder or beside the output;
-                       // "": the output's temporary file (the wrap, and a decoding on its way in)
+    const char* file;                  // the file this stage writes, in its private folder or beside the output;
+                                       // "": the output's temporary file (the wrap, and a decoding on its way in)
   };
   const Stage stages[] = {{{"--html", "--encoding", "windows-1252"}, "tagstrip.tmp"},
                           {{"--unwrap", "--no-chapters", "--encoding", "windows-1252"}, "unwrap.tmp"},
@@ -321,8 +336,8 @@ TEST_F(BuildFaultTest, InterruptAtAnyMomentLeavesTheOldBookOrSucceeds) {
   fs::remove("new.gba");
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(Build({"book.txt", "--no-html", "-o", "timed.gba"}, "tmp").status, 0);
-  const long long microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now() - started).count();
+  const long long microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
   fs::remove("timed.gba");
   int succeeded = 0, failed = 0;
   for (int run = 0; run < 40; ++run) {
@@ -368,7 +383,8 @@ TEST_F(BuildFaultTest, KilledBuildsLeftoversGoWithTheNextBuild) {
   WriteFile("old.gba.quillark-" + living + ".tmp", "running");
   // One build killed in its HTML stage, one while it writes the output.
   for (const char* option : {"--html", "--no-html"}) {
-    Start({"book.txt", option, "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o", "old.gba"}, "tmp");
+    Start({"book.txt", option, "--no-unwrap", "--no-chapters", "--encoding", "windows-1252", "-o", "old.gba"},
+          "tmp");
     int fd = open("book.txt", O_WRONLY);
     ASSERT_GE(fd, 0);
     Send(fd, "<p>The first line.\n");

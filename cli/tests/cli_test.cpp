@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/image/reader_image.h"
 #include "builder/tests/zip_writer.h"
+#include "reader/image/reader_image.h"
 #include "tests/support/book_bytes.h"
 #include "tests/support/run_shell.h"
 #include "tests/support/scratch_directory.h"
@@ -64,19 +64,17 @@ TEST_F(QuillarkTest, HelpVersionAndBadCommandLines) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: quillark COMMAND"), std::string::npos);
   EXPECT_EQ(Shell("quillark --version").out, "quillark 1.0.0.1\n");
-  for (const char* bad : {"quillark", "quillark frobnicate", "quillark wrap a b",
-                          "quillark wrap --fast", "quillark html2text -x a", "quillark decode -x",
-                          "quillark build", "quillark build a b", "quillark build a -o",
-                          "quillark build a --fast", "quillark build a -o ''",
-                          "quillark build -- -o a.gba"}) {
+  for (const char* bad :
+       {"quillark", "quillark frobnicate", "quillark wrap a b", "quillark wrap --fast", "quillark html2text -x a",
+        "quillark decode -x", "quillark build", "quillark build a b", "quillark build a -o",
+        "quillark build a --fast", "quillark build a -o ''", "quillark build -- -o a.gba"}) {
     Result result = Shell(bad);
     EXPECT_EQ(result.status, 64) << bad;
     EXPECT_EQ(result.err.rfind("quillark", 0), 0u) << bad;
     EXPECT_EQ(Files(), std::set<std::string>{}) << bad;
   }
-  for (const char* asked : {"quillark build --help", "quillark build a.txt -h",
-                            "quillark wrap --help", "quillark unwrap -h", "quillark html2text --help",
-                            "quillark decode --help"}) {
+  for (const char* asked : {"quillark build --help", "quillark build a.txt -h", "quillark wrap --help",
+                            "quillark unwrap -h", "quillark html2text --help", "quillark decode --help"}) {
     Result result = Shell(asked);
     EXPECT_EQ(result.status, 0) << asked;
     EXPECT_EQ(result.out.rfind("usage: quillark ", 0), 0u) << asked;
@@ -105,8 +103,7 @@ TEST_F(QuillarkTest, HelpListsEachCommandsUsage) {
       joined += '\n';
     }
   }
-  for (const char* verb : {"build", "decode", "html2text", "html5", "unwrap", "chapters", "wrap",
-                           "preview"}) {
+  for (const char* verb : {"build", "decode", "html2text", "html5", "unwrap", "chapters", "wrap", "preview"}) {
     const std::string usage = Shell("quillark "s + verb + " --help").out;
     const std::string synopsis = usage.substr(0, usage.find('\n')).substr(std::strlen("usage: quillark "));
     const std::size_t at = joined.find("\n  " + synopsis);
@@ -130,8 +127,8 @@ TEST_F(QuillarkTest, DoubleDashEndsOptions) {
 TEST_F(QuillarkTest, BuildIntoStreams) {
   WriteFile("book.txt", "~abc\n");
   const std::string text = "~abc\r\r";
-  const std::string book = std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text +
-                           '\0' + IndexBehind(text);
+  const std::string book =
+      std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text + '\0' + IndexBehind(text);
   const std::string summary =
       ": " + std::to_string(book.size()) + " bytes, 2 lines, 1 chapters, 0 characters without a glyph\n";
   struct Case {
@@ -155,8 +152,8 @@ TEST_F(QuillarkTest, BuildIntoStreams) {
       EXPECT_EQ(*c.file ? ReadFile(c.file) : result.out, book) << c.command;
     }
     const std::string line = std::string(c.summary) + summary;
-    EXPECT_NE((c.summaryOnStdout ? result.out : result.err).find(line), std::string::npos)
-        << c.command << "\n" << result.err;
+    EXPECT_NE((c.summaryOnStdout ? result.out : result.err).find(line), std::string::npos) << c.command << "\n"
+                                                                                           << result.err;
     std::filesystem::remove("piped.gba");
     std::filesystem::remove("redirected.gba");
   }
@@ -166,13 +163,16 @@ TEST_F(QuillarkTest, BuildIntoStreams) {
 // Bytes after a Ctrl-Z are left out, as text-mode reading says, with a
 // warning that counts them.
 TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
-  WriteFile("book.txt", "kept\x1a" "dropped\n");
+  WriteFile("book.txt",
+            "kept\x1a"
+            "dropped\n");
   Result result = Shell("quillark build book.txt");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(TextOf(ReadFile("book.GBA")), "kept\r"s + '\0');
   EXPECT_NE(result.err.find("quillark: warning: 'book.txt': the 8 bytes after a Ctrl-Z (0x1A) byte "
                             "are left out"),
-            std::string::npos) << result.err;
+            std::string::npos)
+      << result.err;
   WriteFile("clean.txt", "kept\x1a");
   EXPECT_EQ(Shell("quillark build clean.txt --no-unwrap --no-chapters").err, "DECODE\nWRAP\n");
 }
@@ -181,16 +181,20 @@ TEST_F(QuillarkTest, BuildWarnsOfBytesAfterCtrlZ) {
 // reader image, with the matching options.
 TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
   WriteFile("book.txt", Sample());
-  WriteFile("u8.html", "<p>\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame Magloire\r\n"
-                       "&mdash; na\xC3\xAFve fa\xC3\xA7" "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xCE\xB1");
+  WriteFile("u8.html",
+            "<p>\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame Magloire\r\n"
+            "&mdash; na\xC3\xAFve fa\xC3\xA7"
+            "ade, Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xCE\xB1");
   // U+1E1A holds a byte 0x1A; a letter the font has no art for, so the
   // book stays in Windows-1252, as the decode filter writes.
   WriteFile("u16.txt", "\xFF\xFE\x1C\x20q\0\x1D\x20\r\0\n\0\x1A\x1E"s);
   WriteFile("book.html",
             "<html><body><h1>Title</h1>\r\n<p>Caf&eacute; &amp; <b>bold</b>\r\nline two\r\n"
-            "<p>" + std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
-  WriteFile("page.xhtml", "<?xml version='1.0' encoding='utf-8'?><html><head><style>p{}</style>"
-                          "</head><body><h2>One</h2><p>\xE2\x80\x9Cx\xE2\x80\x9D &hellip;\x1A y</p>");
+            "<p>" +
+                std::string(400, 'x') + " end<br>~Chapter</body></html>\r\n");
+  WriteFile("page.xhtml",
+            "<?xml version='1.0' encoding='utf-8'?><html><head><style>p{}</style>"
+            "</head><body><h2>One</h2><p>\xE2\x80\x9Cx\xE2\x80\x9D &hellip;\x1A y</p>");
   struct Case {
     const char* filters;
     const char* build;
@@ -225,7 +229,9 @@ TEST_F(QuillarkTest, FiltersComposeToTheBuildsText) {
 }
 
 TEST_F(QuillarkTest, FiltersReadStandardInputWithTextModeRules) {
-  WriteFile("in.txt", "a\r\nb\x1a" "c");
+  WriteFile("in.txt",
+            "a\r\nb\x1a"
+            "c");
   EXPECT_EQ(Shell("quillark wrap in.txt").out, "a\rb\r");
   EXPECT_EQ(Shell("quillark wrap < in.txt").out, "a\rb\r");
   EXPECT_EQ(Shell("quillark unwrap - < in.txt").out, "a b");
@@ -252,7 +258,10 @@ TEST_F(QuillarkTest, BuildDecodesUnicodeAndCountsCharactersWithoutGlyph) {
   Result unknown = Shell("quillark build u8.txt --encoding ebcdic");
   EXPECT_EQ(unknown.status, 64);
   EXPECT_EQ(unknown.err.rfind("quillark: --encoding needs 'auto', 'utf-8', 'utf-16le', 'utf-16be', "
-                              "'windows-1252' or 'latin-1' (not 'ebcdic')\n", 0), 0u) << unknown.err;
+                              "'windows-1252' or 'latin-1' (not 'ebcdic')\n",
+                              0),
+            0u)
+      << unknown.err;
 }
 
 // --font smooth builds the same book with grey edges: the same size and
@@ -269,7 +278,8 @@ TEST_F(QuillarkTest, FontOption) {
   EXPECT_EQ(preview.status, 0) << preview.err;
   Result unknown = Shell("quillark build book.txt --font bold");
   EXPECT_EQ(unknown.status, 64);
-  EXPECT_NE(unknown.err.find("--font needs 'subpixel' or 'smooth' (not 'bold')"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("--font needs 'subpixel' or 'smooth' (not 'bold')"), std::string::npos)
+      << unknown.err;
 }
 
 // A web page's ruby: the base text alone, or with --ruby its reading in
@@ -289,16 +299,18 @@ TEST_F(QuillarkTest, DecodeFilter) {
   EXPECT_EQ(Shell("quillark decode u8.txt").out, console);
   EXPECT_EQ(Shell("cat u8.txt | quillark decode").out, console);
   EXPECT_EQ(Shell("quillark decode --encoding utf-8 - < u8.txt").out, console);
-  EXPECT_EQ(Shell("quillark decode --encoding=windows-1252 u8.txt").out, "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\n");
+  EXPECT_EQ(Shell("quillark decode --encoding=windows-1252 u8.txt").out,
+            "\xEF\xBB\xBF\xE2\x80\x9CNa\xC3\xAFve,\xE2\x80\x9D \xC5\x82\xCE\xB1\n");
   WriteFile("w.txt", "caf\xE9\x93\r\n");
   EXPECT_EQ(Shell("quillark decode w.txt").out, "caf\xE9\x93\n");
   EXPECT_EQ(Shell("quillark decode --encoding latin-1 w.txt").out, "caf\xE9?\n");
 
   Result unknown = Shell("quillark decode --encoding utf-32 u8.txt");
   EXPECT_EQ(unknown.status, 64);
-  EXPECT_EQ(unknown.err, "quillark: --encoding needs 'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or "
-                         "'latin-1' (not 'utf-32')\nquillark: usage: quillark decode [--encoding ENCODING] [FILE] "
-                         "(try 'quillark decode --help')\n");
+  EXPECT_EQ(unknown.err,
+            "quillark: --encoding needs 'auto', 'utf-8', 'utf-16le', 'utf-16be', 'windows-1252' or "
+            "'latin-1' (not 'utf-32')\nquillark: usage: quillark decode [--encoding ENCODING] [FILE] "
+            "(try 'quillark decode --help')\n");
   EXPECT_EQ(Shell("quillark decode --encoding").status, 64);
   EXPECT_EQ(Shell("quillark decode a.txt b.txt").status, 64);
   Result missing = Shell("quillark decode missing.txt");
@@ -331,7 +343,8 @@ TEST_F(QuillarkTest, FilterErrors) {
       {"quillark unwrap < book.txt >> book.txt", 7, "refused: standard output is the input standard input itself"},
       {"quillark decode book.txt >> hard.txt", 7, "refused: standard output is the input 'book.txt' itself"},
       {"quillark chapters /dev/zero > /dev/null", 8, "'/dev/zero' goes on past 128 MiB, more than any book needs"},
-      {"quillark html5 < /dev/zero > /dev/null", 8, "standard input goes on past 128 MiB, more than any book needs"},
+      {"quillark html5 < /dev/zero > /dev/null", 8,
+       "standard input goes on past 128 MiB, more than any book needs"},
   };
   std::filesystem::create_hard_link("book.txt", "hard.txt");
   for (const Row& row : rows) {
@@ -368,15 +381,16 @@ TEST_F(QuillarkTest, BuildKeepsAnOutputThatIsNotABookWithoutForce) {
   WriteFile("notes.txt", "my notes\n");
   Result refused = Shell("quillark build book.txt -o notes.txt");
   EXPECT_EQ(refused.status, 7);
-  EXPECT_EQ(refused.err, "quillark: build refused: the output 'notes.txt' exists and is not a book made by "
-                         "quillark; name another output with -o, or replace it with --force\n");
+  EXPECT_EQ(refused.err,
+            "quillark: build refused: the output 'notes.txt' exists and is not a book made by "
+            "quillark; name another output with -o, or replace it with --force\n");
   EXPECT_EQ(ReadFile("notes.txt"), "my notes\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "notes.txt"}));
 
   WriteFile("empty.gba", "");
-  for (const char* command : {"quillark build book.txt -o notes.txt --force", "quillark build book.txt",
-                              "quillark build book.txt", "quillark build book.txt -o empty.gba",
-                              "quillark build book.txt -o /dev/null"}) {
+  for (const char* command :
+       {"quillark build book.txt -o notes.txt --force", "quillark build book.txt", "quillark build book.txt",
+        "quillark build book.txt -o empty.gba", "quillark build book.txt -o /dev/null"}) {
     Result built = Shell(command);
     EXPECT_EQ(built.status, 0) << command << "\n" << built.err;
   }
@@ -477,14 +491,13 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
     const char* message;
   };
   const Case cases[] = {
-      {"quillark build missing.txt",
-       1, "build failed while opening the source: cannot open 'missing.txt': No such file or directory"},
-      {"quillark build book.txt -o no/such/book.gba",
-       4, "build failed while creating the output: cannot create 'no/such/book.gba': No such file or directory"},
-      {"quillark build book.txt -o /dev/full",
-       6, "build failed: cannot write '/dev/full': No space left on device"},
-      {"quillark build folder --html",
-       6, "build failed: cannot read 'folder': Is a directory"},
+      {"quillark build missing.txt", 1,
+       "build failed while opening the source: cannot open 'missing.txt': No such file or directory"},
+      {"quillark build book.txt -o no/such/book.gba", 4,
+       "build failed while creating the output: cannot create 'no/such/book.gba': No such file or directory"},
+      {"quillark build book.txt -o /dev/full", 6,
+       "build failed: cannot write '/dev/full': No space left on device"},
+      {"quillark build folder --html", 6, "build failed: cannot read 'folder': Is a directory"},
       {"quillark build book.epub", 9,
        "build failed: 'book.epub' is not a readable EPUB book: not a ZIP file (too short)"},
       {"quillark build hostile.epub", 9,
@@ -494,8 +507,8 @@ TEST_F(QuillarkTest, BuildFailuresSayWhatFailedAndWhy) {
   for (const Case& c : cases) {
     Result result = Shell(c.command);
     EXPECT_EQ(result.status, c.status) << c.command;
-    EXPECT_NE(result.err.find("quillark: "s + c.message + "\n"), std::string::npos)
-        << c.command << "\n" << result.err;
+    EXPECT_NE(result.err.find("quillark: "s + c.message + "\n"), std::string::npos) << c.command << "\n"
+                                                                                    << result.err;
     EXPECT_EQ(result.out, "") << c.command;
   }
   EXPECT_EQ(Files(), (std::set<std::string>{"book.txt", "book.epub", "folder", "hostile.epub"}));
@@ -517,7 +530,8 @@ TEST_F(QuillarkTest, BuildWarnsPastMultibootAndStopsPastTheCartridge) {
   EXPECT_EQ(cartridge.status, 8);
   EXPECT_NE(cartridge.err.find("quillark: build failed: the book is too large: the text of "
                                "'huge.txt' passes the largest cartridge (32 MiB)\n"),
-            std::string::npos) << cartridge.err;
+            std::string::npos)
+      << cartridge.err;
   EXPECT_EQ(ReadFile("huge.GBA"), "keep");
   EXPECT_EQ(Files(), (std::set<std::string>{"big.txt", "big.mb", "big.GBA", "huge.txt", "huge.GBA"}));
 }

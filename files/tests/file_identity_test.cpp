@@ -25,10 +25,14 @@ TEST_F(FileIdentityTest, Cases) {
     bool same;
   };
   const Case cases[] = {
-      {"a.txt", "a.txt", true},     {"a.txt", "./sub/../a.txt", true},
-      {"link.txt", "a.txt", true},  {"hard.txt", "link.txt", true},
-      {"a.txt", "b.txt", false},    {"a.txt", "missing.txt", false},
-      {"missing.txt", "missing.txt", false}, {"sub", "sub", false},
+      {"a.txt", "a.txt", true},
+      {"a.txt", "./sub/../a.txt", true},
+      {"link.txt", "a.txt", true},
+      {"hard.txt", "link.txt", true},
+      {"a.txt", "b.txt", false},
+      {"a.txt", "missing.txt", false},
+      {"missing.txt", "missing.txt", false},
+      {"sub", "sub", false},
       {"/dev/null", "/dev/null", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSameFile(c.first, c.second), c.same) << c.first << " " << c.second;

@@ -72,8 +72,8 @@ TEST_F(BookPreviewTest, NoBookNoPages) {
 }
 
 TEST(PreviewScaleTest, TwiceTheConsoleAt96DotsPerInchInWholePixels) {
-  const std::pair<unsigned, int> cases[] = {{96, 2}, {120, 3}, {144, 3}, {168, 4}, {192, 4},
-                                            {288, 6}, {72, 2}, {48, 1}, {0, 1}};
+  const std::pair<unsigned, int> cases[] = {{96, 2},  {120, 3}, {144, 3}, {168, 4}, {192, 4},
+                                            {288, 6}, {72, 2},  {48, 1},  {0, 1}};
   for (const auto& [dpi, scale] : cases) EXPECT_EQ(PreviewScaleForDpi(dpi), scale) << dpi;
 }
 

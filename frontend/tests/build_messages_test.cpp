@@ -128,19 +128,21 @@ TEST_F(BuildMessagesTest, SuccessAddsTheSummaryAndTheWarnings) {
 TEST(BuildMessages, AnEmptyBoxIsNamed) {
   DialogMessage noText = DialogMessageForBuild(Failed(SourceOpenFailed, "open", "", ENOENT), "", "");
   EXPECT_EQ(noText.caption, "Error!");
-  EXPECT_EQ(noText.text, "Unable to open files.\n\nNo text file is named: type its path in the Text file box, "
-                         "choose it with Browse... or drop it on the window.");
+  EXPECT_EQ(noText.text,
+            "Unable to open files.\n\nNo text file is named: type its path in the Text file box, "
+            "choose it with Browse... or drop it on the window.");
   DialogMessage noRom = DialogMessageForBuild(Failed(WriteOrReadFailed, "write", "", ENOENT), "book.txt", "");
-  EXPECT_EQ(noRom.text, "Unable to open files.\n\nNo ROM file is named: type its path in the ROM file box, or "
-                        "choose it with Browse...");
+  EXPECT_EQ(noRom.text,
+            "Unable to open files.\n\nNo ROM file is named: type its path in the ROM file box, or "
+            "choose it with Browse...");
 }
 
 // Past 256 KiB only a book named for a multiboot transfer (.mb) warns that
 // it is too big for one; a cartridge or an emulator reads any size.
 TEST(BuildWarningTextsTest, MultibootOnlyForMbOutputs) {
-  const std::pair<const char*, bool> outputs[] = {
-      {"book.mb", true}, {"dir/Book.Mb", true}, {"book.gba", false}, {"book.mb.gba", false},
-      {"book.gb", false}, {"mb", false}};
+  const std::pair<const char*, bool> outputs[] = {{"book.mb", true},   {"dir/Book.Mb", true},
+                                                  {"book.gba", false}, {"book.mb.gba", false},
+                                                  {"book.gb", false},  {"mb", false}};
   BuildReport report;
   report.bytes = 256 * 1024 + 1;
   for (const auto& [output, warns] : outputs) {

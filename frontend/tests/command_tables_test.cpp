@@ -78,87 +78,95 @@ void ExpectCases(const OptionTable& table, const std::vector<Case>& cases) {
 TEST(CommandTables, Build) {
   const std::string needsEncoding = std::string("error: --encoding needs ") + kEncodings;
   const std::string refusedEncoding = needsEncoding + " (not 'utf-32')";
-  ExpectCases(BuildCommandTable(), {
-      {{"a.txt"}, "[a.txt]"},
-      {{"a.txt", "--encoding=utf-8"}, "[a.txt] encoding=0x200"},
-      {{"a.txt", "--encoding", "utf-16le"}, "[a.txt] encoding=0x300"},
-      {{"-o", "x.gba", "a.txt"}, "[a.txt] output=x.gba"},
-      {{"a.txt", "--output=x.gba"}, "[a.txt] output=x.gba"},
-      {{"a.txt", "--output", "--html"}, "[a.txt] output=--html"},
-      {{"a.txt", "--font=smooth", "--html5", "--no-unwrap", "--chapters", "--ruby", "--force"},
-       "[a.txt] html5 no-unwrap chapters force smooth ruby"},
-      {{"a.txt", "--html", "--no-html", "--epub", "--allow-missing-glyphs"}, "[a.txt] no-html epub allow-missing-glyphs"},
-      {{"a.txt", "--unwrap", "--unwrap=auto", "--no-chapters", "--chapters=auto"}, "[a.txt]"},
-      {{"a.txt", "--font", "subpixel", "--progress", "--menus"}, "[a.txt] progress menus"},
-      {{"--", "-a.txt"}, "[-a.txt]"},
-      {{"-"}, "[-]"},
-      {{"a.txt", "-h", "--bogus"}, "[a.txt] help"},
-      {{"--help"}, "help"},
-      {{}, "error: missing SOURCE"},
-      {{"--unwrap"}, "error: missing SOURCE"},
-      {{"a.txt", "b.txt"}, "error: more than one SOURCE ('b.txt')"},
-      {{"a.txt", "--", "-o"}, "error: more than one SOURCE ('-o')"},
-      {{""}, "error: SOURCE is an empty name"},
-      {{"a.txt", "--bogus"}, "error: unknown option '--bogus'"},
-      {{"a.txt", "--page", "2"}, "error: unknown option '--page'"},
-      {{"a.txt", "-o=x.gba"}, "error: unknown option '-o=x.gba'"},
-      {{"a.txt", "--encoding"}, needsEncoding.c_str()},
-      {{"a.txt", "--encoding="}, needsEncoding.c_str()},
-      {{"a.txt", "--encoding", "utf-32"}, refusedEncoding.c_str()},
-      {{"a.txt", "--encoding=utf-32"}, refusedEncoding.c_str()},
-      {{"a.txt", "--font", "bold"}, "error: --font needs 'subpixel' or 'smooth' (not 'bold')"},
-      {{"a.txt", "-o"}, "error: -o needs a file name"},
-      {{"a.txt", "--output="}, "error: --output needs a file name"},
-      {{"a.txt", "-o", ""}, "error: -o needs a file name"},
-      {{"a.txt", "--force=yes"}, "error: --force takes no value"},
-      {{"a.txt", "--unwrap=no"}, "error: --unwrap takes no value"},
-  });
+  ExpectCases(BuildCommandTable(),
+              {
+                  {{"a.txt"}, "[a.txt]"},
+                  {{"a.txt", "--encoding=utf-8"}, "[a.txt] encoding=0x200"},
+                  {{"a.txt", "--encoding", "utf-16le"}, "[a.txt] encoding=0x300"},
+                  {{"-o", "x.gba", "a.txt"}, "[a.txt] output=x.gba"},
+                  {{"a.txt", "--output=x.gba"}, "[a.txt] output=x.gba"},
+                  {{"a.txt", "--output", "--html"}, "[a.txt] output=--html"},
+                  {{"a.txt", "--font=smooth", "--html5", "--no-unwrap", "--chapters", "--ruby", "--force"},
+                   "[a.txt] html5 no-unwrap chapters force smooth ruby"},
+                  {{"a.txt", "--html", "--no-html", "--epub", "--allow-missing-glyphs"},
+                   "[a.txt] no-html epub allow-missing-glyphs"},
+                  {{"a.txt", "--unwrap", "--unwrap=auto", "--no-chapters", "--chapters=auto"}, "[a.txt]"},
+                  {{"a.txt", "--font", "subpixel", "--progress", "--menus"}, "[a.txt] progress menus"},
+                  {{"--", "-a.txt"}, "[-a.txt]"},
+                  {{"-"}, "[-]"},
+                  {{"a.txt", "-h", "--bogus"}, "[a.txt] help"},
+                  {{"--help"}, "help"},
+                  {{}, "error: missing SOURCE"},
+                  {{"--unwrap"}, "error: missing SOURCE"},
+                  {{"a.txt", "b.txt"}, "error: more than one SOURCE ('b.txt')"},
+                  {{"a.txt", "--", "-o"}, "error: more than one SOURCE ('-o')"},
+                  {{""}, "error: SOURCE is an empty name"},
+                  {{"a.txt", "--bogus"}, "error: unknown option '--bogus'"},
+                  {{"a.txt", "--page", "2"}, "error: unknown option '--page'"},
+                  {{"a.txt", "-o=x.gba"}, "error: unknown option '-o=x.gba'"},
+                  {{"a.txt", "--encoding"}, needsEncoding.c_str()},
+                  {{"a.txt", "--encoding="}, needsEncoding.c_str()},
+                  {{"a.txt", "--encoding", "utf-32"}, refusedEncoding.c_str()},
+                  {{"a.txt", "--encoding=utf-32"}, refusedEncoding.c_str()},
+                  {{"a.txt", "--font", "bold"}, "error: --font needs 'subpixel' or 'smooth' (not 'bold')"},
+                  {{"a.txt", "-o"}, "error: -o needs a file name"},
+                  {{"a.txt", "--output="}, "error: --output needs a file name"},
+                  {{"a.txt", "-o", ""}, "error: -o needs a file name"},
+                  {{"a.txt", "--force=yes"}, "error: --force takes no value"},
+                  {{"a.txt", "--unwrap=no"}, "error: --unwrap takes no value"},
+              });
 }
 
 TEST(CommandTables, Preview) {
-  ExpectCases(PreviewCommandTable(), {
-      {{"b.gba", "-o", "p.png"}, "[b.gba] picture=p.png"},
-      {{"b.gba", "--output=-", "--page=3", "--scale", "2"}, "[b.gba] picture=- page=3 scale=2"},
-      {{"b.gba", "-o", "p.png", "--offset", "0x10", "--sheet=4", "--show", "where"},
-       "[b.gba] picture=p.png offset=16 sheet=4 show=where"},
-      {{"s.txt", "--unwrap", "-o", "p.png", "--encoding=latin-1", "--show=chapters"},
-       "[s.txt] unwrap encoding=0x600 picture=p.png show=chapters"},
-      {{"--help"}, "help"},
-      {{"b.gba"}, "error: missing -o PAGE.png"},
-      {{"-o", "p.png"}, "error: missing BOOK.gba or SOURCE"},
-      {{"b.gba", "s.txt", "-o", "p.png"}, "error: more than one BOOK.gba or SOURCE ('s.txt')"},
-      {{"b.gba", "-o", ""}, "error: -o needs a file name"},
-      {{"b.gba", "-o", "p.png", "--page", "0"}, "error: --page needs a page number from 1 to 2147483647 (not '0')"},
-      {{"b.gba", "-o", "p.png", "--page=010x"}, "error: --page needs a page number from 1 to 2147483647 (not '010x')"},
-      {{"b.gba", "-o", "p.png", "--offset", "-1"}, "error: --offset needs a byte offset from 0 to 0xFFFFFFFF (not '-1')"},
-      {{"b.gba", "-o", "p.png", "--scale=17"}, "error: --scale needs a factor from 1 to 16 (not '17')"},
-      {{"b.gba", "-o", "p.png", "--sheet"}, "error: --sheet needs a number of pages from 1 to 100000"},
-      {{"b.gba", "-o", "p.png", "--show", "all"}, "error: --show needs 'where' or 'chapters' (not 'all')"},
-      {{"b.gba", "-o", "p.png", "--colour"}, "error: unknown option '--colour'"},
-  });
+  ExpectCases(
+      PreviewCommandTable(),
+      {
+          {{"b.gba", "-o", "p.png"}, "[b.gba] picture=p.png"},
+          {{"b.gba", "--output=-", "--page=3", "--scale", "2"}, "[b.gba] picture=- page=3 scale=2"},
+          {{"b.gba", "-o", "p.png", "--offset", "0x10", "--sheet=4", "--show", "where"},
+           "[b.gba] picture=p.png offset=16 sheet=4 show=where"},
+          {{"s.txt", "--unwrap", "-o", "p.png", "--encoding=latin-1", "--show=chapters"},
+           "[s.txt] unwrap encoding=0x600 picture=p.png show=chapters"},
+          {{"--help"}, "help"},
+          {{"b.gba"}, "error: missing -o PAGE.png"},
+          {{"-o", "p.png"}, "error: missing BOOK.gba or SOURCE"},
+          {{"b.gba", "s.txt", "-o", "p.png"}, "error: more than one BOOK.gba or SOURCE ('s.txt')"},
+          {{"b.gba", "-o", ""}, "error: -o needs a file name"},
+          {{"b.gba", "-o", "p.png", "--page", "0"},
+           "error: --page needs a page number from 1 to 2147483647 (not '0')"},
+          {{"b.gba", "-o", "p.png", "--page=010x"},
+           "error: --page needs a page number from 1 to 2147483647 (not '010x')"},
+          {{"b.gba", "-o", "p.png", "--offset", "-1"},
+           "error: --offset needs a byte offset from 0 to 0xFFFFFFFF (not '-1')"},
+          {{"b.gba", "-o", "p.png", "--scale=17"}, "error: --scale needs a factor from 1 to 16 (not '17')"},
+          {{"b.gba", "-o", "p.png", "--sheet"}, "error: --sheet needs a number of pages from 1 to 100000"},
+          {{"b.gba", "-o", "p.png", "--show", "all"}, "error: --show needs 'where' or 'chapters' (not 'all')"},
+          {{"b.gba", "-o", "p.png", "--colour"}, "error: unknown option '--colour'"},
+      });
 }
 
 TEST(CommandTables, DecodeAndFilters) {
-  ExpectCases(DecodeCommandTable(), {
-      {{}, ""},
-      {{"-"}, "[-]"},
-      {{"--encoding=latin-1", "f.txt"}, "[f.txt] encoding=0x600"},
-      {{"f.txt", "--encoding", "utf-16be"}, "[f.txt] encoding=0x400"},
-      {{"--", "--encoding"}, "[--encoding]"},
-      {{"-h"}, "help"},
-      {{"--encoding"}, (std::string("error: --encoding needs ") + kEncodings).c_str()},
-      {{"--html"}, "error: unknown option '--html'"},
-      {{"a.txt", "b.txt"}, "error: more than one FILE ('b.txt')"},
-  });
+  ExpectCases(DecodeCommandTable(),
+              {
+                  {{}, ""},
+                  {{"-"}, "[-]"},
+                  {{"--encoding=latin-1", "f.txt"}, "[f.txt] encoding=0x600"},
+                  {{"f.txt", "--encoding", "utf-16be"}, "[f.txt] encoding=0x400"},
+                  {{"--", "--encoding"}, "[--encoding]"},
+                  {{"-h"}, "help"},
+                  {{"--encoding"}, (std::string("error: --encoding needs ") + kEncodings).c_str()},
+                  {{"--html"}, "error: unknown option '--html'"},
+                  {{"a.txt", "b.txt"}, "error: more than one FILE ('b.txt')"},
+              });
   ExpectCases(FilterCommandTable(), {
-      {{}, ""},
-      {{"f.txt"}, "[f.txt]"},
-      {{""}, "[]"},  // opened, and refused, as the file it names
-      {{"--help"}, "help"},
-      {{"--encoding", "utf-8"}, "error: unknown option '--encoding'"},
-      {{"-x"}, "error: unknown option '-x'"},
-      {{"a.txt", "b.txt"}, "error: more than one FILE ('b.txt')"},
-  });
+                                        {{}, ""},
+                                        {{"f.txt"}, "[f.txt]"},
+                                        {{""}, "[]"},  // opened, and refused, as the file it names
+                                        {{"--help"}, "help"},
+                                        {{"--encoding", "utf-8"}, "error: unknown option '--encoding'"},
+                                        {{"-x"}, "error: unknown option '-x'"},
+                                        {{"a.txt", "b.txt"}, "error: more than one FILE ('b.txt')"},
+                                    });
 }
 
 TEST(CommandTables, UsageLines) {
@@ -178,11 +186,13 @@ TEST(CommandTables, UsageLines) {
 TEST(OptionTable, HelpAlignsEachGroupAndLeavesHiddenRowsOut) {
   const OptionRow rows[] = {
       {"--size", "-s", "N", "a size", "how large\nit is", [](CommandOptions&, const char*) { return true; }},
-      {"--quiet", nullptr, nullptr, nullptr, "say nothing", [](CommandOptions&, const char*) { return true; }, true},
+      {"--quiet", nullptr, nullptr, nullptr, "say nothing", [](CommandOptions&, const char*) { return true; },
+       true},
       {"--secret", nullptr, nullptr, nullptr, nullptr, [](CommandOptions&, const char*) { return true; }},
   };
   const OptionRow others[] = {
-      {"--a-very-long-option-name", nullptr, nullptr, nullptr, "long", [](CommandOptions&, const char*) { return true; }},
+      {"--a-very-long-option-name", nullptr, nullptr, nullptr, "long",
+       [](CommandOptions&, const char*) { return true; }},
       {"--b", nullptr, nullptr, nullptr, "short", [](CommandOptions&, const char*) { return true; }},
   };
   const OptionTable table{"FILE", true, {{"Options:", RowsOf(rows)}, {"More:", RowsOf(others), "[more]"}}};

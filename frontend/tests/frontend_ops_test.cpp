@@ -39,8 +39,10 @@ TEST(DeriveRomPathTest, SlashSeparatesFoldersToo) {
 
 TEST(FileNameOfTest, AfterTheLastSeparatorOfEitherKind) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\Books\\notes.txt", "notes.txt"}, {"books/alice.gba", "alice.gba"},
-      {"a\\b/c", "c"},                      {"alice.gba", "alice.gba"},
+      {"C:\\Books\\notes.txt", "notes.txt"},
+      {"books/alice.gba", "alice.gba"},
+      {"a\\b/c", "c"},
+      {"alice.gba", "alice.gba"},
       {"C:\\Books\\", ""},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(FileNameOf(path), name) << path;
@@ -48,9 +50,17 @@ TEST(FileNameOfTest, AfterTheLastSeparatorOfEitherKind) {
 
 TEST(IsHtmlPathTest, Cases) {
   const std::pair<const char*, bool> cases[] = {
-      {"a.htm", true},   {"a.html", true},  {"a.HTM", true},     {"a.Htm", true},
-      {"a.htmx", true},  {"a.ht", false},   {"a.txt", false},    {"a.shtml", false},
-      {"alice", false},  {"", false},       {"C:\\site.htm\\readme", true},
+      {"a.htm", true},
+      {"a.html", true},
+      {"a.HTM", true},
+      {"a.Htm", true},
+      {"a.htmx", true},
+      {"a.ht", false},
+      {"a.txt", false},
+      {"a.shtml", false},
+      {"alice", false},
+      {"", false},
+      {"C:\\site.htm\\readme", true},
       {"C:\\site.htm\\readme.txt", false},
   };
   for (const auto& [path, html] : cases) EXPECT_EQ(IsHtmlPath(path), html) << path;
@@ -58,10 +68,14 @@ TEST(IsHtmlPathTest, Cases) {
 
 TEST(SourceFormatTest, ExtensionsThatNameTheirFormat) {
   const std::pair<const char*, BuildFlags> cases[] = {
-      {"C:\\Books\\Emma.epub", InputIsEpub}, {"EMMA.EPUB", InputIsEpub},
-      {"ch1.xhtml", InputIsHtml5},             {"ch1.XHT", InputIsHtml5},
-      {"a.html", 0},                           {"a.epub.txt", 0},
-      {"C:\\old.epub\\readme", 0},           {"epub", 0},
+      {"C:\\Books\\Emma.epub", InputIsEpub},
+      {"EMMA.EPUB", InputIsEpub},
+      {"ch1.xhtml", InputIsHtml5},
+      {"ch1.XHT", InputIsHtml5},
+      {"a.html", 0},
+      {"a.epub.txt", 0},
+      {"C:\\old.epub\\readme", 0},
+      {"epub", 0},
   };
   for (const auto& [path, format] : cases) EXPECT_EQ(SourceFormatFlags(path), format) << path;
 }
@@ -82,8 +96,9 @@ TEST(DropTextsTest, AFolderIsRefusedAndTheFilesAfterTheFirstAreNamed) {
   EXPECT_EQ(IgnoredDropsText({"a.txt", "b.txt"}),
             "2 files were dropped; only the first is used:\n\n'a.txt'\n\nThe other 1 is ignored:\n'b.txt'");
   std::vector<std::string> many = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-  EXPECT_EQ(IgnoredDropsText(many), "9 files were dropped; only the first is used:\n\n'0'\n\nThe other 8 are "
-                                    "ignored:\n'1'\n'2'\n'3'\n'4'\n'5'\n... and 3 more");
+  EXPECT_EQ(IgnoredDropsText(many),
+            "9 files were dropped; only the first is used:\n\n'0'\n\nThe other 8 are "
+            "ignored:\n'1'\n'2'\n'3'\n'4'\n'5'\n... and 3 more");
 }
 
 TEST(MakeBuildFlagsTest, Cases) {

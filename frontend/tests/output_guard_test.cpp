@@ -30,10 +30,9 @@ TEST_F(OutputGuardTest, OnlyAnExistingFileWithBytesAndWithoutOurGameCodeIsANonBo
   std::filesystem::create_directory("folder");
   ASSERT_EQ(mkfifo("fifo", 0600), 0);  // no writer: a read would wait for one
   const std::pair<const char*, bool> cases[] = {
-      {"notes.txt", true},   {"short.gba", true},  {"other.gba", true},
-      {"missing.gba", false}, {"empty.gba", false}, {"image.gba", false},
-      {"header.gba", false},  {"built.gba", false}, {"folder", false},
-      {"fifo", false},        {"/dev/null", false}, {"", false},
+      {"notes.txt", true},  {"short.gba", true},  {"other.gba", true},   {"missing.gba", false},
+      {"empty.gba", false}, {"image.gba", false}, {"header.gba", false}, {"built.gba", false},
+      {"folder", false},    {"fifo", false},      {"/dev/null", false},  {"", false},
   };
   for (const auto& [path, nonBook] : cases) EXPECT_EQ(IsExistingNonBook(path), nonBook) << path;
 }

@@ -43,27 +43,27 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/book/book_index.h"
 #include "builder/book/reading_aids.h"
+#include "builder/text/wrap_text.h"
+#include "fuzz/reader/watched_console.h"
+#include "fuzz/stage_io.h"
 #include "preview/accept_book_index.h"
 #include "preview/aids_renderer.h"
 #include "preview/loaded_book.h"
-#include "builder/text/wrap_text.h"
-#include "fuzz/stage_io.h"
 #include "reader/reader_layout.h"
-#include "fuzz/reader/watched_console.h"
+#include "reader/tests/book.h"
 
 namespace {
 
 constexpr std::uint32_t kPoisonBytes = 64;
 constexpr int kFramesPerBook = 400;
 constexpr int kFramesBetweenAnswers = 60;
-constexpr int kFirstPageFrames = 120;  // start-up and the first page
-constexpr int kAnswerFrames = 4;       // a move key until the redraw
-constexpr int kSaveSettleSteps = 2000; // a frame may end inside a save
+constexpr int kFirstPageFrames = 120;   // start-up and the first page
+constexpr int kAnswerFrames = 4;        // a move key until the redraw
+constexpr int kSaveSettleSteps = 2000;  // a frame may end inside a save
 constexpr int kStepsToSave = 2 * 280896;
-constexpr int kStepsInSave = 24;       // SavePosition's few instructions, and past them
+constexpr int kStepsInSave = 24;  // SavePosition's few instructions, and past them
 
 constexpr std::uint32_t kMoveKeys[] = {KEY_DOWN, KEY_UP, KEY_A, KEY_R, KEY_L, KEY_B, KEY_SELECT, KEY_START};
 
@@ -106,8 +106,8 @@ std::string RandomSource(Random& random) {
       break;
     }
     default: {  // words, line ends in runs, chapters at some line starts
-      static const char* const kPieces[] = {"word", " ", "  ", "-", "\t", "\r\n", "\n\n\n", "\r", "~", "Mm",
-                                            "lll", "\x89\x89", "~Chapter", "\x01"};
+      static const char* const kPieces[] = {"word", " ", "  ", "-",   "\t",       "\r\n",     "\n\n\n",
+                                            "\r",   "~", "Mm", "lll", "\x89\x89", "~Chapter", "\x01"};
       while (static_cast<int>(source.size()) < size) source += kPieces[Below(random, 14)];
     }
   }
@@ -115,8 +115,8 @@ std::string RandomSource(Random& random) {
 }
 
 std::string Wrapped(const std::string& source) {
-  return RunStageInMemory(
-      [](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); }, source);
+  return RunStageInMemory([](ByteInput& in, std::FILE* out) { return WrapText(in, out, kScreenLineLimit); },
+                          source);
 }
 
 bool IsLineStartInText(const std::string& text, std::uint32_t offset) {
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> RandomSave(Random& random, const std::string& text) {
   switch (Below(random, 8)) {
     case 0: return {};  // blank
     case 1: return SignedSave(StartFor(text, inText));
-    case 2: return SignedSave(inText);  // maybe in the middle of a line
+    case 2: return SignedSave(inText);                                   // maybe in the middle of a line
     case 3: return SignedSave(static_cast<std::uint32_t>(text.size()));  // at the NUL
     case 4: return SignedSave(static_cast<std::uint32_t>(text.size() + 1 + random() % 1000));
     case 5: return SignedSave(0xFFFFFFFF - static_cast<std::uint32_t>(random() % 4));
@@ -182,7 +182,9 @@ std::string DamageWideFont(Random& random, std::vector<unsigned char>& font) {
     for (int i = 0; i < 4; ++i) font[font.size() - 4 + i] = static_cast<unsigned char>(sum >> (8 * i));
   };
   switch (Below(random, 5)) {
-    case 0: setWord(12, Below(random, 2) == 0 ? 0 : WIDE_GLYPH_LIMIT + 1 + Below(random, 1000)); return "its glyph count";
+    case 0:
+      setWord(12, Below(random, 2) == 0 ? 0 : WIDE_GLYPH_LIMIT + 1 + Below(random, 1000));
+      return "its glyph count";
     case 1: setWord(16, WIDE_NOTICE_LIMIT + 1 + Below(random, 100)); return "its notice's length";
     case 2: {
       const std::size_t at = 4 * WIDE_FONT_HEADER_WORDS + Below(random, kTestWideGlyphs) / 4 * 4;
@@ -258,8 +260,7 @@ std::string Damage(Random& random, std::vector<unsigned char>& index, std::uint3
       Reseal(index, start);
       return "a chapter that starts no chapter line";
     }
-    default:
-      break;
+    default: break;
   }
   // Out of order: a block that names no chapter where the block before it
   // names one, either way round.
@@ -319,8 +320,7 @@ std::uint32_t ExpectedStart(const std::string& text, const std::vector<std::uint
 
 class ReaderRun {
  public:
-  ReaderRun(BootMode mode, std::uint64_t seed)
-      : random_(seed) {
+  ReaderRun(BootMode mode, std::uint64_t seed) : random_(seed) {
     const int kind = Below(random_, 8);
     index_ = kind == 0   ? IndexKind::kNone
              : kind == 1 ? IndexKind::kDamaged
@@ -338,7 +338,8 @@ class ReaderRun {
     if (wide) {
       std::vector<unsigned char> font = TestWideFont().Block();
       indexWhat = "a wide book";
-      if (index_ == IndexKind::kWideDamaged) indexWhat += " with its font damaged at " + DamageWideFont(random_, font);
+      if (index_ == IndexKind::kWideDamaged)
+        indexWhat += " with its font damaged at " + DamageWideFont(random_, font);
       wideFont_ = index_ == IndexKind::kWide ? &TestWideFont() : nullptr;
       const std::string behind = WideBehind(text_, font);
       indexTable_ = textStart + (length / BOOK_INDEX_ALIGN + 1) * BOOK_INDEX_ALIGN + 4 * BOOK_INDEX_HEADER_WORDS;
@@ -448,7 +449,8 @@ class ReaderRun {
     if (menus_ && wayBack != 0 && !IsLineStartInText(text_, wayBack)) {
       return Fail("the way back " + std::to_string(wayBack) + " is no line start in the text");
     }
-    if (!menus_ && wayBack != untouched_) return Fail("save bytes 12 to 15 were written in a book without the menus");
+    if (!menus_ && wayBack != untouched_)
+      return Fail("save bytes 12 to 15 were written in a book without the menus");
     return true;
   }
 
@@ -481,8 +483,7 @@ class ReaderRun {
   // block table for Select and Start. (A text that ends just before the
   // index's place has the index in the watched bytes.)
   bool IsSoundIndexRead(const WatchedConsole::Read& read) const {
-    return Indexed() && read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS &&
-           read.address < indexEnd_;
+    return Indexed() && read.address >= indexTable_ - 4 * BOOK_INDEX_HEADER_WORDS && read.address < indexEnd_;
   }
 
   // Without a sound index, the start-up check of a saved offset beyond the
@@ -492,8 +493,7 @@ class ReaderRun {
   bool IsStartupBlockRead(const WatchedConsole::Read& read) const {
     static const std::uint32_t search = SymbolAddress("CheckSavedPosition");
     static const std::uint32_t searchEnd = SymbolAddress("MainLoop");
-    return !Indexed() && read.pc >= search && read.pc < searchEnd &&
-           read.address >> 4 == textEnd_ >> 4;
+    return !Indexed() && read.pc >= search && read.pc < searchEnd && read.address >> 4 == textEnd_ >> 4;
   }
 
   bool Indexed() const { return index_ != IndexKind::kNone && index_ != IndexKind::kDamaged; }
@@ -543,7 +543,8 @@ class ReaderRun {
     if (!FrameHolds() || !ShowsSavedPage()) return false;
     const std::uint32_t saved = SavedOffset(console_->Save());
     if (saved != expected) {
-      return Fail("key " + std::to_string(key) + " went to " + std::to_string(saved) + ", not " + std::to_string(expected));
+      return Fail("key " + std::to_string(key) + " went to " + std::to_string(saved) + ", not " +
+                  std::to_string(expected));
     }
     return true;
   }
@@ -599,11 +600,11 @@ class ReaderRun {
   std::uint32_t expectedStart_ = 0;
   std::uint32_t textEnd_ = 0;  // the address of the NUL
   IndexKind index_ = IndexKind::kNone;
-  bool menus_ = false;  // the book has the menus, and so the way back
-  std::uint32_t untouched_ = 0;  // save bytes 12 to 15 as the cartridge came
-  Book book_;           // as the preview reads it
-  std::uint32_t indexTable_ = 0;  // where a sound index's block table lies
-  std::uint32_t indexEnd_ = 0;    // and the address behind its checksum
+  bool menus_ = false;                  // the book has the menus, and so the way back
+  std::uint32_t untouched_ = 0;         // save bytes 12 to 15 as the cartridge came
+  Book book_;                           // as the preview reads it
+  std::uint32_t indexTable_ = 0;        // where a sound index's block table lies
+  std::uint32_t indexEnd_ = 0;          // and the address behind its checksum
   const WideFont* wideFont_ = nullptr;  // a wide book's font, when sound
   int frame_ = -1;
 };
@@ -624,8 +625,7 @@ TEST_P(ReaderFuzz, RandomBooksSavesKeysAndPowerCycles) {
               static_cast<unsigned long long>(seed));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz,
-                         testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+INSTANTIATE_TEST_SUITE_P(BothBootModes, ReaderFuzz, testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return std::string(BootModeName(info.param)); });
 
 // Reads behind the NUL, other than the search for the book index, while

@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "files/wide_path.h"
-#include "gui/dialogs/about_dialog.h"
-#include "gui/dialogs/preview_dialog.h"
 #include "files/file_identity.h"
+#include "files/wide_path.h"
 #include "frontend/book_preview.h"
 #include "frontend/build_messages.h"
 #include "frontend/build_options.h"
+#include "frontend/frontend_ops.h"
 #include "frontend/output_guard.h"
 #include "frontend/private_build.h"
-#include "frontend/frontend_ops.h"
+#include "gui/dialogs/about_dialog.h"
+#include "gui/dialogs/preview_dialog.h"
 #include "gui/resources/resource.h"
 
 namespace {
@@ -36,9 +36,8 @@ const char kTextFilter[] =
     "HTML Files (*.htm; *.html; *.xhtml)\0*.htm;*.html;*.xhtml\0"
     "EPUB Books (*.epub)\0*.epub\0"
     "All Files (*.*)\0*.*\0";
-const char kRomFilter[] =
-    "GBA ROMs (*.gba; *.agb)\0*.gba;*.agb\0"
-    "All Files (*.*)\0*.*\0";
+const char kRomFilter[] = "GBA ROMs (*.gba; *.agb)\0*.gba;*.agb\0"
+                          "All Files (*.*)\0*.*\0";
 
 // The path buffer of both file dialogs. Paths are UTF-8, up to three bytes
 // for each of the 32,767 UTF-16 units of the longest path Windows has, so
@@ -143,7 +142,8 @@ void MainDialog::OnOK()
     UpdateData(TRUE);
     // The boxes as the command line's build options; an EPUB or XHTML
     // source is read as such whatever the HTML box says.
-    BuildFlags flags = DialogBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0, sourcePath);
+    BuildFlags flags =
+        DialogBuildFlags(m_HtmlCheck.GetCheck() != 0, m_UnwrapCheck.GetCheck() != 0, sourcePath);
 
     // An output that is the source itself would replace the book's text:
     // refused before anything runs.
@@ -154,9 +154,8 @@ void MainDialog::OnOK()
     }
     // A file that is not a book (a text dropped on the wrong box) is
     // replaced only when the user says so; a book is replaced as always.
-    if (IsExistingNonBook(romPath) &&
-        MessageBoxA(ReplaceNonBookQuestion(romPath).c_str(), "Quillark GUI",
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    if (IsExistingNonBook(romPath) && MessageBoxA(ReplaceNonBookQuestion(romPath).c_str(), "Quillark GUI",
+                                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
     // The build's temporary files go to its working directory, so it runs
     // in a private folder of its own: the program may have been started

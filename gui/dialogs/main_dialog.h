@@ -56,7 +56,7 @@ private:
     CButton m_HtmlCheck;
     PathEdit m_RomEdit;
     PathEdit m_TextEdit;
-    HICON m_hIcon;       // the shared icon resource; never destroyed
+    HICON m_hIcon;  // the shared icon resource; never destroyed
     HICON m_hSmallIcon;  // its 16 x 16 image, shared too
     std::string m_lastBook;  // the last book built, absolute; empty before
     std::vector<std::string> m_openWith;  // the program's arguments, until used

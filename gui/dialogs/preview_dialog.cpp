@@ -14,20 +14,35 @@ int RowBytes(int width)
 bool ReaderKeyFor(WPARAM key, bool shift, ReaderKey& move)
 {
     switch (key) {
-    case 'A': case VK_SPACE: case VK_NEXT: case VK_RIGHT: move = ReaderKey::kA; return true;
-    case 'B': case VK_PRIOR: case VK_LEFT: move = ReaderKey::kB; return true;
-    case VK_DOWN: move = ReaderKey::kDown; return true;
-    case VK_UP: move = ReaderKey::kUp; return true;
-    case VK_TAB: move = shift ? ReaderKey::kStart : ReaderKey::kSelect; return true;
-    default: return false;
+    case 'A':
+    case VK_SPACE:
+    case VK_NEXT:
+    case VK_RIGHT:
+        move = ReaderKey::kA;
+        return true;
+    case 'B':
+    case VK_PRIOR:
+    case VK_LEFT:
+        move = ReaderKey::kB;
+        return true;
+    case VK_DOWN:
+        move = ReaderKey::kDown;
+        return true;
+    case VK_UP:
+        move = ReaderKey::kUp;
+        return true;
+    case VK_TAB:
+        move = shift ? ReaderKey::kStart : ReaderKey::kSelect;
+        return true;
+    default:
+        return false;
     }
 }
 
 // Below the page number.
-constexpr char kKeys[] =
-    "Next page: A, Space, Page Down, Right. Back: B, Page Up, Left.\n"
-    "A line: Down, Up. First, last page: Home, End.\n"
-    "Next, previous chapter (Select, Start): Tab, Shift+Tab.";
+constexpr char kKeys[] = "Next page: A, Space, Page Down, Right. Back: B, Page Up, Left.\n"
+                         "A line: Down, Up. First, last page: Home, End.\n"
+                         "Next, previous chapter (Select, Start): Tab, Shift+Tab.";
 constexpr int kStatusLines = 4;
 constexpr int kMargin = 2;  // around the status line, in console pixels
 
@@ -119,7 +134,8 @@ void PreviewDialog::ShowAt(std::size_t position)
     m_bgr.assign(static_cast<std::size_t>(rowBytes) * m_picture.height, 0);
     for (int y = 0; y < m_picture.height; ++y)
         for (int x = 0; x < m_picture.width; ++x) {
-            const unsigned char* rgb = &m_picture.rgb[(static_cast<std::size_t>(y) * m_picture.width + x) * 3];
+            const unsigned char* rgb =
+                &m_picture.rgb[(static_cast<std::size_t>(y) * m_picture.width + x) * 3];
             unsigned char* bgr = &m_bgr[static_cast<std::size_t>(y) * rowBytes + x * 3];
             bgr[0] = rgb[2];
             bgr[1] = rgb[1];
@@ -143,8 +159,8 @@ void PreviewDialog::FitWindow()
     int lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 13;
     int margin = kMargin * m_scale;
     int statusHeight = lineHeight * kStatusLines;
-    ::SetWindowPos(m_status, nullptr, margin, m_picture.height + margin, m_picture.width - 2 * margin, statusHeight,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_status, nullptr, margin, m_picture.height + margin, m_picture.width - 2 * margin,
+                   statusHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT frame = {0, 0, m_picture.width, m_picture.height + 2 * margin + statusHeight};
     ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE)));

@@ -3,8 +3,7 @@
 
 #include "gui/framework/wnd.h"
 
-class CEdit : public CWnd {
-};
+class CEdit : public CWnd { };
 
 class CButton : public CWnd {
 public:

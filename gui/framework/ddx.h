@@ -14,7 +14,7 @@ public:
     }
 
     BOOL m_bSaveAndValidate;  // TRUE: controls to members; FALSE: members to controls
-    CWnd* m_pDlgWnd;          // the dialog whose controls are exchanged
+    CWnd* m_pDlgWnd;  // the dialog whose controls are exchanged
 };
 
 // Attaches rControl to the dialog's child window nIDC, the first time only.

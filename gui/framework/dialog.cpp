@@ -2,8 +2,7 @@
 
 #include "gui/framework/app.h"
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
 {
 }
 
@@ -14,8 +13,8 @@ INT_PTR CDialog::DoModal()
         owner = m_pParentWnd->m_hWnd;
     else if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr)
         owner = AfxGetApp()->m_pMainWnd->m_hWnd;
-    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
-                             &DialogProc, reinterpret_cast<LPARAM>(this));
+    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, &DialogProc,
+                             reinterpret_cast<LPARAM>(this));
 }
 
 void CDialog::EndDialog(int nResult)

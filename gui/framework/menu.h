@@ -6,7 +6,7 @@
 
 class CMenu {
 public:
-    explicit CMenu(HMENU hMenu) : m_hMenu(hMenu) {}
+    explicit CMenu(HMENU hMenu) : m_hMenu(hMenu) { }
 
     // The one wrapper object for hMenu, or null for a null handle. Wrappers
     // live until the process ends; a program has only a few menus.

@@ -16,8 +16,8 @@ using AfxHandlerThunk = LRESULT (*)(CWnd* target, WPARAM wParam, LPARAM lParam);
 
 struct AFX_MSGMAP_ENTRY {
     UINT nMessage;  // window message; 0 ends the table
-    UINT nCode;     // WM_COMMAND only: notification code
-    UINT nID;       // WM_COMMAND only: control or command id
+    UINT nCode;  // WM_COMMAND only: notification code
+    UINT nID;  // WM_COMMAND only: control or command id
     AfxHandlerThunk pfnThunk;
 };
 

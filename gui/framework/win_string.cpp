@@ -10,8 +10,8 @@ BOOL CString::LoadStringA(UINT nID)
     // length, so grow the buffer until the text fits with room to spare.
     std::vector<char> buffer(256);
     for (;;) {
-        int length = ::LoadStringA(AfxGetResourceHandle(), nID, buffer.data(),
-                                   static_cast<int>(buffer.size()));
+        int length =
+            ::LoadStringA(AfxGetResourceHandle(), nID, buffer.data(), static_cast<int>(buffer.size()));
         if (length < static_cast<int>(buffer.size()) - 1) {
             m_text.assign(buffer.data(), length);
             return length > 0;

@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,10 +34,10 @@
 namespace {
 
 // Control ids of the main dialog and of the system's file dialogs.
-constexpr int kTextEdit = 1000, kUnwrapCheck = 1001, kBrowseText = 1002, kRomEdit = 1003,
-              kBrowseRom = 1004, kHtmlCheck = 1005;
-constexpr int kFileDialogTypeCombo = 0x470, kFileDialogNameCombo = 0x47C,
-              kFileDialogNameEdit = 0x480, kFileDialogReadOnlyCheck = 0x410;
+constexpr int kTextEdit = 1000, kUnwrapCheck = 1001, kBrowseText = 1002, kRomEdit = 1003, kBrowseRom = 1004,
+              kHtmlCheck = 1005;
+constexpr int kFileDialogTypeCombo = 0x470, kFileDialogNameCombo = 0x47C, kFileDialogNameEdit = 0x480,
+              kFileDialogReadOnlyCheck = 0x410;
 constexpr UINT kAboutCommand = 0x0010, kPreviewCommand = 0x0020;
 constexpr DWORD kWaitMs = 15000;
 
@@ -62,8 +62,8 @@ std::string TextOf(HWND hwnd)
 {
     char text[1024] = {};
     DWORD_PTR ignored;
-    ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                          SMTO_ABORTIFHUNG, 5000, &ignored);
+    ::SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          5000, &ignored);
     return text;
 }
 
@@ -77,8 +77,8 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 void SetText(HWND hwnd, const std::string& text)
 {
     DWORD_PTR ignored;
-    ::SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                          SMTO_ABORTIFHUNG, 5000, &ignored);
+    ::SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                          &ignored);
 }
 
 // Presses a button the way a click does. Posted, since the press may open a
@@ -112,8 +112,8 @@ HWND WaitForWindow(DWORD processId, const std::string& caption, DWORD timeoutMs 
                     return TRUE;
                 char title[256] = {};
                 ::GetWindowTextA(hwnd, title, sizeof title);
-                bool match = s->owner != nullptr ? ::GetWindow(hwnd, GW_OWNER) == s->owner
-                                                 : *s->caption == title;
+                bool match =
+                    s->owner != nullptr ? ::GetWindow(hwnd, GW_OWNER) == s->owner : *s->caption == title;
                 if (match)
                     s->found = hwnd;
                 return !match;
@@ -164,14 +164,14 @@ struct Gui {
 
 // Starts the program in `workingDir` with `arguments` after its name on
 // the command line, and waits for its dialog.
-bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir, const std::string& arguments = "")
+bool StartGui(Gui& gui, const std::string& exe, const std::string& workingDir,
+              const std::string& arguments = "")
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
-                          &gui.process))
+                          workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &gui.process))
         return false;
     gui.dialog = WaitForWindow(gui.process.dwProcessId, "Quillark GUI");
     return gui.dialog != nullptr;
@@ -246,7 +246,8 @@ std::string Narrow(const wchar_t* wide)
 std::string SystemMessage(DWORD code)
 {
     wchar_t text[512] = {};
-    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
+                     nullptr);
     std::string message = Narrow(text);
     while (!message.empty() && std::strchr(" .\r\n", message.back()) != nullptr)
         message.pop_back();
@@ -314,8 +315,8 @@ void DropFiles(const Gui& gui, HWND target, const std::vector<std::string>& path
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
     std::memcpy(block.data() + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(),
-                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    void* remote = ::VirtualAllocEx(gui.process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                    PAGE_READWRITE);
     ::WriteProcessMemory(gui.process.hProcess, remote, block.data(), block.size(), nullptr);
     ::PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
@@ -423,8 +424,9 @@ struct TemplateItem {
 std::string Describe(const TemplateItem& item)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "%s \"%s\" id %d at %d,%d %dx%d style 0x%08lX ex 0x%lX", item.kind.c_str(),
-                  item.text.c_str(), item.id, item.x, item.y, item.cx, item.cy, item.style, item.exStyle);
+    std::snprintf(text, sizeof text, "%s \"%s\" id %d at %d,%d %dx%d style 0x%08lX ex 0x%lX",
+                  item.kind.c_str(), item.text.c_str(), item.id, item.x, item.y, item.cx, item.cy, item.style,
+                  item.exStyle);
     return text;
 }
 
@@ -448,8 +450,18 @@ bool ReadDialogTemplate(const std::string& exe, int id, DialogTemplate& t)
     if (p == nullptr)
         return false;
     const BYTE* start = p;
-    auto word = [&p]() { WORD w; std::memcpy(&w, p, 2); p += 2; return w; };
-    auto dword = [&p]() { DWORD d; std::memcpy(&d, p, 4); p += 4; return d; };
+    auto word = [&p]() {
+        WORD w;
+        std::memcpy(&w, p, 2);
+        p += 2;
+        return w;
+    };
+    auto dword = [&p]() {
+        DWORD d;
+        std::memcpy(&d, p, 4);
+        p += 4;
+        return d;
+    };
     auto text = [&p, &word]() -> std::string {  // sz_Or_Ord
         WORD first;
         std::memcpy(&first, p, 2);
@@ -526,10 +538,12 @@ void CheckTemplates(const std::string& exe)
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const std::vector<TemplateItem> mainItems = {
         {"Static", "Text file:", -1, 7, 7, 119, 10, child | WS_GROUP | SS_LEFT, 0},
-        {"Edit", "", 1000, 7, 17, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_ACCEPTFILES},
+        {"Edit", "", 1000, 7, 17, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+         WS_EX_ACCEPTFILES},
         {"Button", "Browse...", 1002, 125, 17, 39, 12, child | WS_TABSTOP | BS_PUSHBUTTON, 0},
         {"Static", "ROM file:", -1, 7, 31, 119, 8, child | WS_GROUP | SS_LEFT, 0},
-        {"Edit", "", 1003, 7, 39, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_ACCEPTFILES},
+        {"Edit", "", 1003, 7, 39, 118, 12, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+         WS_EX_ACCEPTFILES},
         {"Button", "Browse...", 1004, 125, 39, 39, 12, child | WS_TABSTOP | BS_PUSHBUTTON, 0},
         {"Button", "Input is HTML?", 1005, 9, 53, 68, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
         {"Button", "Unwrap text first?", 1001, 93, 53, 68, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
@@ -539,7 +553,9 @@ void CheckTemplates(const std::string& exe)
     for (std::size_t i = 0; i < mainItems.size(); ++i)
         Check(i < main.items.size() && main.items[i] == mainItems[i],
               "template 102, control " + std::to_string(i + 1) + ": " + Describe(mainItems[i]) +
-                  (i < main.items.size() && !(main.items[i] == mainItems[i]) ? "; got " + Describe(main.items[i]) : ""));
+                  (i < main.items.size() && !(main.items[i] == mainItems[i])
+                       ? "; got " + Describe(main.items[i])
+                       : ""));
     Check(main.items.size() == mainItems.size(), "template 102 has its ten controls and no more");
 
     Check(ReadDialogTemplate(exe, 100, about) && !about.extended && about.style == 0x80C800C0 &&
@@ -548,14 +564,17 @@ void CheckTemplates(const std::string& exe)
           "template 100 is the About box's: classic, style 0x80C800C0, 235 x 55, \"MS Sans Serif\" 8");
     const std::vector<TemplateItem> aboutItems = {
         {"Static", "#128", -1, 11, 17, 20, 20, child | SS_ICON, 0},
-        {"Static", "Quillark GUI Version 1.0", -1, 40, 10, 119, 8, child | WS_GROUP | SS_NOPREFIX | SS_LEFT, 0},
+        {"Static", "Quillark GUI Version 1.0", -1, 40, 10, 119, 8, child | WS_GROUP | SS_NOPREFIX | SS_LEFT,
+         0},
         {"Static", "By the Quillark developers", -1, 40, 25, 119, 8, child | WS_GROUP | SS_LEFT, 0},
         {"Button", "OK", IDOK, 178, 7, 50, 14, child | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
     };
     for (std::size_t i = 0; i < aboutItems.size(); ++i)
         Check(i < about.items.size() && about.items[i] == aboutItems[i],
               "template 100, control " + std::to_string(i + 1) + ": " + Describe(aboutItems[i]) +
-                  (i < about.items.size() && !(about.items[i] == aboutItems[i]) ? "; got " + Describe(about.items[i]) : ""));
+                  (i < about.items.size() && !(about.items[i] == aboutItems[i])
+                       ? "; got " + Describe(about.items[i])
+                       : ""));
     Check(about.items.size() == aboutItems.size(), "template 100 has its four controls and no more");
 }
 
@@ -599,7 +618,8 @@ ProgramFile ReadProgramFile(const std::string& exe)
     file.icon = group != nullptr;
     // The group: three words (reserved, type, count), then 14 bytes an
     // image: width, height (0 for 256), colours, reserved, planes, bits...
-    const BYTE* icons = group ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, group))) : nullptr;
+    const BYTE* icons =
+        group ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, group))) : nullptr;
     WORD count = 0;
     if (icons != nullptr)
         std::memcpy(&count, icons + 4, 2);
@@ -607,10 +627,12 @@ ProgramFile ReadProgramFile(const std::string& exe)
         const BYTE* entry = icons + 6 + 14 * i;
         WORD bits = 0;
         std::memcpy(&bits, entry + 6, 2);
-        file.iconImages.push_back(std::to_string(entry[0] == 0 ? 256 : entry[0]) + "/" + std::to_string(bits));
+        file.iconImages.push_back(std::to_string(entry[0] == 0 ? 256 : entry[0]) + "/" +
+                                  std::to_string(bits));
     }
     HRSRC version = ::FindResourceA(module, MAKEINTRESOURCEA(1), RT_VERSION);
-    const BYTE* block = version ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, version))) : nullptr;
+    const BYTE* block =
+        version ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, version))) : nullptr;
     DWORD size = version ? ::SizeofResource(module, version) : 0;
     // The fixed part of the block starts with its signature, then the
     // structure's version, then the file's version.
@@ -633,13 +655,14 @@ void CheckProgramFiles(const std::string& guiExe, const std::string& cliExe)
           "the dialog's program is stripped and carries its manifest, icon and version block");
     std::vector<std::string> images = gui.iconImages;
     std::sort(images.begin(), images.end());
-    Check(images == std::vector<std::string>{"16/32", "24/32", "256/32", "32/32", "48/32"},
+    Check(images == std::vector<std::string> {"16/32", "24/32", "256/32", "32/32", "48/32"},
           "the icon has images of 16, 24, 32, 48 and 256 pixels in 32-bit colour");
     DialogTemplate about;
     char aboutText[64];
     std::snprintf(aboutText, sizeof aboutText, "Quillark GUI Version %lu.%lu", gui.fileVersionMs >> 16,
                   gui.fileVersionMs & 0xFFFF);
-    Check(ReadDialogTemplate(guiExe, 100, about) && about.items.size() > 1 && about.items[1].text == aboutText,
+    Check(ReadDialogTemplate(guiExe, 100, about) && about.items.size() > 1 &&
+              about.items[1].text == aboutText,
           std::string("the About box names the version block's version: ") + aboutText);
     if (cliExe.empty())
         return;
@@ -655,7 +678,7 @@ struct Session {
     std::string exe, work, locked, cliExe;
     std::string book, page;  // a text and an HTML source in `work`
     std::string cyrillic, chinese;  // two folders in `work` named in those scripts
-    std::string temp;        // the programs' temporary folder, also named so
+    std::string temp;  // the programs' temporary folder, also named so
     Gui gui;
 
     std::string Work(const std::string& name) const { return work + "\\" + name; }
@@ -684,7 +707,8 @@ void CheckBuilds(Session& s)
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && FirstLine(text) == "Successfully created GBA e-Book ROM.",
           "Go! builds the book and says so; got \"" + caption + "\" / \"" + text + "\"");
-    Check(Contains(text, s.Work("book.gba") + ": ") && Contains(text, " bytes, 1 lines, 0 chapters, 0 characters without a glyph"),
+    Check(Contains(text, s.Work("book.gba") + ": ") &&
+              Contains(text, " bytes, 1 lines, 0 chapters, 0 characters without a glyph"),
           "the success message adds the book's summary");
     Check(IsBook(ReadFile(s.Work("book.gba")), "Call me Ishmael."),
           "the ROM file holds the reader, the text from 0x2000, CR and NUL at the end");
@@ -710,15 +734,16 @@ void CheckBuilds(Session& s)
                    {s.book, s.Work("no-such-folder\\book.gba"), s.Work("no-such-folder\\book.gba"),
                     "an output folder that does not exist", ": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
                    {s.book, s.work, s.work, "a folder as the output", ": The folder is not a file"},
-                   {s.book, s.locked + "\\book.gba", s.locked + "\\book.gba", "an output in a folder it cannot write to",
-                    ": " + SystemMessage(ERROR_ACCESS_DENIED)}};
+                   {s.book, s.locked + "\\book.gba", s.locked + "\\book.gba",
+                    "an output in a folder it cannot write to", ": " + SystemMessage(ERROR_ACCESS_DENIED)}};
     for (const auto& build : failing) {
         SetText(gui.Item(kTextEdit), build.source);
         SetText(gui.Item(kRomEdit), build.rom);
         PressGo(gui, &caption, &text);
         Check(caption == "Error!" && FirstLine(text) == "Unable to open files." &&
                   text.size() > FirstLine(text).size() &&
-                  (build.named.empty() || Contains(text, "'" + build.named + "'")) && Contains(text, build.reason),
+                  (build.named.empty() || Contains(text, "'" + build.named + "'")) &&
+                  Contains(text, build.reason),
               build.what + " gives \"Unable to open files.\" / \"Error!\" and says \"" + build.reason +
                   "\"; got \"" + caption + "\" / \"" + text + "\"");
         Check(::IsWindow(gui.dialog) && ::IsWindowEnabled(gui.dialog), "the dialog stays open and usable");
@@ -734,7 +759,8 @@ void CheckBuilds(Session& s)
     Check(caption == "Error!" && FirstLine(text) == "Unable to open files." && Contains(text, sameBook) &&
               ReadFile(s.book) == bookBytes,
           "an output that is the source is refused and the source kept; got \"" + text + "\"");
-    Check(LeftInTemp().empty(), "the builds left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
+    Check(LeftInTemp().empty(),
+          "the builds left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
 
     // A path box is read whole: a source path past 255 characters, and past
     // the system's old limit of 260, reaches the build uncut.
@@ -816,14 +842,16 @@ void CheckNonBookOutput(Session& s)
     Question no = AnswerQuestion(gui, IDNO);
     Check(no.caption == "Quillark GUI" && no.text == "notes.txt exists and is not a book. Replace it?" &&
               no.defaultButton == IDNO,
-          "Go! into notes.txt asks \"notes.txt exists and is not a book. Replace it?\", No the default; got \"" +
+          "Go! into notes.txt asks \"notes.txt exists and is not a book. Replace it?\", No the default; got "
+          "\"" +
               no.caption + "\" / \"" + no.text + "\", default " + std::to_string(no.defaultButton));
     Check(NoPopupFor(gui, 500) && ReadFile(notes) == "My notes.\r\n", "No builds nothing and keeps the file");
     Press(gui.Item(IDOK));
     AnswerQuestion(gui, IDYES);
     std::string caption, text;
     ReadMessageBox(gui, &caption, &text);
-    Check(caption == "Success" && IsBook(ReadFile(notes), "Call me Ishmael."), "Yes replaces it with the book");
+    Check(caption == "Success" && IsBook(ReadFile(notes), "Call me Ishmael."),
+          "Yes replaces it with the book");
     PressGo(gui, &caption, &text);
     Check(caption == "Success", "a book is replaced without a question; got \"" + caption + "\"");
 }
@@ -841,9 +869,9 @@ void CheckFileDialogs(Session& s)
     Check(open != nullptr, std::string("Browse... for the text opens \"") + openTitle + "\"");
     if (open != nullptr) {
         std::vector<std::string> types = ComboItems(::GetDlgItem(open, kFileDialogTypeCombo));
-        Check(types == std::vector<std::string>{"All Files (*.txt; *.htm; *.html; *.xhtml; *.epub)",
-                                                "Text Files (*.txt)", "HTML Files (*.htm; *.html; *.xhtml)",
-                                                "EPUB Books (*.epub)", "All Files (*.*)"} &&
+        Check(types == std::vector<std::string> {"All Files (*.txt; *.htm; *.html; *.xhtml; *.epub)",
+                                                 "Text Files (*.txt)", "HTML Files (*.htm; *.html; *.xhtml)",
+                                                 "EPUB Books (*.epub)", "All Files (*.*)"} &&
                   Send(::GetDlgItem(open, kFileDialogTypeCombo), CB_GETCURSEL) == 0,
               "the Open dialog offers the text filters, the first one chosen");
         Check(!::IsWindowVisible(::GetDlgItem(open, kFileDialogReadOnlyCheck)),
@@ -855,7 +883,7 @@ void CheckFileDialogs(Session& s)
     Check(save != nullptr, "Browse... for the ROM opens \"Save GBA e-Book ROM as?\"");
     if (save != nullptr) {
         std::vector<std::string> types = ComboItems(::GetDlgItem(save, kFileDialogTypeCombo));
-        Check(types == std::vector<std::string>{"GBA ROMs (*.gba; *.agb)", "All Files (*.*)"},
+        Check(types == std::vector<std::string> {"GBA ROMs (*.gba; *.agb)", "All Files (*.*)"},
               "the Save dialog offers the ROM filters");
         Press(::GetDlgItem(save, IDCANCEL));
         Check(WaitUntilGone(save) && NoPopupFor(gui, 500), "cancelling it shows nothing");
@@ -870,7 +898,8 @@ void CheckFileDialogs(Session& s)
         WaitUntilGone(open);
     }
     Check(s.State() == s.page + "|" + s.Work("page.GBA") + "|HU",
-          "choosing page.htm sets the text box, checks HTML and proposes page.GBA; got \"" + s.State() + "\"");
+          "choosing page.htm sets the text box, checks HTML and proposes page.GBA; got \"" + s.State() +
+              "\"");
     std::string caption, text;
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && IsBook(ReadFile(s.Work("page.GBA")), "Hello & welcome"),
@@ -896,7 +925,8 @@ void CheckFileDialogs(Session& s)
             Press(::GetDlgItem(confirm, IDYES));
         WaitUntilGone(save);
     }
-    Check(s.State() == s.page + "|" + s.Work("book.gba") + "|HU", "after the confirmation the ROM box holds it");
+    Check(s.State() == s.page + "|" + s.Work("book.gba") + "|HU",
+          "after the confirmation the ROM box holds it");
 
     // A chosen path is taken whole, whatever its length in bytes: here 120
     // Cyrillic letters, 240 bytes in UTF-8 besides the folder.
@@ -912,8 +942,8 @@ void CheckFileDialogs(Session& s)
     }
     Check(longName.size() > 256 && gui.Box(kTextEdit) == longName &&
               gui.Box(kRomEdit) == longName.substr(0, longName.size() - 4) + ".GBA",
-          "a Cyrillic path of " + std::to_string(longName.size()) + " bytes chosen in the Open dialog is taken whole; got \"" +
-              s.State() + "\"");
+          "a Cyrillic path of " + std::to_string(longName.size()) +
+              " bytes chosen in the Open dialog is taken whole; got \"" + s.State() + "\"");
 }
 
 // Books in folders named in Cyrillic and Chinese, built through a temporary
@@ -953,14 +983,16 @@ void CheckUtf8Book(Session& s)
     gui.SetChecked(kUnwrapCheck, false);
     WriteFile(s.Work("utf8.txt"), "\xE2\x80\x9CWhat a pity,\xE2\x80\x9D said Madame.\r\n"
                                   "Zo\xC3\xAB\xE2\x80\x99s cr\xC3\xA8me \xE2\x80\x94 na\xC3\xAFve, "
-                                  "\xC5\x82\xC3\xB3""d\xC5\xBA \xE6\x9D\xB1\r\n");
+                                  "\xC5\x82\xC3\xB3"
+                                  "d\xC5\xBA \xE6\x9D\xB1\r\n");
     SetText(gui.Item(kTextEdit), s.Work("utf8.txt"));
     SetText(gui.Item(kRomEdit), s.Work("utf8.gba"));
     std::string caption, text;
     PressGo(gui, &caption, &text);
     Check(caption == "Success" && Contains(text, ", 1 characters without a glyph (Chinese ") &&
               IsBook(ReadFile(s.Work("utf8.gba")), "\x93What a pity,\x94 said Madame.\r"
-                                                   "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, \x80\xF3""d\x81 ?\r"),
+                                                   "Zo\xEB\x92s cr\xE8me \x97 na\xEFve, \x80\xF3"
+                                                   "d\x81 ?\r"),
           "a UTF-8 book builds in the console's characters; got \"" + caption + "\" / \"" + text + "\"");
 
     // What the user must know of a book comes right below the fixed text:
@@ -968,18 +1000,23 @@ void CheckUtf8Book(Session& s)
     // success, and the reason names its script.
     struct {
         std::string name, bytes, caption, firstLine, said;
-    } told[] = {{"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "Success", "Successfully created GBA e-Book ROM.",
-                 "Warning: '" + s.Work("ctrlz.txt") + "': the 11 bytes after a Ctrl-Z (0x1A) byte are left out"},
-                {"arabic.txt", "\xD9\x83\xD8\xA7\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xA8\xD8\xA7\xD8\xAD ok\r\n",
-                 "Error!", "Unable to open files.", "build failed: '" + s.Work("arabic.txt") + "': the text is "}};
+    } told[] = {
+        {"ctrlz.txt", "Call me Ishmael.\r\n\x1AThe rest.\r\n", "Success",
+         "Successfully created GBA e-Book ROM.",
+         "Warning: '" + s.Work("ctrlz.txt") + "': the 11 bytes after a Ctrl-Z (0x1A) byte are left out"},
+        {"arabic.txt", "\xD9\x83\xD8\xA7\xD9\x86 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xA8\xD8\xA7\xD8\xAD ok\r\n",
+         "Error!", "Unable to open files.", "build failed: '" + s.Work("arabic.txt") + "': the text is "}};
     for (const auto& book : told) {
         WriteFile(s.Work(book.name), book.bytes);
         SetText(gui.Item(kTextEdit), s.Work(book.name));
         SetText(gui.Item(kRomEdit), s.Work(book.name + ".gba"));
         PressGo(gui, &caption, &text);
-        std::string below = text.substr(std::min(text.size(), text.find_first_not_of("\r\n", FirstLine(text).size())));
-        Check(caption == book.caption && FirstLine(text) == book.firstLine && FirstLine(below).rfind(book.said, 0) == 0,
-              book.name + " gives \"" + book.firstLine + "\", then \"" + book.said + "...\"; got \"" + text + "\"");
+        std::string below =
+            text.substr(std::min(text.size(), text.find_first_not_of("\r\n", FirstLine(text).size())));
+        Check(caption == book.caption && FirstLine(text) == book.firstLine &&
+                  FirstLine(below).rfind(book.said, 0) == 0,
+              book.name + " gives \"" + book.firstLine + "\", then \"" + book.said + "...\"; got \"" + text +
+                  "\"");
     }
     gui.SetChecked(kHtmlCheck, html);
     gui.SetChecked(kUnwrapCheck, unwrap);
@@ -989,7 +1026,7 @@ void CheckUtf8Book(Session& s)
 void CheckWindowLook(Session& s)
 {
     Gui& gui = s.gui;
-    auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto middle = [](const RECT& r) { return POINT {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
     auto sameMiddle = [](POINT a, POINT b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
     RECT work = {}, dialog = {};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -1000,7 +1037,8 @@ void CheckWindowLook(Session& s)
     RECT box = {};
     if (about != nullptr)
         ::GetWindowRect(about, &box);
-    Check(about != nullptr && sameMiddle(middle(box), middle(dialog)), "the About box opens in the middle of the main dialog");
+    Check(about != nullptr && sameMiddle(middle(box), middle(dialog)),
+          "the About box opens in the middle of the main dialog");
     if (about != nullptr) {
         Press(::GetDlgItem(about, IDOK));
         WaitUntilGone(about);
@@ -1032,15 +1070,17 @@ void CheckBookFormats(Session& s)
 {
     Gui& gui = s.gui;
     std::string epub = s.cyrillic + "\\Книга.epub", xhtml = s.Work("page.xhtml");
-    WriteFile(epub, MakeZip(EpubFiles("Moby-Dick", "Herman Melville",
-                                      {"<h1>Loomings</h1><p>Call me Ishmael.</p>", "<h1>The Carpet-Bag</h1>"})));
+    WriteFile(epub,
+              MakeZip(EpubFiles("Moby-Dick", "Herman Melville",
+                                {"<h1>Loomings</h1><p>Call me Ishmael.</p>", "<h1>The Carpet-Bag</h1>"})));
     WriteFile(xhtml, "<html><head><style>p { margin: 0 }</style></head>"
                      "<body><h1>Loomings</h1><p>Call me&nbsp;Ishmael&hellip;</p></body></html>");
     struct {
         std::string source;
         bool htmlTicked;
         std::string text, summary;
-    } books[] = {{epub, false, "Moby-Dick\r\rHerman Melville\r\r~Loomings\r\rCall me Ishmael.\r\r~The Carpet-Bag\r",
+    } books[] = {{epub, false,
+                  "Moby-Dick\r\rHerman Melville\r\r~Loomings\r\rCall me Ishmael.\r\r~The Carpet-Bag\r",
                   " 2 chapters"},
                  {epub, true, "~Loomings\r\rCall me Ishmael.\r", " 2 chapters"},
                  {xhtml, false, "~Loomings\r\rCall me\xA0Ishmael\x85\r", " 1 chapters"}};
@@ -1049,8 +1089,8 @@ void CheckBookFormats(Session& s)
         DropFile(gui, gui.Item(kTextEdit), book.source);
         ::Sleep(300);
         std::string rom = book.source.substr(0, book.source.rfind('.')) + ".GBA";
-        Check(s.State() == book.source + "|" + rom + "|--", "a dropped " + book.source + " needs no check box; got \"" +
-                                                                 s.State() + "\"");
+        Check(s.State() == book.source + "|" + rom + "|--",
+              "a dropped " + book.source + " needs no check box; got \"" + s.State() + "\"");
         gui.SetChecked(kHtmlCheck, book.htmlTicked);
         std::string caption, text;
         PressGo(gui, &caption, &text);
@@ -1085,10 +1125,12 @@ void CheckOpenWithAndDrops(Session& s)
         Session view = s;
         view.gui = opened;
         Check(view.State() == page + "|" + s.cyrillic + "\\Страница.GBA|H-",
-              "quillark_gui.exe PAGE fills the text box, guesses HTML and proposes the ROM; got \"" + view.State() + "\"");
+              "quillark_gui.exe PAGE fills the text box, guesses HTML and proposes the ROM; got \"" +
+                  view.State() + "\"");
         std::string caption, text;
         PressGo(opened, &caption, &text);
-        Check(caption == "Success" && IsBook(ReadFile(s.cyrillic + "\\Страница.GBA"), "Opened with the program."),
+        Check(caption == "Success" &&
+                  IsBook(ReadFile(s.cyrillic + "\\Страница.GBA"), "Opened with the program."),
               "the book it was started with builds");
         Press(opened.Item(IDCANCEL));
         Ended(opened);
@@ -1107,13 +1149,14 @@ void CheckOpenWithAndDrops(Session& s)
     ReadMessageBox(gui, &caption, &text);
     Check(caption == "Error!" && Contains(text, "'" + s.cyrillic + "' is a folder, not a file.") &&
               view.State() == "||--",
-          "started with a folder, it refuses it and leaves the boxes empty; got \"" + caption + "\" / \"" + text +
-              "\", \"" + view.State() + "\"");
+          "started with a folder, it refuses it and leaves the boxes empty; got \"" + caption + "\" / \"" +
+              text + "\", \"" + view.State() + "\"");
 
     DropFile(gui, gui.dialog, s.book);
     ::Sleep(300);
     Check(view.State() == s.book + "|" + s.Work("book.GBA") + "|--",
-          "a file dropped on the dialog, off the boxes, is taken as the source; got \"" + view.State() + "\"");
+          "a file dropped on the dialog, off the boxes, is taken as the source; got \"" + view.State() +
+              "\"");
 
     struct {
         HWND target;
@@ -1126,11 +1169,11 @@ void CheckOpenWithAndDrops(Session& s)
         DropFiles(gui, drop.target, {first, s.book, s.Work("third.txt")});
         ReadMessageBox(gui, &caption, &text);
         Check(caption == "Quillark GUI" && Contains(text, "3 files were dropped; only the first is used") &&
-                  Contains(text, "'" + s.book + "'") &&
-                  Contains(text, "'" + s.Work("third.txt") + "'") && view.State() == drop.state,
+                  Contains(text, "'" + s.book + "'") && Contains(text, "'" + s.Work("third.txt") + "'") &&
+                  view.State() == drop.state,
               std::string("of three files dropped on ") + drop.where +
-                  " the first is taken and the rest named ignored; got \"" + caption + "\" / \"" + text + "\", \"" +
-                  view.State() + "\"");
+                  " the first is taken and the rest named ignored; got \"" + caption + "\" / \"" + text +
+                  "\", \"" + view.State() + "\"");
     }
     for (HWND target : {gui.Item(kTextEdit), gui.Item(kRomEdit)}) {
         std::string before = view.State();
@@ -1170,7 +1213,7 @@ void CheckAboutBox(Session& s)
             ::PostMessageA(gui.dialog, WM_SYSCOMMAND, way.command, 0);
         }
         HWND about = WaitForWindow(gui.process.dwProcessId, "About Quillark GUI");
-        std::vector<std::string> texts = about ? StaticTexts(about) : std::vector<std::string>{};
+        std::vector<std::string> texts = about ? StaticTexts(about) : std::vector<std::string> {};
         bool hasIcon = false;
         for (HWND child = about ? ::GetWindow(about, GW_CHILD) : nullptr; child;
              child = ::GetWindow(child, GW_HWNDNEXT))
@@ -1222,8 +1265,10 @@ void CheckPreview(Session& s)
     // The page, then the status line below it.
     Check(preview != nullptr && client.right == 480 && client.bottom > 320 + 40 &&
               std::string(title) == "Preview: preview.gba",
-          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture and a status line; got \"" +
-              std::string(title) + "\", " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
+          "after a build, Preview opens \"Preview: preview.gba\" with a 480 x 320 picture and a status line; "
+          "got \"" +
+              std::string(title) + "\", " + std::to_string(client.right) + " x " +
+              std::to_string(client.bottom));
     if (preview == nullptr)
         return;
 
@@ -1350,7 +1395,8 @@ void CheckPreviewPages(Session& s)
         return;
     ::Sleep(300);
     std::string status = PreviewStatus(preview);
-    Check(FirstLine(status) == "Page 1 of 5" && Contains(status, "Page Down") && Contains(status, "Shift+Tab"),
+    Check(FirstLine(status) == "Page 1 of 5" && Contains(status, "Page Down") &&
+              Contains(status, "Shift+Tab"),
           "its status line gives the page number and the keys; got \"" + status + "\"");
     std::uint64_t firstPage = PageOnScreen(preview);
 
@@ -1359,18 +1405,25 @@ void CheckPreviewPages(Session& s)
         bool shift;
         const char* name;
         const char* page;  // the status line's first line afterwards
-    } presses[] = {{'A', false, "A", "Page 2 of 5"},         {VK_SPACE, false, "Space", "Page 3 of 5"},
-                   {VK_NEXT, false, "Page Down", "Page 4 of 5"}, {VK_RIGHT, false, "Right", "Page 5 of 5"},
+    } presses[] = {{'A', false, "A", "Page 2 of 5"},
+                   {VK_SPACE, false, "Space", "Page 3 of 5"},
+                   {VK_NEXT, false, "Page Down", "Page 4 of 5"},
+                   {VK_RIGHT, false, "Right", "Page 5 of 5"},
                    {VK_RIGHT, false, "Right on the last page", "Page 5 of 5"},
-                   {'B', false, "B", "Page 4 of 5"},         {VK_PRIOR, false, "Page Up", "Page 3 of 5"},
-                   {VK_LEFT, false, "Left", "Page 2 of 5"},   {VK_END, false, "End", "Page 5 of 5"},
-                   {VK_HOME, false, "Home", "Page 1 of 5"},   {VK_TAB, false, "Tab (Select)", "Page 2 of 5"},
-                   {VK_TAB, false, "Tab again", "Page 4 of 5"}, {VK_TAB, true, "Shift+Tab (Start)", "Page 2 of 5"},
+                   {'B', false, "B", "Page 4 of 5"},
+                   {VK_PRIOR, false, "Page Up", "Page 3 of 5"},
+                   {VK_LEFT, false, "Left", "Page 2 of 5"},
+                   {VK_END, false, "End", "Page 5 of 5"},
+                   {VK_HOME, false, "Home", "Page 1 of 5"},
+                   {VK_TAB, false, "Tab (Select)", "Page 2 of 5"},
+                   {VK_TAB, false, "Tab again", "Page 4 of 5"},
+                   {VK_TAB, true, "Shift+Tab (Start)", "Page 2 of 5"},
                    {VK_HOME, false, "Home", "Page 1 of 5"}};
     for (const auto& press : presses) {
         PressKey(preview, press.key, press.shift);
         std::string now = FirstLine(PreviewStatus(preview));
-        Check(now == press.page, std::string(press.name) + " leads to \"" + press.page + "\"; got \"" + now + "\"");
+        Check(now == press.page,
+              std::string(press.name) + " leads to \"" + press.page + "\"; got \"" + now + "\"");
     }
     Check(PageOnScreen(preview) == firstPage, "Home shows the first page again");
     PressKey(preview, VK_DOWN);
@@ -1398,7 +1451,8 @@ void CheckWideBook(Session& s)
     // "Chapter one", then 30 lines of "In the morning we walked to the sea."
     std::string source = "~\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\r\n";
     for (int line = 1; line <= 30; ++line)
-        source += std::to_string(line) + " \xE6\x9C\x9D\xE3\x80\x81\xE7\xA7\x81\xE3\x81\x9F\xE3\x81\xA1"
+        source += std::to_string(line) +
+                  " \xE6\x9C\x9D\xE3\x80\x81\xE7\xA7\x81\xE3\x81\x9F\xE3\x81\xA1"
                   "\xE3\x81\xAF\xE6\xB5\xB7\xE3\x81\xBE\xE3\x81\xA7\xE6\xAD\xA9\xE3\x81\x84\xE3\x81\x9F"
                   "\xE3\x80\x82\r\n";
     WriteFile(s.Work("wide.txt"), source);
@@ -1433,8 +1487,8 @@ void CheckWideBook(Session& s)
 void CheckPreviewDpi(Session& s)
 {
     HKEY desktop = nullptr;
-    ::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &desktop,
-                      nullptr);
+    ::RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &desktop, nullptr);
     DWORD dpi = 144;
     ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
     Gui gui;
@@ -1451,8 +1505,8 @@ void CheckPreviewDpi(Session& s)
     RECT client = {};
     if (preview != nullptr)
         ::GetClientRect(preview, &client);
-    Check(preview != nullptr && client.right == 720, "at 144 DPI the preview's page is 720 pixels wide; got " +
-                                                         std::to_string(client.right));
+    Check(preview != nullptr && client.right == 720,
+          "at 144 DPI the preview's page is 720 pixels wide; got " + std::to_string(client.right));
     if (preview != nullptr) {
         ::PostMessageA(preview, WM_SYSCOMMAND, SC_CLOSE, 0);
         WaitUntilGone(preview);
@@ -1537,7 +1591,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
                   {"\\\\?\\" + s.book, "\\\\?\\" + s.Work("cli prefixed.gba"), "Call me Ishmael."},
                   {s.book, s.Work(std::string(251, 'n') + ".gba"), "Call me Ishmael."}};
     for (const auto& build : builds) {
-        DWORD cliExit = RunCli(cliExe, "build \"" + build.source + "\" --unwrap -o \"" + build.rom + "\"", s.locked);
+        DWORD cliExit =
+            RunCli(cliExe, "build \"" + build.source + "\" --unwrap -o \"" + build.rom + "\"", s.locked);
         Check(cliExit == 0 && IsBook(ReadFile(build.rom), build.text),
               "quillark.exe build " + build.source + " -o " + build.rom + " writes the book; exit " +
                   std::to_string(cliExit));
@@ -1557,8 +1612,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
         ::DeleteFileA(build.rom.c_str());
         DWORD cliExit = RunCli(cliExe, "build " + build.source, build.folder);
         Check(cliExit == 0 && IsBook(ReadFile(build.rom), build.text),
-              "quillark.exe build " + build.source + " in " + build.folder + " writes " + build.rom + "; exit " +
-                  std::to_string(cliExit));
+              "quillark.exe build " + build.source + " in " + build.folder + " writes " + build.rom +
+                  "; exit " + std::to_string(cliExit));
     }
     Check(::GetFileAttributesA(s.Work("my.GBA").c_str()) == INVALID_FILE_ATTRIBUTES &&
               ::GetFileAttributesA(s.Work(".GBA").c_str()) == INVALID_FILE_ATTRIBUTES &&
@@ -1569,8 +1624,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
     // its build command; --version is the version of the program files.
     for (const char* asked : {"/?", "build /?"}) {
         std::string help = CliOutput(cliExe, asked, s.work);
-        Check(help.rfind("usage: quillark ", 0) == 0, std::string("quillark.exe ") + asked + " prints the help; got \"" +
-                                                         help.substr(0, 60) + "\"");
+        Check(help.rfind("usage: quillark ", 0) == 0,
+              std::string("quillark.exe ") + asked + " prints the help; got \"" + help.substr(0, 60) + "\"");
     }
     ProgramFile file = ReadProgramFile(cliExe);
     char version[64];
@@ -1578,8 +1633,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
                   file.fileVersionMs & 0xFFFF, file.fileVersionLs >> 16, file.fileVersionLs & 0xFFFF);
     std::string printed = CliOutput(cliExe, "--version", s.work);
     Check(printed.substr(0, printed.find_first_of("\r\n")) == version,
-          "quillark.exe --version names the version block's version, " + std::string(version) + "; got \"" + printed +
-              "\"");
+          "quillark.exe --version names the version block's version, " + std::string(version) + "; got \"" +
+              printed + "\"");
 
     // A file that is not a book is kept without --force, replaced with it.
     std::string notes = s.Work("cli notes.txt");
@@ -1589,7 +1644,8 @@ void CheckCommandLine(const Session& s, const std::string& cliExe)
           "quillark.exe keeps a file that is not a book, exit 7; exit " + std::to_string(kept));
     DWORD forced = RunCli(cliExe, "build \"" + s.book + "\" -o \"" + notes + "\" --force", s.locked);
     Check(forced == 0 && IsBook(ReadFile(notes), "Call me Ishmael."), "with --force it replaces it");
-    Check(LeftInTemp().empty(), "quillark.exe left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
+    Check(LeftInTemp().empty(),
+          "quillark.exe left nothing in the temporary folder; found \"" + LeftInTemp() + "\"");
 }
 
 int RunTests(const std::string& exe, const std::string& work, const std::string& locked,
@@ -1631,13 +1687,21 @@ int RunTests(const std::string& exe, const std::string& work, const std::string&
     struct {
         const char* name;
         void (*run)(Session& s);
-    } groups[] = {{"look", CheckWindowLook},     {"builds", CheckBuilds},       {"non-book", CheckNonBookOutput},
+    } groups[] = {{"look", CheckWindowLook},
+                  {"builds", CheckBuilds},
+                  {"non-book", CheckNonBookOutput},
                   {"typing", CheckTyping},
-                  {"unicode", CheckUnicodePaths}, {"utf8", CheckUtf8Book},       {"file-dialogs", CheckFileDialogs},
-                  {"drops", CheckDrops},          {"formats", CheckBookFormats},
-                  {"open-with", CheckOpenWithAndDrops}, {"about", CheckAboutBox},
-                  {"closing", CheckClosing},      {"preview", CheckPreview},
-                  {"preview-pages", CheckPreviewPages}, {"wide", CheckWideBook},
+                  {"unicode", CheckUnicodePaths},
+                  {"utf8", CheckUtf8Book},
+                  {"file-dialogs", CheckFileDialogs},
+                  {"drops", CheckDrops},
+                  {"formats", CheckBookFormats},
+                  {"open-with", CheckOpenWithAndDrops},
+                  {"about", CheckAboutBox},
+                  {"closing", CheckClosing},
+                  {"preview", CheckPreview},
+                  {"preview-pages", CheckPreviewPages},
+                  {"wide", CheckWideBook},
                   {"preview-dpi", CheckPreviewDpi},
                   {"cli", [](Session& s) {
                        if (!s.cliExe.empty())
@@ -1754,9 +1818,8 @@ int main(int argc, char** argv)
         return CloseAll();
     if (mode == "test" && argc >= 5)
         return RunTests(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : "");
-    std::fprintf(stderr,
-                 "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n"
-                 "       gui_test_driver pose-main GUI_EXE | pose-about | pose-preview SOURCE ROM |\n"
-                 "                       where CAPTION | close\n");
+    std::fprintf(stderr, "usage: gui_test_driver test GUI_EXE WORK_DIR LOCKED_DIR [CLI_EXE]\n"
+                         "       gui_test_driver pose-main GUI_EXE | pose-about | pose-preview SOURCE ROM |\n"
+                         "                       where CAPTION | close\n");
     return 2;
 }

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/book/book_index.h"
 #include "builder/book/build_rom.h"
-#include "tests/support/scratch_directory.h"
 #include "builder/text/wrap_text.h"
-#include "reader/tests/console.h"
-#include "reader/reader_layout.h"
 #include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
 #include "preview/reader_moves.h"
+#include "reader/reader_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -80,7 +80,13 @@ std::vector<Case> Cases() {
       {"the last page, one line and then blank", lines, {}, 4},
       {"a page that ends exactly at the end of the text", NumberedLines(26), {}, 2},
       {"a clipped long line", std::string(30, 'W') + "\r" + std::string(24, 'W') + "\rnext line\r", {}, 1},
-      {"tabs and other control codes", "Name:\tvalue\r\t\tindented\ra\x01" "b\x1B" "c\x1F" "d\r", {}, 1},
+      {"tabs and other control codes",
+       "Name:\tvalue\r\t\tindented\ra\x01"
+       "b\x1B"
+       "c\x1F"
+       "d\r",
+       {},
+       1},
       {"a NUL inside a line", std::string("Before\0after\r", 13) + lines, {}, 1},
       {"every glyph", AllGlyphs(), {}, 1},
       {"the densest page", DensestPages(2), {}, 2},
@@ -110,8 +116,8 @@ TEST(PreviewOnTheConsole, PagesEqualTheReadersScreen) {
       const std::vector<std::uint16_t> preview = PageColours(book, RenderPage(book, start));
       for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
         const std::vector<std::uint16_t> screen = ConsoleScreen(file, mode, c.offset, c.page - 1);
-        EXPECT_TRUE(screen == preview) << name << " (" << BootModeName(mode) << "): "
-                                       << FirstDifference(screen, preview);
+        EXPECT_TRUE(screen == preview) << name << " (" << BootModeName(mode)
+                                       << "): " << FirstDifference(screen, preview);
       }
     }
   }
@@ -222,7 +228,6 @@ TEST(PreviewOnTheConsole, AnOlderBookShowsItsOwnFontAndPalette) {
   }
 }
 
-
 // Lines of a forged book appended to `text` until it holds `size` bytes.
 std::string LinesUpTo(std::string text, std::size_t size) {
   while (text.size() < size) text += "A line of a hand-made book, at " + std::to_string(text.size()) + ".\r";
@@ -283,8 +288,11 @@ TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
   };
   constexpr std::size_t kStays = static_cast<std::size_t>(-1);
   const Case cases[] = {
-      {"a NUL inside, the index covering the whole file", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true,
-       {}, behindNul},
+      {"a NUL inside, the index covering the whole file",
+       ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}),
+       true,
+       {},
+       behindNul},
       {"the same, saved behind the NUL", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true, 30000u,
        behindNul},
       {"the same, Select before the NUL in its block", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {}), true,
@@ -296,7 +304,11 @@ TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
       {"a wrong length", ForgedBook(two, length, both, {{3, length - 1}}), false, {}, one},
       {"a bad checksum", ForgedBook(two, length, both, {{6, second}}, true), false, {}, one},
       {"version 3", ForgedBook(two, length, both, {{2, 3}}), false, {}, one},
-      {"a NUL inside, the index refused", ForgedBook(nul, nulLength, ChapterLinesOf(nul), {{2, 3}}), false, {}, kStays},
+      {"a NUL inside, the index refused",
+       ForgedBook(nul, nulLength, ChapterLinesOf(nul), {{2, 3}}),
+       false,
+       {},
+       kStays},
   };
   struct Key {
     ReaderKey move;
@@ -304,11 +316,16 @@ TEST(PreviewOnTheConsole, ForgedIndexesReadAsOnTheConsole) {
     const char* name;
   };
   const Key keys[] = {
-      {ReaderKey::kSelect, KEY_SELECT, "Select"}, {ReaderKey::kDown, KEY_DOWN, "Down"},
-      {ReaderKey::kA, KEY_A, "A"},                {ReaderKey::kSelect, KEY_SELECT, "Select"},
-      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kB, KEY_B, "B"},
-      {ReaderKey::kStart, KEY_START, "Start"},    {ReaderKey::kSelect, KEY_SELECT, "Select"},
-      {ReaderKey::kUp, KEY_UP, "Up"},             {ReaderKey::kA, KEY_A, "A"},
+      {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kDown, KEY_DOWN, "Down"},
+      {ReaderKey::kA, KEY_A, "A"},
+      {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kStart, KEY_START, "Start"},
+      {ReaderKey::kB, KEY_B, "B"},
+      {ReaderKey::kStart, KEY_START, "Start"},
+      {ReaderKey::kSelect, KEY_SELECT, "Select"},
+      {ReaderKey::kUp, KEY_UP, "Up"},
+      {ReaderKey::kA, KEY_A, "A"},
       {ReaderKey::kDown, KEY_DOWN, "Down"},
   };
   for (const Case& c : cases) {
@@ -346,8 +363,10 @@ class SmoothFontBook : public ScratchDirectoryTest {};
 
 TEST_F(SmoothFontBook, EqualsTheReadersScreen) {
   std::string glyphs;
-  for (int code = 32; code < 256; ++code) glyphs += static_cast<char>(code) + std::string(code % 16 == 15 ? "\n" : "");
-  for (const std::string& source : {glyphs, std::string("A line of the book.\nAnd \x93" "another\x94 one.\n")}) {
+  for (int code = 32; code < 256; ++code)
+    glyphs += static_cast<char>(code) + std::string(code % 16 == 15 ? "\n" : "");
+  for (const std::string& source : {glyphs, std::string("A line of the book.\nAnd \x93"
+                                                        "another\x94 one.\n")}) {
     std::vector<std::uint8_t> files[2];
     for (BuildFlags flags : {BuildFlags{0}, SmoothFont}) {
       WriteFile("book.txt", source);

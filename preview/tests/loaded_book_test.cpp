@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/image/reader_image.h"
 #include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/page_steps.h"
+#include "reader/image/reader_image.h"
 
 namespace {
 
@@ -76,11 +76,16 @@ TEST(ReadBook, FilesThatAreNoBook) {
       {"the font entry in work RAM", [](auto& f) { PutWord(f, 0xCC, 0x020008DC); }, "font"},
       {"the text entry past the end", [](auto& f) { PutWord(f, 0xE0, 0x08000000 + f.size() + 1); }, "text"},
       {"a font that is no LZ77 stream", [](auto& f) { f[EntryTarget(f, 1)] = 0x11; }, "LZ77"},
-      {"a truncated font", [](auto& f) { f.resize(EntryTarget(f, 1) + 64); PutWord(f, 0xE0, 0x08000000 + 0x100); },
+      {"a truncated font",
+       [](auto& f) {
+         f.resize(EntryTarget(f, 1) + 64);
+         PutWord(f, 0xE0, 0x08000000 + 0x100);
+       },
        "LZ77"},
       {"a font larger than work RAM", [](auto& f) { f[EntryTarget(f, 1) + 3] = 0x01; }, "larger than"},
       {"a glyph of width 0", [](auto& f) { f[EntryTarget(f, 2) + 'A' - 32] = 0; }, "code 65"},
-      {"a glyph past the strip", [](auto& f) { PutWord(f, EntryTarget(f, 3) + 2 * ('z' - 32), 0xFFFF); }, "code 122"},
+      {"a glyph past the strip", [](auto& f) { PutWord(f, EntryTarget(f, 3) + 2 * ('z' - 32), 0xFFFF); },
+       "code 122"},
       {"no NUL", [](auto& f) { f.pop_back(); }, "no NUL"},
   };
   for (const Case& c : cases) {
@@ -105,7 +110,7 @@ TEST(PageSteps, StartupPositionAndPagesBeyondTheEnd) {
   EXPECT_EQ(StartupPosition(book, 0), 0u);
   EXPECT_EQ(StartupPosition(book, second + 3), second);  // mid-line: that line's start
   EXPECT_EQ(StartupPosition(book, text.size() - 1), text.rfind('\r', text.size() - 2) + 1);
-  EXPECT_EQ(StartupPosition(book, text.size()), 0u);     // the NUL
+  EXPECT_EQ(StartupPosition(book, text.size()), 0u);  // the NUL
   EXPECT_EQ(StartupPosition(book, 0xFFFFFFFF), 0u);
 
   std::size_t start = 0;
@@ -148,7 +153,8 @@ TEST(PageSteps, PagesFoundByCountingAreWhereALeads) {
     book.text = ByteView(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size());
     // The page starts by A, one press at a time.
     std::vector<std::size_t> starts{c.from};
-    for (std::size_t next; (next = NextPageStart(book.text, starts.back())) != starts.back();) starts.push_back(next);
+    for (std::size_t next; (next = NextPageStart(book.text, starts.back())) != starts.back();)
+      starts.push_back(next);
     std::vector<long long> numbers{0, 1LL << 62};
     for (std::size_t number = 1; number <= starts.size() + 1; ++number) numbers.push_back(number);
     for (long long number : numbers) {

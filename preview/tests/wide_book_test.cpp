@@ -9,10 +9,10 @@
 
 #include "builder/book/book_index.h"
 #include "builder/book/wide_font_block.h"
-#include "reader/image/reader_image.h"
 #include "preview/loaded_book.h"
 #include "preview/page_renderer.h"
 #include "preview/reader_moves.h"
+#include "reader/image/reader_image.h"
 #include "reader/reader_layout.h"
 #include "tests/support/book_bytes.h"
 
@@ -49,8 +49,9 @@ WideBookFile MakeWideBook(const std::string& text, bool wide = true) {
     for (int c = 0; c < WIDE_GLYPH_COLUMNS; ++c) columns.push_back(c < WidthOf(g) ? ArtColumn(g, c) : 0);
   }
   const std::vector<unsigned char> font = WideFontBlockOf(widths, columns, "Notice");
-  const std::string behind = wide ? WideBehind(text, font)
-                                  : AidsBehind(text, BOOK_AID_PROGRESS_LINE) + std::string(font.begin(), font.end());
+  const std::string behind =
+      wide ? WideBehind(text, font)
+           : AidsBehind(text, BOOK_AID_PROGRESS_LINE) + std::string(font.begin(), font.end());
   const std::string bytes =
       std::string(reinterpret_cast<const char*>(ReaderImage), kReaderImageSize) + text + '\0' + behind;
   WideBookFile file;
@@ -75,7 +76,8 @@ Book Read(const std::vector<std::uint8_t>& file) {
       const std::uint8_t want = (ArtColumn(g, c) >> r & 1) != 0 ? WIDE_INK : 0;
       const std::uint8_t got = page.pixels[(line * kGlyphRows + r) * kScreenWidth + x + c];
       if (got != want) {
-        return ::testing::AssertionFailure() << "glyph " << g << " column " << c << " row " << r << ": " << int(got);
+        return ::testing::AssertionFailure()
+               << "glyph " << g << " column " << c << " row " << r << ": " << int(got);
       }
     }
   }
@@ -94,7 +96,8 @@ std::vector<std::uint8_t> Strip(const Page& page, int line, int x, int end) {
 
 // The 13 lines of a page, without the rows of a progress line under them.
 std::vector<std::uint8_t> Lines(const Page& page) {
-  return std::vector<std::uint8_t>(page.pixels.begin(), page.pixels.begin() + kLinesPerPage * kGlyphRows * kScreenWidth);
+  return std::vector<std::uint8_t>(page.pixels.begin(),
+                                   page.pixels.begin() + kLinesPerPage * kGlyphRows * kScreenWidth);
 }
 
 TEST(WideBook, TakesTheFontBehindTheExtension) {
@@ -149,7 +152,12 @@ TEST(WideBook, ForgedCharactersDrawNothing) {
   const Case cases[] = {
       {"a glyph number beyond the font", Wide(1) + Wide(kGlyphs) + Wide(2), Wide(1) + Wide(2)},
       {"the last glyph number", Wide(1) + "\xFF\xFF" + Wide(2), Wide(1) + Wide(2)},
-      {"a lead before ASCII", Wide(1) + "\x80" "A" + Wide(2), Wide(1) + "A" + Wide(2)},
+      {"a lead before ASCII",
+       Wide(1) +
+           "\x80"
+           "A" +
+           Wide(2),
+       Wide(1) + "A" + Wide(2)},
       {"a lead before a CR", Wide(1) + "\x81", Wide(1)},
       {"a lead before a control code", Wide(1) + "\x81\x01" + Wide(2), Wide(1) + "\x01" + Wide(2)},
   };
@@ -199,7 +207,8 @@ TEST(WideBook, AFontNotTakenWhole) {
     EXPECT_FALSE(book.wide.present()) << c.name;
     EXPECT_EQ(Lines(RenderPage(book, 0)), Lines(RenderPage(Read(MakeWideBook(Wide(3) + "\r", false).bytes), 0)))
         << c.name;
-    EXPECT_NE(Lines(RenderPage(book, 0)), Lines(RenderPage(Read(MakeWideBook(Wide(3) + "\r").bytes), 0))) << c.name;
+    EXPECT_NE(Lines(RenderPage(book, 0)), Lines(RenderPage(Read(MakeWideBook(Wide(3) + "\r").bytes), 0)))
+        << c.name;
   }
 }
 

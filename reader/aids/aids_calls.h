@@ -3,9 +3,9 @@
  * drawer the aids use. */
 #ifndef READER_AIDS_AIDS_CALLS_H
 #define READER_AIDS_AIDS_CALLS_H
-#define AIDS_KEYS_PASS  0   /* the reader acts on the keys as ever */
-#define AIDS_KEYS_DRAW  1   /* the aids took them: draw the page again */
-#define AIDS_KEYS_DONE  2   /* the aids took them: nothing to draw */
+#define AIDS_KEYS_PASS 0 /* the reader acts on the keys as ever */
+#define AIDS_KEYS_DRAW 1 /* the aids took them: draw the page again */
+#define AIDS_KEYS_DONE 2 /* the aids took them: nothing to draw */
 
 #ifndef __ASSEMBLER__
 /* What the aids draw a line of text with: the reader's DrawLineTo, or the

@@ -30,7 +30,7 @@ const u8* (*DrawTextLine)(const u8* position, u8* origin, u8* clip) = DrawLineTo
 enum { kNoOverlay, kWhere, kList };
 
 static struct {
-  u32 aids;  /* BOOK_AID_* once the data holds, else 0 */
+  u32 aids; /* BOOK_AID_* once the data holds, else 0 */
   u32 length, lines, blocks, chapters;
   const u32* linesBefore;
   const u32* chapterAt;
@@ -38,7 +38,7 @@ static struct {
   u32 wayBack;  /* an offset from TextStart */
   u32 jumpFrom; /* 1 + the offset a Select, Start or list jump left; 0 for none */
   u32 overlay;
-  u32 cursor;  /* the chapter list's entry */
+  u32 cursor; /* the chapter list's entry */
   char text[AIDS_TEXT_BYTES];
 } s;
 
@@ -87,7 +87,8 @@ static u32 ChaptersUpTo(u32 offset) {
   u32 low = 0, high = s.chapters;
   while (low < high) {
     u32 middle = (low + high) >> 1;
-    if (s.chapterAt[middle] <= offset) low = middle + 1; else high = middle;
+    if (s.chapterAt[middle] <= offset) low = middle + 1;
+    else high = middle;
   }
   return low;
 }
@@ -238,7 +239,7 @@ u32 AidsKeys(u32 edge) {
   const u32 moves = KEY_DOWN | KEY_UP | KEY_R | KEY_L | KEY_A | KEY_B;
   if ((s.aids & BOOK_AID_MENUS) == 0) return AIDS_KEYS_PASS;
   if (s.overlay == kWhere) {
-    s.overlay = kNoOverlay;  /* the key that closes it does nothing else */
+    s.overlay = kNoOverlay; /* the key that closes it does nothing else */
     return AIDS_KEYS_DRAW;
   }
   if (s.overlay == kList) return ListKeys(edge);

@@ -36,7 +36,7 @@ void WideStart(const u32* font, const u32* index) {
   notice = font[4];
   if (glyphs == 0 || glyphs > WIDE_GLYPH_LIMIT || notice > WIDE_NOTICE_LIMIT) return;
   words = WIDE_FONT_HEADER_WORDS + ((glyphs + 3) >> 2) + glyphs * (WIDE_GLYPH_BYTES / 4) + ((notice + 3) >> 2);
-  if (words >= (end - (u32)font) >> 2) return;  /* the checksum word lies before the end */
+  if (words >= (end - (u32)font) >> 2) return; /* the checksum word lies before the end */
   for (sum = 0, i = 0; i < words; ++i) sum = (sum << 1 | sum >> 31) + font[i];
   if (sum != font[words]) return;
   widths = (const u8*)(font + WIDE_FONT_HEADER_WORDS);

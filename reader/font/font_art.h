@@ -21,7 +21,7 @@ inline constexpr std::array<PaletteArtEntry, kPaletteColours> kPaletteArt = {{
 
 // Rows 0 to 11 of code 32, then of code 33, and so on to code 255; each row
 // is as long as the glyph's width.
-inline constexpr std::array<std::string_view, kGlyphCount * kGlyphRows> kGlyphArt = {
+inline constexpr std::array<std::string_view, kGlyphCount* kGlyphRows> kGlyphArt = {
 #include "reader/font/glyph_art.inc"
 };
 

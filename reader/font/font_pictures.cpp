@@ -175,12 +175,13 @@ int main(int argc, char** argv) {
     for (unsigned char c : lines[k]) x += DrawGlyph(page, x, static_cast<int>(12 * k), c, strip, palette);
   }
 
-  const bool ok = WriteEnlarged(stripPicture, 3, outDir + "/font_strip.ppm") &&
-                  WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm") &&
-                  WriteEnlarged(RepertoireChart(0x0100, 0x024F, palette), 4, outDir + "/repertoire_latin.ppm") &&
-                  WriteEnlarged(RepertoireChart(0x1E00, 0x1EFF, palette), 4, outDir + "/repertoire_vietnamese.ppm") &&
-                  WriteEnlarged(RepertoireChart(0x0370, 0x03FF, palette), 4, outDir + "/repertoire_greek.ppm") &&
-                  WriteEnlarged(RepertoireChart(0x0400, 0x052F, palette), 4, outDir + "/repertoire_cyrillic.ppm");
+  const bool ok =
+      WriteEnlarged(stripPicture, 3, outDir + "/font_strip.ppm") &&
+      WriteEnlarged(chart, 4, outDir + "/font_chart.ppm") && WriteEnlarged(page, 3, outDir + "/font_page.ppm") &&
+      WriteEnlarged(RepertoireChart(0x0100, 0x024F, palette), 4, outDir + "/repertoire_latin.ppm") &&
+      WriteEnlarged(RepertoireChart(0x1E00, 0x1EFF, palette), 4, outDir + "/repertoire_vietnamese.ppm") &&
+      WriteEnlarged(RepertoireChart(0x0370, 0x03FF, palette), 4, outDir + "/repertoire_greek.ppm") &&
+      WriteEnlarged(RepertoireChart(0x0400, 0x052F, palette), 4, outDir + "/repertoire_cyrillic.ppm");
   if (!ok) std::fprintf(stderr, "cannot write the pictures in %s\n", outDir.c_str());
   return ok ? 0 : 1;
 }

@@ -63,7 +63,9 @@ constexpr bool RepertoireIsWellFormed() {
   }
   return true;
 }
-static_assert(RepertoireIsWellFormed(), "every repertoire glyph: rows of one width in 2..14, in palette symbols 0 to 78, code points ascending");
+static_assert(
+    RepertoireIsWellFormed(),
+    "every repertoire glyph: rows of one width in 2..14, in palette symbols 0 to 78, code points ascending");
 
 constexpr bool SymbolsAreDistinct() {
   for (std::size_t i = 0; i < kPaletteArt.size(); ++i) {
@@ -89,7 +91,8 @@ static_assert(kPaletteArt[0].colour == 0x7FFF && kPaletteArt[47].colour == 0x000
 
 std::vector<std::uint8_t> MakeGlyphStrip() {
   std::array<GlyphArt, kGlyphCount> glyphs;
-  for (std::size_t g = 0; g < kGlyphCount; ++g) glyphs[g] = Windows1252Glyph(kFirstGlyphCode + static_cast<int>(g));
+  for (std::size_t g = 0; g < kGlyphCount; ++g)
+    glyphs[g] = Windows1252Glyph(kFirstGlyphCode + static_cast<int>(g));
   return MakeGlyphStrip(glyphs);
 }
 
@@ -114,9 +117,9 @@ GlyphArt Windows1252Glyph(int code) {
 
 GlyphArt RepertoireGlyph(char32_t codePoint) {
   const RepertoireArt* end = std::end(kRepertoireArt);
-  const RepertoireArt* entry = std::lower_bound(
-      std::begin(kRepertoireArt), end, codePoint,
-      [](const RepertoireArt& art, char32_t c) { return art.codePoint < c; });
+  const RepertoireArt* entry =
+      std::lower_bound(std::begin(kRepertoireArt), end, codePoint,
+                       [](const RepertoireArt& art, char32_t c) { return art.codePoint < c; });
   if (entry == end || entry->codePoint != codePoint) return {};
   return {static_cast<std::uint8_t>(entry->rows[0].size()), entry->rows.data()};
 }
@@ -133,7 +136,8 @@ std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours() {
   return colours;
 }
 
-std::array<std::uint16_t, kPaletteColours> SmoothPalette(const std::array<std::uint16_t, kPaletteColours>& palette) {
+std::array<std::uint16_t, kPaletteColours> SmoothPalette(
+    const std::array<std::uint16_t, kPaletteColours>& palette) {
   // The art's shades are levels 31 * (1 - ink)^1.8 of each channel (the
   // generator's contrast), so the ink is found back from the level.
   constexpr double kContrast = 1.8;

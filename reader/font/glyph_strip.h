@@ -10,7 +10,7 @@
 #include "reader/font/glyph_widths.h"
 #include "reader/page_layout.h"
 
-inline constexpr std::size_t kStripColumns = 1296;        // 1292 used, 4 never drawn
+inline constexpr std::size_t kStripColumns = 1296;                     // 1292 used, 4 never drawn
 inline constexpr std::size_t kStripSize = kGlyphRows * kStripColumns;  // 15552
 
 // The strip: column after column, each column 12 palette indices from the
@@ -26,7 +26,8 @@ std::array<std::uint16_t, kPaletteColours> ReaderPaletteColours();
 // coloured fringes: each colour becomes the grey of its ink, the mean of
 // the ink its three channels stand for, so the glyphs keep their shapes in
 // grey levels. White stays white and black black.
-std::array<std::uint16_t, kPaletteColours> SmoothPalette(const std::array<std::uint16_t, kPaletteColours>& palette);
+std::array<std::uint16_t, kPaletteColours> SmoothPalette(
+    const std::array<std::uint16_t, kPaletteColours>& palette);
 
 // First strip column of each glyph, derived from the widths: entry i is the
 // sum of the widths of codes 32 to 31 + i.

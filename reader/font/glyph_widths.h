@@ -15,7 +15,7 @@
 inline constexpr int kGlyphCount = 256 - kFirstGlyphCode;  // 224
 
 inline constexpr std::array<std::uint8_t, kGlyphCount> kGlyphWidths = {
-     // clang-format off
+    // clang-format off
      3,  2,  4,  7,  6, 10,  7,  2,  4,  4,  6,  7,  3,  4,  3,  4,  // 0x20
      5,  5,  5,  5,  5,  5,  5,  5,  5,  5,  3,  4,  7,  8,  7,  5,  // 0x30
      9,  7,  6,  7,  7,  6,  6,  7,  7,  4,  4,  6,  5,  8,  7,  8,  // 0x40
@@ -30,5 +30,5 @@ inline constexpr std::array<std::uint8_t, kGlyphCount> kGlyphWidths = {
      7,  7,  8,  8,  8,  8,  8,  7,  8,  7,  7,  7,  7,  6,  6,  5,  // 0xD0
      5,  5,  5,  5,  5,  5,  9,  5,  5,  5,  5,  5,  2,  2,  2,  2,  // 0xE0
      5,  6,  6,  6,  6,  6,  6,  7,  6,  6,  6,  6,  6,  6,  6,  6,  // 0xF0
-     // clang-format on
+    // clang-format on
 };

@@ -49,8 +49,8 @@ int VisibleGap(const GlyphInk& a, const GlyphInk& b) {
 }
 
 bool IsLetter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x8A || c == 0x8C || c == 0x8E ||
-         c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A ||
+         c == 0x9C || c == 0x9E || c == 0x9F || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 
 namespace {
@@ -113,7 +113,8 @@ GapReport MeasureGaps(const std::vector<GlyphInk>& ink, const PairWeights& weigh
       report.narrowestWordSpacePair = pair;
     }
   }
-  std::sort(outside.begin(), outside.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+  std::sort(outside.begin(), outside.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
   for (const auto& [weight, pair, gap] : outside) {
     report.worst.emplace_back(pair, weight);
     report.worstGap.push_back(gap);
@@ -134,10 +135,11 @@ std::string FormatGapReport(const GapReport& report, std::size_t worst) {
   }
   std::snprintf(line, sizeof line, "  outside 1-2 px: %.3f%% of the pairs\n", 100 * report.outside);
   text += line;
-  std::snprintf(line, sizeof line, "  widest gap inside a word: %d px (%s%s); narrowest word space: %d px (%s %s)\n",
-                report.widestInWord, shown(report.widestInWordPair.first).c_str(),
-                shown(report.widestInWordPair.second).c_str(), report.narrowestWordSpace,
-                shown(report.narrowestWordSpacePair.first).c_str(), shown(report.narrowestWordSpacePair.second).c_str());
+  std::snprintf(
+      line, sizeof line, "  widest gap inside a word: %d px (%s%s); narrowest word space: %d px (%s %s)\n",
+      report.widestInWord, shown(report.widestInWordPair.first).c_str(),
+      shown(report.widestInWordPair.second).c_str(), report.narrowestWordSpace,
+      shown(report.narrowestWordSpacePair.first).c_str(), shown(report.narrowestWordSpacePair.second).c_str());
   text += line;
   for (std::size_t i = 0; i < report.worst.size() && i < worst; ++i) {
     const auto& [pair, weight] = report.worst[i];

@@ -47,8 +47,8 @@ using CodePair = std::pair<unsigned char, unsigned char>;
 // How often pairs occur in prose, each text weighing the same (the pairs
 // of each add up to 1 / the number of texts).
 struct PairWeights {
-  std::map<CodePair, double> adjacent;      // two printing characters side by side
-  std::map<CodePair, double> acrossSpace;   // two letters with one space between them
+  std::map<CodePair, double> adjacent;     // two printing characters side by side
+  std::map<CodePair, double> acrossSpace;  // two letters with one space between them
 };
 // The texts are Windows-1252; line ends count as spaces.
 PairWeights WeighPairs(const std::vector<std::string>& texts);
@@ -58,7 +58,7 @@ struct GapReport {
   double outside = 0;           // the share whose gap is not 1 or 2 columns
   int widestInWord = 0;         // the widest gap between two letters
   CodePair widestInWordPair{};
-  int narrowestWordSpace = 0;   // the narrowest gap across a space between two letters
+  int narrowestWordSpace = 0;  // the narrowest gap across a space between two letters
   CodePair narrowestWordSpacePair{};
   std::vector<std::pair<CodePair, double>> worst;  // the heaviest pairs outside 1-2, heaviest first
   std::vector<int> worstGap;

@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
     ImageLayout layout;
     const std::vector<std::uint8_t> image = AssembleReaderImage(parts, &layout);
     WriteFile(argv[4], std::string(image.begin(), image.end()));
-    std::printf("reader image: code %zu bytes, font %zu bytes at 0x%04zX to 0x%04zX, %zu bytes free before 0x%04zX\n",
-                parts.code.bytes.size(), parts.compressedFont.size(), layout.font, layout.fontEnd,
-                kSaveTypeIdOffset - layout.fontEnd, kSaveTypeIdOffset);
+    std::printf(
+        "reader image: code %zu bytes, font %zu bytes at 0x%04zX to 0x%04zX, %zu bytes free before 0x%04zX\n",
+        parts.code.bytes.size(), parts.compressedFont.size(), layout.font, layout.fontEnd,
+        kSaveTypeIdOffset - layout.fontEnd, kSaveTypeIdOffset);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assemble_reader_image: %s\n", e.what());
     return 1;

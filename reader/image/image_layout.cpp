@@ -67,10 +67,9 @@ std::vector<std::uint8_t> AssembleReaderImage(const ImageParts& parts, ImageLayo
   layout.fontEnd = layout.font + parts.compressedFont.size();
   if (layout.fontEnd > kSaveTypeIdOffset) {
     throw std::runtime_error("reader image overflows: code " + std::to_string(code.bytes.size()) +
-                             " bytes and font " + std::to_string(parts.compressedFont.size()) +
-                             " bytes end at " + Hex(layout.fontEnd) + ", " +
-                             std::to_string(layout.fontEnd - kSaveTypeIdOffset) + " bytes beyond " +
-                             Hex(kSaveTypeIdOffset));
+                             " bytes and font " + std::to_string(parts.compressedFont.size()) + " bytes end at " +
+                             Hex(layout.fontEnd) + ", " + std::to_string(layout.fontEnd - kSaveTypeIdOffset) +
+                             " bytes beyond " + Hex(kSaveTypeIdOffset));
   }
 
   std::vector<std::uint8_t> image(kImageSize, 0);
@@ -106,7 +105,8 @@ std::vector<std::uint8_t> AssembleReaderImage(const ImageParts& parts, ImageLayo
   std::memcpy(image.data() + layout.widthTable, kGlyphWidths.data(), kGlyphCount);
   const auto columns = GlyphColumnOffsets();
   for (std::size_t i = 0; i < kGlyphCount; ++i) Put16(image, layout.columnOffsets + 2 * i, columns[i]);
-  for (std::size_t i = 0; i < parts.palette.size(); ++i) Put16(image, layout.paletteBlock + 2 * i, parts.palette[i]);
+  for (std::size_t i = 0; i < parts.palette.size(); ++i)
+    Put16(image, layout.paletteBlock + 2 * i, parts.palette[i]);
   std::memcpy(image.data() + layout.font, parts.compressedFont.data(), parts.compressedFont.size());
   PutText(image, kSaveTypeIdOffset, kSaveTypeId);
 

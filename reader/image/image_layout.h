@@ -40,7 +40,7 @@ inline constexpr std::uint32_t kRamEntryBranch = ARM_BRANCH(kRamEntryOffset, kCo
 inline constexpr char kSaveTypeId[] = "SRAM_V113";
 inline constexpr std::size_t kSaveTypeIdOffset = IMAGE_SAVE_TYPE_ID;
 
-inline constexpr char kSaveSignature[] = "FolioVwr";  // heads the save block
+inline constexpr char kSaveSignature[] = "FolioVwr";                   // heads the save block
 inline constexpr std::size_t kPaletteBlockSize = 2 * kPaletteColours;  // the 80 colours start-up copies
 
 // PointerTable entries, in table order.

@@ -76,8 +76,7 @@ std::vector<std::uint8_t> Lz77Compress(const std::vector<std::uint8_t>& data) {
     }
   }
 
-  std::vector<std::uint8_t> out = {kLz77Type, static_cast<std::uint8_t>(n),
-                                   static_cast<std::uint8_t>(n >> 8),
+  std::vector<std::uint8_t> out = {kLz77Type, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                                    static_cast<std::uint8_t>(n >> 16)};
   std::size_t flagIndex = 0;
   int blocksInGroup = 8;

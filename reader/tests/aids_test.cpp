@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
-#include "reader/tests/console.h"
 #include "preview/aids_renderer.h"
 #include "preview/loaded_book.h"
 #include "reader/aids/aids_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ std::uint32_t WayBackOf(const std::vector<std::uint8_t>& save) {
 }
 
 // The screen the preview draws for the book at `offset` with `overlay`.
-std::vector<std::uint8_t> PreviewScreen(const std::vector<std::uint8_t>& file, std::size_t offset,
-                                        Overlay overlay, std::uint32_t cursor, std::uint32_t wayBack) {
+std::vector<std::uint8_t> PreviewScreen(const std::vector<std::uint8_t>& file, std::size_t offset, Overlay overlay,
+                                        std::uint32_t cursor, std::uint32_t wayBack) {
   Book book;
   std::string why;
   EXPECT_TRUE(ReadBook(file, book, why)) << why;
@@ -70,8 +70,8 @@ struct AidsCase {
   std::vector<std::uint32_t> presses;
   std::size_t offset;
   Overlay overlay;
-  std::uint32_t cursor;   // of the list
-  std::size_t wayBack;  // in the save: kNoWayBack when nothing may write it
+  std::uint32_t cursor;  // of the list
+  std::size_t wayBack;   // in the save: kNoWayBack when nothing may write it
 };
 
 void PrintTo(const AidsCase& c, std::ostream* out) { *out << c.name; }
@@ -81,37 +81,83 @@ std::vector<AidsCase> Cases() {
   const auto chapter = [](int n) { return std::size_t{kChapters.at(n - 1)}; };
   return {
       // Books without the aids: Right and Left move nothing, nothing is saved beyond the position.
-      {"WithoutAidsRightLeftSelect", 0, {KEY_RIGHT, KEY_LEFT, KEY_SELECT}, chapter(2), Overlay::kNone, 0, kNoWayBack},
-      {"ProgressOnlyRightLeftSelect", BOOK_AID_PROGRESS_LINE, {KEY_RIGHT, KEY_LEFT, KEY_SELECT}, chapter(2),
-       Overlay::kNone, 0, kNoWayBack},
+      {"WithoutAidsRightLeftSelect",
+       0,
+       {KEY_RIGHT, KEY_LEFT, KEY_SELECT},
+       chapter(2),
+       Overlay::kNone,
+       0,
+       kNoWayBack},
+      {"ProgressOnlyRightLeftSelect",
+       BOOK_AID_PROGRESS_LINE,
+       {KEY_RIGHT, KEY_LEFT, KEY_SELECT},
+       chapter(2),
+       Overlay::kNone,
+       0,
+       kNoWayBack},
       {"BarOnFirstPage", BOOK_AID_PROGRESS_LINE, {}, 0, Overlay::kNone, 0, kNoWayBack},
-      {"BarAfterPagesAndChapters", kBoth, {KEY_A, KEY_SELECT, KEY_SELECT, KEY_DOWN}, LineStart(kText, 43),
-       Overlay::kNone, 0, chapter(2)},
+      {"BarAfterPagesAndChapters",
+       kBoth,
+       {KEY_A, KEY_SELECT, KEY_SELECT, KEY_DOWN},
+       LineStart(kText, 43),
+       Overlay::kNone,
+       0,
+       chapter(2)},
       // Where am I, and the key that closes it.
       {"RightShowsWhere", kBoth, {KEY_A, KEY_RIGHT}, page2, Overlay::kWhere, 0, 0},
       {"WhereWithoutBar", BOOK_AID_MENUS, {KEY_A, KEY_A, KEY_RIGHT}, page3, Overlay::kWhere, 0, 0},
       {"KeyClosingWhereDoesNothingElse", kBoth, {KEY_A, KEY_RIGHT, KEY_A}, page2, Overlay::kNone, 0, 0},
       // The chapter list.
-      {"LeftShowsListAtCurrentChapter", kBoth, {KEY_SELECT, KEY_SELECT, KEY_DOWN, KEY_LEFT}, LineStart(kText, 43),
-       Overlay::kList, 3, chapter(2)},
+      {"LeftShowsListAtCurrentChapter",
+       kBoth,
+       {KEY_SELECT, KEY_SELECT, KEY_DOWN, KEY_LEFT},
+       LineStart(kText, 43),
+       Overlay::kList,
+       3,
+       chapter(2)},
       {"ListMovesAndScrolls", kBoth, {KEY_LEFT, KEY_R, KEY_DOWN, KEY_DOWN, KEY_UP}, 0, Overlay::kList, 15, 0},
       {"ListLGoesBackAScreen", kBoth, {KEY_LEFT, KEY_R, KEY_R, KEY_L}, 0, Overlay::kList, 14, 0},
       {"ListEndsAtItsLastEntry", kBoth, {KEY_LEFT, KEY_R, KEY_R, KEY_R, KEY_DOWN}, 0, Overlay::kList, 30, 0},
-      {"ListOtherKeysDoNothing", kBoth, {KEY_LEFT, KEY_DOWN, KEY_SELECT, KEY_START, KEY_RIGHT}, 0, Overlay::kList, 2,
+      {"ListOtherKeysDoNothing",
+       kBoth,
+       {KEY_LEFT, KEY_DOWN, KEY_SELECT, KEY_START, KEY_RIGHT},
+       0,
+       Overlay::kList,
+       2,
        0},
-      {"ListAJumpsAndKeepsTheWayBack", kBoth, {KEY_A, KEY_LEFT, KEY_DOWN, KEY_DOWN, KEY_A}, chapter(3),
-       Overlay::kNone, 0, page2},
+      {"ListAJumpsAndKeepsTheWayBack",
+       kBoth,
+       {KEY_A, KEY_LEFT, KEY_DOWN, KEY_DOWN, KEY_A},
+       chapter(3),
+       Overlay::kNone,
+       0,
+       page2},
       {"ListBCloses", kBoth, {KEY_A, KEY_LEFT, KEY_DOWN, KEY_B}, page2, Overlay::kNone, 0, 0},
       {"ListLeftCloses", kBoth, {KEY_LEFT, KEY_LEFT}, 0, Overlay::kNone, 0, 0},
-      {"BackEntryShowsTheWayBack", kBoth, {KEY_A, KEY_A, KEY_SELECT, KEY_LEFT, KEY_L}, chapter(3), Overlay::kList,
-       0, page3},
-      {"BackEntryReturns", kBoth, {KEY_A, KEY_A, KEY_SELECT, KEY_LEFT, KEY_L, KEY_A}, page3, Overlay::kNone, 0,
+      {"BackEntryShowsTheWayBack",
+       kBoth,
+       {KEY_A, KEY_A, KEY_SELECT, KEY_LEFT, KEY_L},
+       chapter(3),
+       Overlay::kList,
+       0,
+       page3},
+      {"BackEntryReturns",
+       kBoth,
+       {KEY_A, KEY_A, KEY_SELECT, KEY_LEFT, KEY_L, KEY_A},
+       page3,
+       Overlay::kNone,
+       0,
        chapter(3)},
       // Select and Start keep the way back; moves that are no jump do not.
       {"StartKeepsTheWayBack", kBoth, {KEY_A, KEY_START}, 0, Overlay::kNone, 0, page2},
       {"PageKeysKeepNoWayBack", kBoth, {KEY_A, KEY_B, KEY_DOWN}, LineStart(kText, 1), Overlay::kNone, 0, 0},
-      {"SelectWithoutChapterAheadKeepsTheOldWayBack", kBoth,
-       {KEY_LEFT, KEY_R, KEY_R, KEY_R, KEY_A, KEY_SELECT}, chapter(30), Overlay::kNone, 0, 0},
+      {"SelectWithoutChapterAheadKeepsTheOldWayBack",
+       kBoth,
+       {KEY_LEFT, KEY_R, KEY_R, KEY_R, KEY_A, KEY_SELECT},
+       chapter(30),
+       Overlay::kNone,
+       0,
+       0},
   };
 }
 
@@ -181,7 +227,9 @@ TEST(AidsSave, AForgedBlockIsNotTaken) {
     std::size_t fromEnd;  // the byte changed, counted back from the file's end
   };
   const std::uint32_t chapters = static_cast<std::uint32_t>(kChapters.size());
-  for (const Row& row : std::vector<Row>{{"Checksum", 1}, {"LastChapterLine", 5}, {"ChapterCount", 4 * (chapters + 2) + 4 * AIDS_HEADER_WORDS}}) {
+  for (const Row& row : std::vector<Row>{{"Checksum", 1},
+                                         {"LastChapterLine", 5},
+                                         {"ChapterCount", 4 * (chapters + 2) + 4 * AIDS_HEADER_WORDS}}) {
     SCOPED_TRACE(row.name);
     std::vector<std::uint8_t> forged = file;
     forged[forged.size() - row.fromEnd] ^= 0x01;

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "builder/book/wide_font_block.h"
 #include "reader/font/glyph_strip.h"
 #include "reader/font/glyph_widths.h"
-#include "builder/book/wide_font_block.h"
-#include "reader/reader_layout.h"
 #include "reader/image/image_inputs.h"
+#include "reader/reader_layout.h"
 
 const std::vector<std::uint8_t>& ReaderImageBytes() {
   static const std::vector<std::uint8_t> image = [] {
@@ -80,7 +80,8 @@ bool WideFontOfBook(const std::vector<std::uint8_t>& file, WideFont& font) {
   const std::size_t features = index + 4 * (BOOK_INDEX_HEADER_WORDS + 2 * std::size_t{word(index + 16)});
   if ((word(features) & BOOK_AID_WIDE_TEXT) == 0) return false;
   const std::size_t extension = features + 8;
-  const std::size_t at = extension + 4 * READER_EXTENSION_HEADER_WORDS + word(extension + 12) + word(extension + 16) + 4;
+  const std::size_t at =
+      extension + 4 * READER_EXTENSION_HEADER_WORDS + word(extension + 12) + word(extension + 16) + 4;
   if (word(at) != WIDE_FONT_SIGNATURE_0 || word(at + 4) != WIDE_FONT_SIGNATURE_1) return false;
   const std::size_t glyphs = word(at + 12), widths = at + 4 * WIDE_FONT_HEADER_WORDS;
   const std::size_t art = widths + (glyphs + 3) / 4 * 4;
@@ -151,9 +152,11 @@ ExpectedPage RenderExpectedPage(const std::string& text, std::size_t offset, con
         if (at(p) < WIDE_LEAD) continue;  // no second byte: left out
         const std::size_t glyph = (c - WIDE_LEAD) << 7 | (at(p++) - WIDE_LEAD);
         if (glyph >= wide->widths.size()) continue;
-        draw([&](int column, int row) {
-          return (wide->columns[glyph * WIDE_GLYPH_COLUMNS + column] >> row & 1) != 0 ? WIDE_INK : 0;
-        }, wide->widths[glyph]);
+        draw(
+            [&](int column, int row) {
+              return (wide->columns[glyph * WIDE_GLYPH_COLUMNS + column] >> row & 1) != 0 ? WIDE_INK : 0;
+            },
+            wide->widths[glyph]);
         continue;
       }
       const int glyph = c - FIRST_GLYPH_CODE;
@@ -193,6 +196,7 @@ std::uint32_t SavedOffset(const std::vector<std::uint8_t>& save) {
 std::vector<std::uint8_t> SignedSave(std::uint32_t offset, const char* signature) {
   std::vector<std::uint8_t> save(0x8000, 0xFF);
   for (int i = 0; i < SAVE_SIGNATURE_BYTES; ++i) save[i] = static_cast<std::uint8_t>(signature[i]);
-  for (int i = 0; i < SAVE_POSITION_BYTES; ++i) save[SAVE_POSITION + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  for (int i = 0; i < SAVE_POSITION_BYTES; ++i)
+    save[SAVE_POSITION + i] = static_cast<std::uint8_t>(offset >> (8 * i));
   return save;
 }

@@ -27,7 +27,6 @@ std::vector<std::uint8_t> MakeIndexedBook(const std::string& text);
 // MakeIndexedBook's book), as a build with --progress or --menus writes it.
 std::vector<std::uint8_t> MakeAidsBook(const std::string& text, std::uint32_t aids);
 
-
 // A wide font as the reader takes it (reader_layout.h, "The wide font"):
 // the widths of its glyphs and WIDE_GLYPH_COLUMNS columns a glyph.
 struct WideFont {

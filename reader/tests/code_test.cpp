@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "reader/reader_layout.h"
+#include "reader/tests/book.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -32,8 +32,7 @@ TEST(ReaderCode, HoldsNoAbsoluteAddressOfItsOwnBytes) {
   for (std::size_t i = 0; i < code.size(); i += 4) {
     const std::uint32_t word = code[i] | code[i + 1] << 8 | code[i + 2] << 16 | std::uint32_t{code[i + 3]} << 24;
     if (word == EWRAM_POINTER_TABLE_TOP_BYTE) continue;
-    EXPECT_FALSE(IsOwnAddress(word)) << "word 0x" << std::hex << word << " at image offset 0x"
-                                     << IMAGE_CODE + i;
+    EXPECT_FALSE(IsOwnAddress(word)) << "word 0x" << std::hex << word << " at image offset 0x" << IMAGE_CODE + i;
   }
 }
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "reader/tests/book.h"
 #include "reader/reader_layout.h"
+#include "reader/tests/book.h"
 
 namespace {
 
@@ -26,12 +26,9 @@ mLogger quiet_logger = {IgnoreLog, nullptr};
 
 }  // namespace
 
-const char* BootModeName(BootMode mode) {
-  return mode == BootMode::kCartridge ? "Cartridge" : "Multiboot";
-}
+const char* BootModeName(BootMode mode) { return mode == BootMode::kCartridge ? "Cartridge" : "Multiboot"; }
 
-Console::Console(const std::vector<std::uint8_t>& file, BootMode mode,
-                 const std::vector<std::uint8_t>& save,
+Console::Console(const std::vector<std::uint8_t>& file, BootMode mode, const std::vector<std::uint8_t>& save,
                  const std::function<void(Console&)>& beforeReset)
     : mode_(mode), video_(SCREEN_WIDTH * SCREEN_HEIGHT) {
   mLogSetDefaultLogger(&quiet_logger);
@@ -75,8 +72,8 @@ bool Console::RunUntil(const std::function<bool()>& done, int frameLimit) {
 
 bool Console::WaitForFirstPage(int frameLimit) {
   // Start-up shows page 1 in mode 4; the first page drawn goes to page 0.
-  const bool shown = RunUntil(
-      [&] { return Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); }, frameLimit);
+  const bool shown =
+      RunUntil([&] { return Read16(REG_BASE + REG_DISPCNT) == (DISPCNT_MODE4 | DISPCNT_BG2); }, frameLimit);
   // The clear of the other page, the save, and the first key sample, which
   // takes every key as held: a key pressed before it would not count.
   if (shown) {
@@ -97,7 +94,8 @@ void Console::Press(std::uint32_t keys) {
 bool Console::PressUntilShown(std::uint32_t keys, int frameLimit) {
   const std::uint32_t page = Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1;
   SetKeys(keys);
-  const bool shown = RunUntil([&] { return (Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1) != page; }, frameLimit);
+  const bool shown =
+      RunUntil([&] { return (Read16(REG_BASE + REG_DISPCNT) & DISPCNT_PAGE1) != page; }, frameLimit);
   SetKeys(0);
   RunFrames(2);
   return shown;
@@ -115,9 +113,7 @@ std::uint32_t Console::Pc() const {
   return static_cast<ARMCore*>(core_->cpu)->gprs[ARM_PC] - 4;
 }
 
-std::uint32_t Console::Register(int index) const {
-  return static_cast<ARMCore*>(core_->cpu)->gprs[index];
-}
+std::uint32_t Console::Register(int index) const { return static_cast<ARMCore*>(core_->cpu)->gprs[index]; }
 
 std::uint32_t Console::Read8(std::uint32_t address) const { return core_->busRead8(core_, address); }
 std::uint32_t Console::Read16(std::uint32_t address) const { return core_->busRead16(core_, address); }

@@ -19,8 +19,7 @@ class Console {
   // Loads `file` (the reader image and a book) in the given boot mode with
   // `save` as the cartridge's save memory (empty: blank), calls
   // `beforeReset` (if given: e.g. to attach a debugger), and resets.
-  Console(const std::vector<std::uint8_t>& file, BootMode mode,
-          const std::vector<std::uint8_t>& save = {},
+  Console(const std::vector<std::uint8_t>& file, BootMode mode, const std::vector<std::uint8_t>& save = {},
           const std::function<void(Console&)>& beforeReset = {});
   ~Console();
   Console(const Console&) = delete;

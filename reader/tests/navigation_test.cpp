@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "reader/reader_layout.h"
 #include "reader/tests/book.h"
 #include "reader/tests/console.h"
-#include "reader/reader_layout.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ void ExpectNoTornFrame(Console& console, const std::string& what) {
          std::equal(torn.begin() + rows * SCREEN_WIDTH, torn.begin() + (rows + 1) * SCREEN_WIDTH,
                     before.begin() + rows * SCREEN_WIDTH))
     ++rows;
-  ADD_FAILURE() << what << ": " << screens.size() << " different screens; the second shows the page before in rows 0 to "
-                << rows - 1 << " above another";
+  ADD_FAILURE() << what << ": " << screens.size()
+                << " different screens; the second shows the page before in rows 0 to " << rows - 1
+                << " above another";
 }
 
 struct Move {
@@ -107,7 +108,9 @@ std::vector<Move> Moves() {
       {"StartBeforeFirstChapterGoesToStart", chapters, {KEY_SELECT, KEY_START}, 0},
       {"SelectNeverTargetsTextStart", tilde_first, {KEY_SELECT}, tilde_first.find("~Next")},
       {"StartReachesTextStart", tilde_first, {KEY_SELECT, KEY_START}, 0},
-      {"SelectWithoutChapterAheadStays", chapters, {KEY_SELECT, KEY_SELECT, KEY_SELECT, KEY_SELECT},
+      {"SelectWithoutChapterAheadStays",
+       chapters,
+       {KEY_SELECT, KEY_SELECT, KEY_SELECT, KEY_SELECT},
        chapters.find("~Three")},
       {"DownOnLastLineStays", "one\rtwo\r", {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 4},
       {"AOnPageWithEndStays", kLines, {KEY_A, KEY_A, KEY_A, KEY_A}, LineStart(kLines, 39)},
@@ -116,7 +119,13 @@ std::vector<Move> Moves() {
       // Pages whose pixels matter: the model above draws them independently.
       {"LineOfExactly240Pixels", std::string(24, 'W') + "\r" + kLines, {}, 0},
       {"LineOf253PixelsIsClipped", std::string(25, 'W') + ".\r" + kLines, {}, 0},
-      {"ControlCodesAreTwelveBlankColumns", "a\tb\x01" "c\x1F" "d\r" + kLines, {}, 0},
+      {"ControlCodesAreTwelveBlankColumns",
+       "a\tb\x01"
+       "c\x1F"
+       "d\r" +
+           kLines,
+       {},
+       0},
       {"CodesAbove127", "Caf\xE9 \x80 \x89 \xFF \x81 \x7F\r" + kLines, {}, 0},
       {"OddAndEvenGlyphWidths", "i.Wm,l!ij\r" + kLines, {}, 0},
       {"DensestPage", DensestPages(2), {KEY_A}, LineStart(DensestPages(2), LINES_PER_PAGE)},
@@ -128,8 +137,10 @@ std::vector<Move> Moves() {
       {"WideChapters", kWideChapters, {KEY_SELECT, KEY_SELECT, KEY_START}, kWideChapters.find('~', 1)},
       {"WideMixedWithAscii", "Ab " + WideRun(5, 6) + " 12, " + WideRun(129, 4) + "x\r" + kWideLines, {}, 0},
       {"WideGlyphBeyondTheFontAndLoneLeadBytes",
-       WideRun(3, 2) + WideCharacter(kTestWideGlyphs) + WideCharacter(16383) + "\x81" + "A\x90\r" + "\xFF" + kWideLines,
-       {}, 0},
+       WideRun(3, 2) + WideCharacter(kTestWideGlyphs) + WideCharacter(16383) + "\x81" + "A\x90\r" + "\xFF" +
+           kWideLines,
+       {},
+       0},
       {"WideLineOf252PixelsIsClipped", WideRun(9, 21) + "\r" + kWideLines, {}, 0},
   };
 }
@@ -149,15 +160,14 @@ TEST_P(Navigation, ShowsThePageOfTheMove) {
   ExpectPageAt(console, move.text, move.expectedOffset, WideFontOf(kind));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothBootModes, Navigation,
-    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
-                     testing::Values(BookKind::kPlain, BookKind::kIndexed, BookKind::kWide),
-                     testing::ValuesIn(Moves())),
-    [](const auto& info) {
-      return std::string(BootModeName(std::get<0>(info.param))) + "_" + BookKindName(std::get<1>(info.param)) +
-             "_" + std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BothBootModes, Navigation,
+                         testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+                                          testing::Values(BookKind::kPlain, BookKind::kIndexed, BookKind::kWide),
+                                          testing::ValuesIn(Moves())),
+                         [](const auto& info) {
+                           return std::string(BootModeName(std::get<0>(info.param))) + "_" +
+                                  BookKindName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name;
+                         });
 
 // Lines of `width` bytes (CR included) up to `bytes`, with chapter lines
 // starting at the given offsets (each rounded down to a line start).
@@ -206,10 +216,12 @@ void WalkTheChapters(const std::string& text, BootMode mode, BookKind kind, int 
 TEST(ChapterWalk, AcrossTheBlocksOfTheIndex) {
   const std::size_t block = BOOK_INDEX_BLOCK;
   const std::string text = BookWithChaptersAt(
-      9 * block, 64, {0, 100, block - 64, block, block + 64, 2 * block + 640, 3 * block - 1, 7 * block, 9 * block - 100});
+      9 * block, 64,
+      {0, 100, block - 64, block, block + 64, 2 * block + 640, 3 * block - 1, 7 * block, 9 * block - 100});
   ASSERT_EQ(text.substr(block, 8), "~Chapter");
   for (BootMode mode : {BootMode::kCartridge, BootMode::kMultiboot}) {
-    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed, BookKind::kWide}) WalkTheChapters(text, mode, kind, 60);
+    for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed, BookKind::kWide})
+      WalkTheChapters(text, mode, kind, 60);
   }
 }
 
@@ -217,7 +229,8 @@ TEST(ChapterWalk, AcrossTheBlocksOfTheIndex) {
 // cartridge: the same moves with the index as by walking the text.
 TEST(ChapterWalk, ThroughAThreeMegabyteBook) {
   const std::string text = BookWithChaptersAt(3 << 20, 50, {700000, 1900000, 2000000, (3 << 20) - 60});
-  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) WalkTheChapters(text, BootMode::kCartridge, kind, 300);
+  for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed})
+    WalkTheChapters(text, BootMode::kCartridge, kind, 300);
 }
 
 // A key held while the reader starts counts only once released and

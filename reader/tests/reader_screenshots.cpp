@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "reader/tests/booted_book.h"
 #include "reader/program/gba_hw.h"
+#include "reader/tests/booted_book.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

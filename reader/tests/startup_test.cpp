@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/book/book_index.h"
-#include "reader/tests/console.h"
-#include "reader/reader_layout.h"
 #include "reader/font/glyph_strip.h"
+#include "reader/reader_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ TEST(StartupFromRam, RebasesThePointerTableIntoWorkRamAndChangesNothingElse) {
     expected[at + 3] = EWRAM_BASE >> 24;
   }
   EXPECT_TRUE(console.ReadBytes(EWRAM_BASE, IMAGE_BYTES) == expected);
-  EXPECT_EQ(console.ReadBytes(EWRAM_BASE + IMAGE_BYTES, kBook.size()), std::vector<std::uint8_t>(kBook.begin(), kBook.end()));
+  EXPECT_EQ(console.ReadBytes(EWRAM_BASE + IMAGE_BYTES, kBook.size()),
+            std::vector<std::uint8_t>(kBook.begin(), kBook.end()));
 }
 
 // What start-up makes of the save memory it finds.
@@ -143,18 +144,17 @@ TEST_P(SaveBlock, StartsAtTheRightPageAndSignsTheSave) {
   EXPECT_EQ(SavedOffset(save), c.expectedOffset);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBootModes, Startup,
-                         testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+INSTANTIATE_TEST_SUITE_P(BothBootModes, Startup, testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
                          [](const auto& info) { return BootModeName(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(
-    BothBootModes, SaveBlock,
-    testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
-                     testing::Values(BookKind::kPlain, BookKind::kIndexed), testing::ValuesIn(SaveCases())),
-    [](const auto& info) {
-      return std::string(BootModeName(std::get<0>(info.param))) + "_" + BookKindName(std::get<1>(info.param)) +
-             "_" + std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BothBootModes, SaveBlock,
+                         testing::Combine(testing::Values(BootMode::kCartridge, BootMode::kMultiboot),
+                                          testing::Values(BookKind::kPlain, BookKind::kIndexed),
+                                          testing::ValuesIn(SaveCases())),
+                         [](const auto& info) {
+                           return std::string(BootModeName(std::get<0>(info.param))) + "_" +
+                                  BookKindName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name;
+                         });
 
 // After moving on and switching off, the next start shows the page last drawn.
 TEST(SaveBlockPowerCycle, RestoresTheLastPageDrawn) {
@@ -178,7 +178,8 @@ TEST(SaveBlockPowerCycle, RestoresTheLastPageDrawn) {
 // its end, with the index and without.
 TEST(SaveBlockBigBook, RestoresAPositionNearTheEndOfAFourMegabyteBook) {
   std::string text;
-  for (int i = 0; text.size() < 4 * 1024 * 1024 - 100; ++i) text += "A line of the big book, number " + std::to_string(i) + ".\r";
+  for (int i = 0; text.size() < 4 * 1024 * 1024 - 100; ++i)
+    text += "A line of the big book, number " + std::to_string(i) + ".\r";
   const std::size_t near_end = text.rfind('\r', text.size() - 2000) + 1;
   for (BookKind kind : {BookKind::kPlain, BookKind::kIndexed}) {
     SCOPED_TRACE(BookKindName(kind));
@@ -233,7 +234,8 @@ TEST_P(Startup, FindsTheBookIndexOnlyWhenItHoldsTogether) {
   for (const Case& c : cases) {
     Console console(c.book, GetParam());
     ASSERT_TRUE(console.WaitForFirstPage()) << c.name;
-    const std::uint32_t table = c.index == 0 ? 0 : console.TextStart() - IMAGE_TEXT + c.index + 4 * BOOK_INDEX_HEADER_WORDS;
+    const std::uint32_t table =
+        c.index == 0 ? 0 : console.TextStart() - IMAGE_TEXT + c.index + 4 * BOOK_INDEX_HEADER_WORDS;
     EXPECT_EQ(console.Read32(SymbolAddress("BookIndexTable")), table) << c.name;
   }
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/book.h"
 #include "builder/book/book_index.h"
 #include "builder/book/reading_aids.h"
-#include "reader/tests/console.h"
 #include "reader/aids/aids_layout.h"
 #include "reader/reader_layout.h"
+#include "reader/tests/book.h"
+#include "reader/tests/console.h"
 
 namespace {
 
@@ -59,16 +59,48 @@ struct Damage {
 // the damage is not the checksum itself.
 const Damage kDamages[] = {
     {"Sound", [](std::vector<unsigned char>&) {}},
-    {"Signature", [](std::vector<unsigned char>& b) { b[5] ^= 1; Resum(b); }},
-    {"Version", [](std::vector<unsigned char>& b) { SetWord(b, 8, WIDE_FONT_VERSION + 1); Resum(b); }},
-    {"NoGlyphs", [](std::vector<unsigned char>& b) { SetWord(b, 12, 0); Resum(b); }},
-    {"MoreGlyphsThanTheLimit", [](std::vector<unsigned char>& b) { SetWord(b, 12, WIDE_GLYPH_LIMIT + 1); Resum(b); }},
-    {"MoreGlyphsThanTheBlockHolds", [](std::vector<unsigned char>& b) { SetWord(b, 12, WordAt(b, 12) + 4); Resum(b); }},
-    {"NoticeBeyondTheLimit", [](std::vector<unsigned char>& b) { SetWord(b, 16, WIDE_NOTICE_LIMIT + 4); Resum(b); }},
+    {"Signature",
+     [](std::vector<unsigned char>& b) {
+       b[5] ^= 1;
+       Resum(b);
+     }},
+    {"Version",
+     [](std::vector<unsigned char>& b) {
+       SetWord(b, 8, WIDE_FONT_VERSION + 1);
+       Resum(b);
+     }},
+    {"NoGlyphs",
+     [](std::vector<unsigned char>& b) {
+       SetWord(b, 12, 0);
+       Resum(b);
+     }},
+    {"MoreGlyphsThanTheLimit",
+     [](std::vector<unsigned char>& b) {
+       SetWord(b, 12, WIDE_GLYPH_LIMIT + 1);
+       Resum(b);
+     }},
+    {"MoreGlyphsThanTheBlockHolds",
+     [](std::vector<unsigned char>& b) {
+       SetWord(b, 12, WordAt(b, 12) + 4);
+       Resum(b);
+     }},
+    {"NoticeBeyondTheLimit",
+     [](std::vector<unsigned char>& b) {
+       SetWord(b, 16, WIDE_NOTICE_LIMIT + 4);
+       Resum(b);
+     }},
     {"Checksum", [](std::vector<unsigned char>& b) { b[b.size() - 1] ^= 0x80; }},
     {"ArtChanged", [](std::vector<unsigned char>& b) { b[b.size() - 40] ^= 0x04; }},
-    {"WidthZero", [](std::vector<unsigned char>& b) { b[4 * WIDE_FONT_HEADER_WORDS + 7] = 0; Resum(b); }},
-    {"WidthThirteen", [](std::vector<unsigned char>& b) { b[4 * WIDE_FONT_HEADER_WORDS + 7] = 13; Resum(b); }},
+    {"WidthZero",
+     [](std::vector<unsigned char>& b) {
+       b[4 * WIDE_FONT_HEADER_WORDS + 7] = 0;
+       Resum(b);
+     }},
+    {"WidthThirteen",
+     [](std::vector<unsigned char>& b) {
+       b[4 * WIDE_FONT_HEADER_WORDS + 7] = 13;
+       Resum(b);
+     }},
     {"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() - 8); }},
     {"IndexWithoutTheWideBit", [](std::vector<unsigned char>&) {}, 8},
 };
@@ -121,7 +153,8 @@ TEST(WideAids, TheChapterListShowsWideTitles) {
     console.Press(KEY_LEFT);
     const std::vector<std::uint8_t> shown = console.ShownPage();
     for (std::size_t entry = 1; entry <= titles.size(); ++entry) {
-      const std::vector<std::uint8_t> title = RenderExpectedPage(titles[entry - 1] + "\r", 0, &TestWideFont()).pixels;
+      const std::vector<std::uint8_t> title =
+          RenderExpectedPage(titles[entry - 1] + "\r", 0, &TestWideFont()).pixels;
       int differing = 0;
       for (int row = 0; row < GLYPH_ROWS; ++row) {
         for (int x = AIDS_LIST_TEXT_X; x < SCREEN_WIDTH; ++x) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "builder/book/book_index.h"
-#include "reader/image/reader_image.h"
 #include "builder/book/reading_aids.h"
+#include "reader/image/reader_image.h"
 
 // Where the chapter lines of a wrapped text start: lines that start with '~'.
 inline std::vector<std::uint32_t> ChapterLinesOf(const std::string& text) {
@@ -34,7 +34,8 @@ inline TextFigures FiguresOf(const std::string& text) {
   TextFigures figures;
   figures.length = static_cast<std::uint32_t>(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
-    while (figures.linesBeforeBlock.size() * BOOK_INDEX_BLOCK <= at) figures.linesBeforeBlock.push_back(figures.lines);
+    while (figures.linesBeforeBlock.size() * BOOK_INDEX_BLOCK <= at)
+      figures.linesBeforeBlock.push_back(figures.lines);
     if (text[at] == '\r') ++figures.lines;
   }
   figures.chapterLines = ChapterLinesOf(text);

@@ -31,7 +31,8 @@ class ScratchDirectoryTest : public ::testing::Test {
   // failure left nothing behind.
   static std::set<std::string> FileNames() {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.insert(entry.path().filename().string());
     return names;
   }
 

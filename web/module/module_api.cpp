@@ -2,9 +2,8 @@
 // page's worker (web/page/quillark-worker.js): it writes the book into the
 // module's in-memory file system, asks for a build with the book's path,
 // reads the cartridge image back from the output path and removes both
-// files. The page's own instance reads options and shows the preview. Every call is synchronous; results that have more than
-// one part come back as a JSON object in a string that stays valid until the
-// next call.
+// files. The page's own instance reads options and shows the preview. Every call is synchronous; results that have
+// more than one part come back as a JSON object in a string that stays valid until the next call.
 
 #include <emscripten/emscripten.h>
 
@@ -18,9 +17,9 @@
 #include "frontend/build_messages.h"
 #include "frontend/build_options.h"
 #include "frontend/frontend_ops.h"
-#include "web/module/page_build.h"
 #include "preview/page_preview.h"
 #include "reader/page_layout.h"
+#include "web/module/page_build.h"
 
 namespace {
 
@@ -44,9 +43,9 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_version() { return QUILLARK_VERSION; }
 // {"flags":{"unwrap":2,...},"keys":{"down":0,...}}.
 EMSCRIPTEN_KEEPALIVE const char* quillark_names() {
   const std::pair<const char*, BuildFlags> flags[] = {
-      {"unwrap", UnwrapFirst},       {"html", InputIsHtml},
-      {"html5", InputIsHtml5},       {"epub", InputIsEpub},
-      {"chapters", MarkChapters},    {"encodingMask", EncodingMask},
+      {"unwrap", UnwrapFirst},        {"html", InputIsHtml},
+      {"html5", InputIsHtml5},        {"epub", InputIsEpub},
+      {"chapters", MarkChapters},     {"encodingMask", EncodingMask},
       {"encodingAsIs", EncodingAsIs}, {"encodingWindows1252", EncodingWindows1252},
   };
   const std::pair<const char*, ReaderKey> keys[] = {
@@ -79,9 +78,8 @@ EMSCRIPTEN_KEEPALIVE const char* quillark_flags(const char* fileName, const char
   }
   BuildFlags flags = 0;
   std::string problem;
-  lastResult = BuildFlagsOfArguments(words, fileName, flags, problem)
-                   ? "{\"flags\":" + std::to_string(flags) + "}"
-                   : "{\"error\":" + JsonString(problem) + "}";
+  lastResult = BuildFlagsOfArguments(words, fileName, flags, problem) ? "{\"flags\":" + std::to_string(flags) + "}"
+                                                                      : "{\"error\":" + JsonString(problem) + "}";
   return lastResult.c_str();
 }
 

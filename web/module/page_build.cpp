@@ -26,8 +26,8 @@ std::string JsonString(const std::string& text) {
   return json;
 }
 
-PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
-                             const std::string& fileName, BuildFlags flags) {
+PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath, const std::string& fileName,
+                             BuildFlags flags) {
   PageBuildResult result;
   PrivateBuild build = BuildInPrivateFolder(sourcePath, outputPath, flags);
   // The command line's exit status, in the page's words.
@@ -45,8 +45,8 @@ PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
 }
 
 std::string PageBuildResultJson(const PageBuildResult& result) {
-  std::string json = "{\"code\":" + std::to_string(result.code) +
-                     ",\"summary\":" + JsonString(result.summary) + ",\"warnings\":[";
+  std::string json = "{\"code\":" + std::to_string(result.code) + ",\"summary\":" + JsonString(result.summary) +
+                     ",\"warnings\":[";
   for (size_t i = 0; i < result.warnings.size(); ++i) {
     if (i != 0) json += ',';
     json += JsonString(result.warnings[i]);

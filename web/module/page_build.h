@@ -8,7 +8,7 @@
 #include "builder/build_flags.h"
 
 struct PageBuildResult {
-  int code = BuildOk;  // the command line's exit status (see ExitStatusOf)
+  int code = BuildOk;                 // the command line's exit status (see ExitStatusOf)
   std::string summary;                // the command line's summary line, on success
   std::vector<std::string> warnings;  // the command line's, in its order
   std::string error;                  // plain words, on failure
@@ -17,8 +17,8 @@ struct PageBuildResult {
 // Builds `outputPath` from `sourcePath`; `fileName` names the book in the
 // summary (as the command line names its output: the ROM name the page
 // offers) and in messages.
-PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath,
-                             const std::string& fileName, BuildFlags flags);
+PageBuildResult BuildForPage(const char* sourcePath, const char* outputPath, const std::string& fileName,
+                             BuildFlags flags);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

@@ -38,8 +38,7 @@ constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
-bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize,
-                std::string& out) {
+bool InflateRaw(const unsigned char* data, std::size_t size, std::size_t expectedSize, std::string& out) {
   out.assign(expectedSize, '\0');
   // (An empty output still needs a valid address for the view.)
   unsigned char spare;

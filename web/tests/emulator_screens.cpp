@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/tests/booted_book.h"
 #include "reader/program/gba_hw.h"
+#include "reader/tests/booted_book.h"
 
 namespace {
 

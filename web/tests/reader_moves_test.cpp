@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "preview/reader_moves.h"
+#include "reader/program/gba_hw.h"
 #include "reader/tests/book.h"
 #include "reader/tests/console.h"
-#include "reader/program/gba_hw.h"
-#include "preview/reader_moves.h"
 
 namespace {
 
@@ -21,9 +21,12 @@ struct KeyOfMove {
 };
 
 const KeyOfMove kKeys[] = {
-    {ReaderKey::kDown, KEY_DOWN, "Down"}, {ReaderKey::kUp, KEY_UP, "Up"},
-    {ReaderKey::kA, KEY_A, "A"},          {ReaderKey::kB, KEY_B, "B"},
-    {ReaderKey::kSelect, KEY_SELECT, "Select"}, {ReaderKey::kStart, KEY_START, "Start"},
+    {ReaderKey::kDown, KEY_DOWN, "Down"},
+    {ReaderKey::kUp, KEY_UP, "Up"},
+    {ReaderKey::kA, KEY_A, "A"},
+    {ReaderKey::kB, KEY_B, "B"},
+    {ReaderKey::kSelect, KEY_SELECT, "Select"},
+    {ReaderKey::kStart, KEY_START, "Start"},
 };
 
 // Lines of 0 to 12 characters, some of them chapter lines, some with a '~'

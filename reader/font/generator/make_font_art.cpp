@@ -250,12 +250,12 @@ const std::vector<Drawn> kDrawn = {
     // ones (a turned comma); the faint pixel beside the head rounds it
     // without closing the gap to the next letter. The straight quotes
     // stay two rows high and even.
-    {0x91, 0, 3, {"+.", "#-", "#-"}},          // left single quote
-    {0x92, 0, 3, {"#-", "#-", "+."}},          // right single quote
-    {0x93, 0, 3, {"+.+.", "#-#-", "#-#-"}},    // left double quote
-    {0x94, 0, 3, {"#-#-", "#-#-", "+.+."}},    // right double quote
-    {0x82, 0, 9, {"#-", "#-", "+."}},          // low single quote
-    {0x84, 0, 9, {"#-#-", "#-#-", "+.+."}},    // low double quote
+    {0x91, 0, 3, {"+.", "#-", "#-"}},        // left single quote
+    {0x92, 0, 3, {"#-", "#-", "+."}},        // right single quote
+    {0x93, 0, 3, {"+.+.", "#-#-", "#-#-"}},  // left double quote
+    {0x94, 0, 3, {"#-#-", "#-#-", "+.+."}},  // right double quote
+    {0x82, 0, 9, {"#-", "#-", "+."}},        // low single quote
+    {0x84, 0, 9, {"#-#-", "#-#-", "+.+."}},  // low double quote
     {'\'', 0, 3, {"#.", "#."}},
     {'"', 0, 3, {"#.#.", "#.#."}},
 };
@@ -332,14 +332,14 @@ void AdjustGlyphs(Renderer& renderer, std::vector<Glyph>& glyphs) {
   {
     Glyph& g = glyphs['T' - kFirstGlyphCode];
     for (int r = kCapTopRow + 1; r < kBaselineRow; ++r)
-      for (int x = g.width - 1; x >= 0; --x) g.ink[r * g.width + x] = x > 0 ? g.ink[r * g.width + x - 1] : std::array<double, 3>{};
+      for (int x = g.width - 1; x >= 0; --x)
+        g.ink[r * g.width + x] = x > 0 ? g.ink[r * g.width + x - 1] : std::array<double, 3>{};
   }
   for (unsigned char c : std::string("bdfhkl\xDF\xFE")) {
     Glyph& g = glyphs[c - kFirstGlyphCode];
     const int top = TopInkRow(g);
     if (top == kCapTopRow) LiftRows(g, top + 1, false);
   }
-
 }
 
 // ---------------------------------------------------------------------------
@@ -504,17 +504,17 @@ void PlaceGlyphs(std::vector<Glyph>& glyphs, const PairWeights& weights) {
 
 // The ranges rendered (first, last), skipping code points without a character.
 const std::vector<std::pair<std::uint32_t, std::uint32_t>> kRepertoireRanges = {
-    {0x0100, 0x017F},  // Latin Extended-A
+    {0x0100, 0x017F},                                      // Latin Extended-A
     {0x018F, 0x018F}, {0x01A0, 0x01A1}, {0x01AF, 0x01B0},  // Ə, Vietnamese horns
-    {0x01CD, 0x01DC},  // Pinyin: ǎ ǐ ǒ ǔ ǖ ǘ ǚ ǜ
-    {0x0218, 0x021B},  // Romanian: Ș ș Ț ț
-    {0x0259, 0x0259},  // ə
+    {0x01CD, 0x01DC},                                      // Pinyin: ǎ ǐ ǒ ǔ ǖ ǘ ǚ ǜ
+    {0x0218, 0x021B},                                      // Romanian: Ș ș Ț ț
+    {0x0259, 0x0259},                                      // ə
     {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE},  // Greek
-    {0x0400, 0x045F},  // Cyrillic
+    {0x0400, 0x045F},                                                                          // Cyrillic
     {0x0490, 0x0493}, {0x049A, 0x049B}, {0x04A2, 0x04A3}, {0x04AE, 0x04B1}, {0x04BA, 0x04BB},
     {0x04D8, 0x04D9}, {0x04E8, 0x04E9},  // Ukrainian Ґ, Kazakh
-    {0x1EA0, 0x1EF9},  // Vietnamese
-    {0x2116, 0x2116},  // №
+    {0x1EA0, 0x1EF9},                    // Vietnamese
+    {0x2116, 0x2116},                    // №
 };
 
 struct CharacterData {
@@ -560,8 +560,8 @@ int InkColumns(Renderer& renderer, std::uint32_t cp) {
   int left = wide.width, right = -1;
   for (int x = 0; x < wide.width; ++x)
     for (int r = 0; r < kRows; ++r)
-      if (std::max({wide.ink[r * wide.width + x][0], wide.ink[r * wide.width + x][1], wide.ink[r * wide.width + x][2]}) >
-          0.25)
+      if (std::max({wide.ink[r * wide.width + x][0], wide.ink[r * wide.width + x][1],
+                    wide.ink[r * wide.width + x][2]}) > 0.25)
         left = std::min(left, x), right = std::max(right, x);
   return right < left ? 0 : right - left + 1;
 }
@@ -575,7 +575,8 @@ struct RepertoireGlyph {
 // needs it (ł, ơ); any other character as wide as its clear ink, which
 // Render then squeezes by about a column to leave the spacing, as most
 // Windows-1252 letters are; between 2 and 14.
-std::vector<RepertoireGlyph> RenderRepertoire(Renderer& renderer, const std::map<std::uint32_t, CharacterData>& data) {
+std::vector<RepertoireGlyph> RenderRepertoire(Renderer& renderer,
+                                              const std::map<std::uint32_t, CharacterData>& data) {
   std::vector<RepertoireGlyph> glyphs;
   for (const auto& [first, last] : kRepertoireRanges) {
     for (std::uint32_t cp = first; cp <= last; ++cp) {
@@ -614,7 +615,8 @@ Palette ChoosePalette(const std::vector<Glyph>& glyphs) {
     for (const auto& ink : g.ink) ++counts[Shade(ink)];
   std::vector<std::pair<int, Rgb>> byCount;
   for (const auto& [colour, count] : counts) {
-    if (!(colour == white || colour == black || colour == grey14 || colour == grey9)) byCount.push_back({count, colour});
+    if (!(colour == white || colour == black || colour == grey14 || colour == grey9))
+      byCount.push_back({count, colour});
   }
   std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first > b.first; });
   // Of the 75 free entries, 24 carry the edges: more tints look no
@@ -662,7 +664,8 @@ Palette ChoosePalette(const std::vector<Glyph>& glyphs) {
     for (int g : kLevels)
       for (int b : kLevels) {
         const Rgb pad{r, g, b};
-        if (static_cast<int>(centres.size()) < kFree && std::find(centres.begin(), centres.end(), pad) == centres.end() &&
+        if (static_cast<int>(centres.size()) < kFree &&
+            std::find(centres.begin(), centres.end(), pad) == centres.end() &&
             std::find(fixed.begin(), fixed.end(), pad) == fixed.end())
           centres.push_back(pad);
       }
@@ -703,8 +706,8 @@ void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const st
   for (int i = 0; i < 80; ++i) {
     char line[96];
     const Rgb& c = palette.colours[i];
-    std::snprintf(line, sizeof line, "{'%c', 0x%04X},  // %2d: %2d %2d %2d\n", palette.symbols[i], Bgr555(c), i, c.r,
-                  c.g, c.b);
+    std::snprintf(line, sizeof line, "{'%c', 0x%04X},  // %2d: %2d %2d %2d\n", palette.symbols[i], Bgr555(c), i,
+                  c.r, c.g, c.b);
     pal << line;
   }
 
@@ -717,7 +720,8 @@ void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const st
     // The character in quotes, so that a backslash cannot end the comment line.
     const std::uint32_t cp = Unicode(code);
     const std::string shown = cp > 0x20 && cp != 0x7F && cp != 0xA0 ? " '" + Utf8(cp) + "'" : "";
-    art << "// 0x" << std::hex << std::uppercase << code << std::dec << shown << ", width " << glyphs[i].width << '\n';
+    art << "// 0x" << std::hex << std::uppercase << code << std::dec << shown << ", width " << glyphs[i].width
+        << '\n';
     for (int r = 0; r < kRows; ++r) {
       art << '"';
       for (int x = 0; x < glyphs[i].width; ++x)
@@ -727,7 +731,8 @@ void WriteArt(const std::vector<Glyph>& glyphs, const Palette& palette, const st
   }
 }
 
-void WriteRepertoireArt(const std::vector<RepertoireGlyph>& glyphs, const Palette& palette, const std::string& outDir) {
+void WriteRepertoireArt(const std::vector<RepertoireGlyph>& glyphs, const Palette& palette,
+                        const std::string& outDir) {
   std::ofstream art(outDir + "/repertoire_art.inc");
   art << "// Generated by make_font_art (reader/font/generator) from DejaVu Sans Condensed;\n"
          "// may be edited by hand. The glyphs beyond Windows-1252, by code point, in the\n"
@@ -751,8 +756,7 @@ void WriteRepertoireArt(const std::vector<RepertoireGlyph>& glyphs, const Palett
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string fontPath =
-      argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  const std::string fontPath = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
   const std::string outDir = argc > 2 ? argv[2] : ".";
 
   Renderer renderer;

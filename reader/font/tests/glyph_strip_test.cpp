@@ -40,8 +40,8 @@ TEST(GlyphStrip, FollowsTheRowMetrics) {
     int top, bottom;  // first and last row with ink
   };
   const Case cases[] = {
-      {'H', 3, 9}, {'E', 3, 9}, {'0', 3, 9}, {'x', 5, 9},    {'o', 5, 9},    {'n', 5, 9},
-      {'h', 2, 9}, {'l', 2, 9}, {'g', 5, 11}, {'p', 5, 11}, {0xC0, 0, 9},  {0xC9, 0, 9},
+      {'H', 3, 9}, {'E', 3, 9}, {'0', 3, 9},  {'x', 5, 9},  {'o', 5, 9},  {'n', 5, 9},
+      {'h', 2, 9}, {'l', 2, 9}, {'g', 5, 11}, {'p', 5, 11}, {0xC0, 0, 9}, {0xC9, 0, 9},
   };
   for (const Case& c : cases) {
     const auto rows = InkRows(c.code);

@@ -58,7 +58,8 @@ TEST(LetterGaps, AreTheBlankColumnsBetweenTheInkOfTwoGlyphs) {
 // two letters of a word stand as far apart as two words.
 TEST(LetterGaps, AreEvenInTheProseOfFiveLanguages) {
   std::vector<std::string> texts = {FileText(SAMPLE_BOOK)};
-  for (const char* language : {"fr", "de", "es", "it"}) texts.push_back(FileText(std::string(PROSE_DIR) + "/" + language + ".txt"));
+  for (const char* language : {"fr", "de", "es", "it"})
+    texts.push_back(FileText(std::string(PROSE_DIR) + "/" + language + ".txt"));
   const std::vector<std::uint8_t> strip = MakeGlyphStrip();
   const auto palette = ReaderPaletteColours();
   const GapReport report = MeasureGaps(InkOfStrip(strip, palette.data()), WeighPairs(texts));

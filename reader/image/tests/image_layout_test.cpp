@@ -45,15 +45,21 @@ TEST(ImageLayout, BlocksFollowTheCodeAndEverythingElseIsZero) {
     ASSERT_EQ(image.size(), kImageSize);
 
     EXPECT_EQ(layout.saveSignature, (kCodeOffset + codeSize + 3) / 4 * 4);
-    const std::size_t expected[kPointerCount] = {layout.paletteBlock, layout.font,     layout.widthTable,
-                                                 layout.columnOffsets, layout.saveSignature, layout.fillWord,
-                                                 kImageSize,          parts.code.irqHandler - kRomBase,
+    const std::size_t expected[kPointerCount] = {layout.paletteBlock,
+                                                 layout.font,
+                                                 layout.widthTable,
+                                                 layout.columnOffsets,
+                                                 layout.saveSignature,
+                                                 layout.fillWord,
+                                                 kImageSize,
+                                                 parts.code.irqHandler - kRomBase,
                                                  parts.code.mainLoopSetup - kRomBase};
     for (std::size_t i = 0; i < kPointerCount; ++i) {
       EXPECT_EQ(Word(image, kPointerTableOffset + 4 * i), kRomBase + expected[i]) << "entry " << i;
     }
     EXPECT_EQ(0, std::memcmp(image.data() + kCodeOffset, parts.code.bytes.data(), codeSize));
-    EXPECT_EQ(0, std::memcmp(image.data() + layout.font, parts.compressedFont.data(), parts.compressedFont.size()));
+    EXPECT_EQ(0,
+              std::memcmp(image.data() + layout.font, parts.compressedFont.data(), parts.compressedFont.size()));
 
     // Every byte outside the fields is zero.
     std::vector<bool> covered(kImageSize, false);

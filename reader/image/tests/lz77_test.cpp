@@ -125,7 +125,8 @@ TEST(Lz77, MatchesExhaustiveSearchOnSmallInputs) {
       inputs.push_back(data);
     }
   }
-  for (unsigned seed = 0; seed < 300; ++seed) inputs.push_back(RandomBytes(20 + seed % 20, 2 + seed % 3, 100 + seed));
+  for (unsigned seed = 0; seed < 300; ++seed)
+    inputs.push_back(RandomBytes(20 + seed % 20, 2 + seed % 3, 100 + seed));
   inputs.push_back(std::vector<std::uint8_t>(40, 'z'));  // copies longer than 18 must be split
   for (const auto& data : inputs) {
     const auto stream = Lz77Compress(data);
@@ -137,10 +138,10 @@ TEST(Lz77, MatchesExhaustiveSearchOnSmallInputs) {
 TEST(Lz77, RejectsMalformedStreams) {
   const std::vector<std::vector<std::uint8_t>> streams = {
       {},
-      {0x10, 0x01, 0x00},                    // header cut short
-      {0x11, 0x01, 0x00, 0x00, 0x00, 0x41},  // not type 0x10
-      {0x10, 0x02, 0x00, 0x00, 0x00, 0x41},  // one of two bytes
-      {0x10, 0x03, 0x00, 0x00, 0x80, 0x00},  // copy cut short
+      {0x10, 0x01, 0x00},                                // header cut short
+      {0x11, 0x01, 0x00, 0x00, 0x00, 0x41},              // not type 0x10
+      {0x10, 0x02, 0x00, 0x00, 0x00, 0x41},              // one of two bytes
+      {0x10, 0x03, 0x00, 0x00, 0x80, 0x00},              // copy cut short
       {0x10, 0x04, 0x00, 0x00, 0x40, 0x41, 0x00, 0x01},  // copy from before the start
   };
   for (const auto& stream : streams) EXPECT_FALSE(Lz77Decompress(stream).has_value());
