@@ -65,7 +65,9 @@ for source in "$work/src"/*; do
       for page in 1 3; do
         rm -f "$work/page.png"
         "$quillark" preview "$out" --page "$page" -o "$work/page.png" >/dev/null 2>&1 || true
-        [ -f "$work/page.png" ] && echo "$(sha256sum < "$work/page.png" | cut -c1-64)  $name [$tag] page $page"
+        if [ -f "$work/page.png" ]; then
+          echo "$(sha256sum < "$work/page.png" | cut -c1-64)  $name [$tag] page $page"
+        fi
       done
     else
       echo "$(sed "s|$work|WORK|g" "$work/err" | sha256sum | cut -c1-64)  $name [$tag] status $status (message)"
