@@ -7,6 +7,7 @@
 
 #include "reader/reader_layout.h"
 #include "reader/program/reader_state.inc"
+#include "reader/program/draw_line_glyphs.inc"
 
         .section .iwram, "ax", %progbits
         .syntax unified
@@ -460,40 +461,7 @@ DrawPage:
 DrawLine:
         add     r2, r1, #SCREEN_WIDTH           @ clip address
 DrawLineTo:
-        push    {r4-r11, lr}
-        mov     r3, #0                          @ no column waiting
-        ldr     r5, =0x00FF00FF
-.Lglyph:
-        ldrb    r6, [r0]
-        cmp     r6, #0
-        beq     .Lline_end
-        add     r0, r0, #1
-        cmp     r6, #CHAR_CR
-        beq     .Lline_end
-        subs    r6, r6, #FIRST_GLYPH_CODE
-        blo     .Lcontrol_code
-        ldr     r7, [Pointers, #PT_CHAR_WIDTHS]
-        ldrb    r4, [r7, r6]                    @ r4 = columns left
-        ldr     r7, [Pointers, #PT_GLYPH_COLUMN_OFFSETS]
-        add     r7, r7, r6, lsl #1
-        ldrh    r6, [r7]
-        add     r6, r6, r6, lsl #1
-        mov     r12, #GLYPH_STRIP
-        add     r12, r12, r6, lsl #2            @ r12 = column, 12 bytes
-        mov     r11, #GLYPH_ROWS                @ r11 = step to the next column
-        b       .Lcolumn
-.Lcontrol_code:
-        adr     r12, BlankColumn
-        mov     r11, #0
-        mov     r4, #CONTROL_CODE_COLUMNS
-.Lcolumn:
-        cmp     r3, #0
-        moveq   r3, r12
-        blne    WritePair
-        add     r12, r12, r11
-        subs    r4, r4, #1
-        bne     .Lcolumn
-        b       .Lglyph
+        DRAW_LINE_GLYPHS
 .Lline_end:
         cmp     r3, #0
         adrne   r12, BlankColumn
